@@ -1,0 +1,9 @@
+// The computer clock: local date and time, the date read first.
+#pragma once
+
+struct ClockReading {
+  int year = 0, month = 1, day = 1;
+  int hour = 0, minute = 0, second = 0;
+};
+
+ClockReading ReadClock();

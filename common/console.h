@@ -1,0 +1,31 @@
+// The small console layer: the screen is an output stream, the keyboard an input stream.
+// Programs take a Console so that tests can drive a whole run from memory.
+#pragma once
+
+#include <iosfwd>
+#include <optional>
+#include <string>
+
+struct Console {
+  std::istream& in;
+  std::ostream& out;
+  bool inIsTerminal = false;
+  bool outIsTerminal = false;
+  int inFd = -1;  // the keyboard's descriptor for the single-key wait; -1 when there is none
+};
+
+// Clears the screen when the screen is a terminal; writes nothing otherwise.
+void ClearScreen(Console& console);
+
+// Reads one typed line without its line end (a CR before the LF is dropped too).
+// Returns false at the end of the input.
+bool ReadLine(Console& console, std::string& line);
+
+// Reads lines until one holds a word and returns that word; the rest of its line is
+// dropped. Empty and blank lines are passed over. nullopt at the end of the input.
+std::optional<std::string> ReadWord(Console& console);
+
+// Waits for one key press, taken without echo. On a terminal the keyboard is put in raw
+// mode for the wait and restored on every way out, signals included. When the keyboard is
+// not a terminal there is nothing to wait for and nothing is read.
+void WaitForKey(Console& console);

@@ -1,0 +1,159 @@
+#include "element_file.h"
+
+#include "number_read.h"
+#include "number_text.h"
+#include "text_file.h"
+
+std::array<std::string, elementFileLineCount> ElementFileLines(std::string_view designator,
+                                                                const ElementSet& e) {
+  auto crossing = [](const NodalCrossing& c, const char* orbitLabel, std::string* lines) {
+    lines[0] = IntegerField(c.orbit, 8) + orbitLabel;
+    lines[1] = FixedField(c.longitude, 8, 2) + "  " + c.letter + "  Nodal Longitude";
+    lines[2] = IntegerField(c.month, 5) + "  Month";
+    lines[3] = IntegerField(c.day, 5) + "  Day";
+    lines[4] = IntegerField(c.hour, 5) + "  Hour";
+    lines[5] = IntegerField(c.minute, 5) + "  Minute";
+  };
+  std::array<std::string, elementFileLineCount> lines;
+  lines[0] = std::string(designator);
+  crossing(e.first, "  First  Orbit", &lines[1]);
+  crossing(e.second, "  Second Orbit", &lines[8]);
+  lines[15] = FixedField(e.periodMinutes, 11, 5) + "  Period";
+  lines[16] = FixedField(e.precessionPerOrbit, 11, 5) + "  Precession";
+  lines[17] = FixedField(e.meanMotion, 11, 5) + "  Mean Motion";
+  return lines;
+}
+
+std::string PrintableText(std::string_view text, size_t limit) {
+  static const char hex[] = "0123456789abcdef";
+  std::string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (out.size() >= limit) {
+      out += "...";
+      break;
+    }
+    auto c = static_cast<unsigned char>(text[i]);
+    if (c >= 0x20 && c < 0x7f) {
+      out.push_back(static_cast<char>(c));
+    } else {
+      out += "\\x";
+      out.push_back(hex[c >> 4]);
+      out.push_back(hex[c & 15]);
+    }
+  }
+  return out;
+}
+
+// Lines are kept up to this length; a longer one cannot be an element file line.
+static constexpr size_t lineKeep = 4096;
+
+namespace {
+struct Reader {
+  std::FILE* file = nullptr;
+  int lineNumber = 0;
+  std::string line;
+  bool cut = false;
+  ElementDamage damage;
+
+  bool Next() {
+    ++lineNumber;
+    return ReadLineCapped(file, line, lineKeep, cut);
+  }
+  bool Fail(std::string expected, std::string found) {
+    damage = {lineNumber, std::move(expected), std::move(found)};
+    return false;
+  }
+  bool FailText(std::string expected, std::string_view text) {
+    return Fail(std::move(expected), "\"" + PrintableText(text) + "\"");
+  }
+  // Moves to the next line, which must exist and be of a sane length.
+  bool Require(const std::string& expected) {
+    if (!Next()) return Fail(expected, "the end of the file");
+    if (cut) return Fail(expected, "a line of more than " + std::to_string(lineKeep) + " characters");
+    return true;
+  }
+  // The first word of the current line; the number is never looked for on a later line.
+  bool Word(const std::string& expected, WordSplit& split) {
+    split = FirstWord(line);
+    if (!split.found) return Fail(expected, "an empty line");
+    return true;
+  }
+  bool Real(const std::string& expected, double& value, std::string_view* rest = nullptr) {
+    WordSplit split;
+    if (!Require(expected) || !Word(expected, split)) return false;
+    auto real = ParseReal(split.word);
+    if (!real) return FailText(expected, split.word);
+    value = *real;
+    if (rest) *rest = split.rest;
+    return true;
+  }
+  bool Whole(const std::string& expected, int low, int high, int& value) {
+    WordSplit split;
+    if (!Require(expected) || !Word(expected, split)) return false;
+    WholeNumber whole = ParseWhole(split.word, low, high);
+    if (whole.status != WholeStatus::ok) return FailText(expected, split.word);
+    value = static_cast<int>(whole.value);
+    return true;
+  }
+};
+
+// Line 2's orbit field: blanks, then an optional sign and digits filling the rest of the
+// first 8 characters. Anything else reads as orbit 0, silently, as it always has.
+WholeNumber OrbitField(std::string_view line) {
+  std::string_view field = line.substr(0, 8);
+  size_t start = field.find_first_not_of(' ');
+  if (start == std::string_view::npos) return {};
+  return ParseWhole(field.substr(start), int16Low, int16High);
+}
+}  // namespace
+
+ElementDamage ReadElementFields(std::FILE* file, ElementFields& fields) {
+  Reader r;
+  r.file = file;
+  if (!r.Next()) {
+    r.Fail("the designator line", "the end of the file");
+    return r.damage;
+  }
+  fields.designator = r.line.substr(0, designatorMaxLength);
+  if (fields.designator.find_first_of(std::string_view("/\0", 2)) != std::string::npos) {
+    r.FailText("a designator that can name a file (no '/' and no NUL)", fields.designator);
+    return r.damage;
+  }
+
+  if (!r.Require("the orbit number line")) return r.damage;
+  WholeNumber orbit = OrbitField(r.line);
+  if (orbit.status == WholeStatus::outOfRange) {
+    r.FailText("an orbit number from -32768 to 32767", r.line.substr(0, 8));
+    return r.damage;
+  }
+  fields.refOrbit = orbit.status == WholeStatus::ok ? orbit.value : 0;
+
+  std::string_view rest;
+  if (!r.Real("the nodal longitude in degrees", fields.longitudeNumber, &rest)) return r.damage;
+  fields.east = rest.size() >= 5 && rest.substr(2, 3) == "E  ";
+
+  if (!r.Whole("a month from 1 to 12", 1, 12, fields.month) ||
+      !r.Whole("a day from 1 to 31", 1, 31, fields.day) ||
+      !r.Whole("an hour from 0 to 23", 0, 23, fields.hour) ||
+      !r.Whole("a minute from 0 to 59", 0, 59, fields.minute))
+    return r.damage;
+
+  // Lines 8 to 15: the empty lines and the second crossing, not used here.
+  for (int skip = 0; skip < 8; ++skip) {
+    if (!r.Next()) {
+      r.lineNumber = 16;
+      r.Fail("the period in minutes", "the end of the file");
+      return r.damage;
+    }
+  }
+
+  const std::string periodExpected = "the period in minutes (at least 1, at most 1440)";
+  if (!r.Real(periodExpected, fields.periodMinutes)) return r.damage;
+  if (!(fields.periodMinutes >= shortestPeriodMinutes &&
+        fields.periodMinutes <= longestPeriodMinutes)) {
+    r.FailText(periodExpected, FirstWord(r.line).word);
+    return r.damage;
+  }
+  r.Real("the precession in degrees per orbit", fields.precessionPerOrbit);
+  return r.damage;
+}

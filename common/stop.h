@@ -1,0 +1,10 @@
+// How a run stops early: the text to show and the exit status, carried up to the program's
+// run function, which writes the text and returns the status.
+#pragma once
+
+#include <string>
+
+struct ProgramStop {
+  int status = 0;
+  std::string message;  // written to the screen as it stands, line ends included
+};

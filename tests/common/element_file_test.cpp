@@ -1,0 +1,172 @@
+#include "element_file.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+static ElementSet WorkedExample() {
+  ElementSet e;
+  e.first = {12345, 123.45, 'W', 3, 15, 10, 5};
+  e.second = {12359, 118.70, 'W', 3, 16, 9, 47};
+  e.periodMinutes = 101.571428571428571;
+  e.precessionPerOrbit = 25.375;
+  e.meanMotion = 14.182204;
+  return e;
+}
+
+static std::string Joined(const std::array<std::string, 18>& lines) {
+  std::string text;
+  for (const auto& l : lines) text += l + "\r\n";
+  return text;
+}
+
+TEST(ElementFile, WorkedExampleLayout) {
+  EXPECT_EQ(Joined(ElementFileLines("F8", WorkedExample())),
+            "F8\r\n"
+            "   12345  First  Orbit\r\n"
+            "  123.45  W  Nodal Longitude\r\n"
+            "    3  Month\r\n"
+            "   15  Day\r\n"
+            "   10  Hour\r\n"
+            "    5  Minute\r\n"
+            "\r\n"
+            "   12359  Second Orbit\r\n"
+            "  118.70  W  Nodal Longitude\r\n"
+            "    3  Month\r\n"
+            "   16  Day\r\n"
+            "    9  Hour\r\n"
+            "   47  Minute\r\n"
+            "\r\n"
+            "  101.57143  Period\r\n"
+            "   25.37500  Precession\r\n"
+            "   14.18220  Mean Motion\r\n");
+}
+
+TEST(ElementFile, EastLongitudeAndShortOrbit) {
+  ElementSet e = WorkedExample();
+  e.first.orbit = 7;
+  e.first.longitude = 5.5;
+  e.first.letter = 'E';
+  auto lines = ElementFileLines("F8", e);
+  EXPECT_EQ(lines[1], "       7  First  Orbit");
+  EXPECT_EQ(lines[2], "    5.50  E  Nodal Longitude");
+}
+
+static ElementDamage ReadText(const std::string& text, ElementFields& fields) {
+  std::FILE* f = std::tmpfile();
+  std::fwrite(text.data(), 1, text.size(), f);
+  std::rewind(f);
+  ElementDamage d = ReadElementFields(f, fields);
+  std::fclose(f);
+  return d;
+}
+
+TEST(ElementFile, ReadsWhatTheWriterWrites) {
+  ElementFields f;
+  ElementDamage d = ReadText(Joined(ElementFileLines("F8", WorkedExample())), f);
+  ASSERT_EQ(d.line, 0) << d.expected;
+  EXPECT_EQ(f.designator, "F8");
+  EXPECT_EQ(f.refOrbit, 12345);
+  EXPECT_DOUBLE_EQ(f.longitudeNumber, 123.45);
+  EXPECT_FALSE(f.east);
+  EXPECT_EQ(f.month, 3);
+  EXPECT_EQ(f.day, 15);
+  EXPECT_EQ(f.hour, 10);
+  EXPECT_EQ(f.minute, 5);
+  EXPECT_DOUBLE_EQ(f.periodMinutes, 101.57143);
+  EXPECT_DOUBLE_EQ(f.precessionPerOrbit, 25.375);
+}
+
+// The sound worked-example file with one line replaced.
+static std::string WithLine(int number, const std::string& text) {
+  auto lines = ElementFileLines("F8", WorkedExample());
+  lines[static_cast<size_t>(number - 1)] = text;
+  return Joined(lines);
+}
+
+TEST(ElementFile, LetterAndOrbitFieldRules) {
+  struct Case {
+    int line;
+    const char* text;
+    bool east;
+    long long orbit;
+  } cases[] = {
+      {3, "   75.50  E  Nodal Longitude", true, 12345},
+      {3, "   75.50  W  Nodal Longitude", false, 12345},
+      {3, "   75.50  E", false, 12345},            // no label behind the letter: West
+      {3, "12345678.25  E  Nodal Longitude", true, 12345},  // wide number: letter found behind it
+      {2, "12345     First  Orbit", false, 0},     // left-aligned: not an integer, silently 0
+      {2, "  -12345  First  Orbit", false, -12345},
+      {2, "", false, 0},
+  };
+  for (const auto& c : cases) {
+    ElementFields f;
+    ElementDamage d = ReadText(WithLine(c.line, c.text), f);
+    ASSERT_EQ(d.line, 0) << c.text << ": " << d.expected;
+    EXPECT_EQ(f.east, c.east) << c.text;
+    EXPECT_EQ(f.refOrbit, c.orbit) << c.text;
+  }
+}
+
+TEST(ElementFile, LfOnlyLineEndsReadLikeCrLf) {
+  std::string text;
+  for (const auto& l : ElementFileLines("F8", WorkedExample())) text += l + "\n";
+  ElementFields f;
+  ASSERT_EQ(ReadText(text, f).line, 0);
+  EXPECT_EQ(f.designator, "F8");
+  EXPECT_DOUBLE_EQ(f.precessionPerOrbit, 25.375);
+}
+
+TEST(ElementFile, DamageNamesTheLineAndWhatWasFound) {
+  struct Case {
+    int line;
+    const char* text;
+    int damagedLine;
+    const char* found;
+  } cases[] = {
+      {2, "99999999  First  Orbit", 2, "\"99999999\""},
+      {3, "", 3, "an empty line"},
+      {3, "  abc  W  Nodal Longitude", 3, "\"abc\""},
+      {4, "   13  Month", 4, "\"13\""},
+      {4, "    0  Month", 4, "\"0\""},
+      {4, "  3.0  Month", 4, "\"3.0\""},
+      {5, "   32  Day", 5, "\"32\""},
+      {6, "   24  Hour", 6, "\"24\""},
+      {7, "   60  Minute", 7, "\"60\""},
+      {7, "\x9b" "2J", 7, "\"\\x9b" "2J\""},
+      {16, "        0.0  Period", 16, "\"0.0\""},
+      {16, "       -5.0  Period", 16, "\"-5.0\""},
+      {16, "     1e-300  Period", 16, "\"1e-300\""},
+      {16, "     1440.1  Period", 16, "\"1440.1\""},
+      {16, "      1e999  Period", 16, "\"1e999\""},
+      {17, "        nan  Precession", 17, "\"nan\""},
+      {1, "F/8", 1, "\"F/8\""},
+  };
+  for (const auto& c : cases) {
+    ElementFields f;
+    ElementDamage d = ReadText(WithLine(c.line, c.text), f);
+    EXPECT_EQ(d.line, c.damagedLine) << c.text;
+    EXPECT_EQ(d.found, c.found) << c.text;
+    EXPECT_FALSE(d.expected.empty());
+  }
+}
+
+TEST(ElementFile, EveryMissingLineTheReaderNeedsIsDamage) {
+  auto lines = ElementFileLines("F8", WorkedExample());
+  for (int keep = 0; keep < 17; ++keep) {
+    std::string text;
+    for (int i = 0; i < keep; ++i) text += lines[static_cast<size_t>(i)] + "\r\n";
+    ElementFields f;
+    ElementDamage d = ReadText(text, f);
+    int expectedLine = keep < 7 ? keep + 1 : 16;
+    if (keep == 16) expectedLine = 17;
+    EXPECT_EQ(d.line, expectedLine) << keep;
+    EXPECT_EQ(d.found, "the end of the file") << keep;
+  }
+}
+
+TEST(ElementFile, PrintableTextEscapesAndShortens) {
+  EXPECT_EQ(PrintableText("a\tb\x7f\xc3"), "a\\x09b\\x7f\\xc3");
+  EXPECT_EQ(PrintableText(std::string(100, 'x'), 10), std::string(10, 'x') + "...");
+}
