@@ -1,0 +1,81 @@
+#include "report.h"
+
+#include "day_time.h"
+#include "element_file.h"
+#include "elements.h"
+#include "number_text.h"
+#include "search.h"
+#include "stop.h"
+
+#include <cmath>
+#include <cstring>
+
+static constexpr char headingLine2[] =
+    " SAT  ORBIT   NODAL CROSS        JUL    NODAL "
+    "  OVERHEAD   DEGREES FROM  SSMI";
+static constexpr char headingLine3[] =
+    "        #      LONGITUDE  MONTH  DAY    TIME    "
+    "    TIME        NADIR      ?  ";
+static_assert(sizeof headingLine2 - 1 == 46 + 31 && sizeof headingLine3 - 1 == 48 + 30);
+
+// A West-positive longitude as the report shows it: east of 180 W as degrees East.
+static std::string LongitudeWithLetter(double westLongitude) {
+  if (westLongitude > 180) return FixedField(360 - westLongitude, 9, 1) + " E  ";
+  return FixedField(westLongitude, 9, 1) + " W  ";
+}
+
+std::string HeaderFileText(const BaseStation& s) {
+  std::string text = "Base Latitude: " + FixedField(std::fabs(s.baseLatitude), 9, 1) +
+                     (s.baseLatitude >= 0 ? " N" : " S") + "        Base Longitude:" +
+                     LongitudeWithLetter(s.baseLongitude) + "\r\n";
+  text += headingLine2;
+  text += "\r\n";
+  text += headingLine3;
+  text += "\r\n\r\n";
+  return text;
+}
+
+std::string PassRowText(const PassEntry& entry, const std::string& designator, int& month,
+                        std::uint16_t clockYear) {
+  DayTime nodal = SplitDayTime(entry.nodalTime, month, clockYear);
+  std::string row = PadLeft(designator, 4) + IntegerField(entry.orbit, 6) +
+                    (entry.ascending ? " A" : " D") + LongitudeWithLetter(entry.nodeLongitude) +
+                    IntegerField(month, 5) +
+                    IntegerField(static_cast<long long>(std::trunc(entry.nodalTime)), 7);
+  row += "   " + FormatDayTime(nodal.day, nodal.hour, nodal.minute) + "   ";
+  DayTime overhead = SplitDayTime(entry.overheadTime, month, clockYear);
+  row += FormatDayTime(overhead.day, overhead.hour, overhead.minute);
+  row += FixedField(entry.distance, 11, 1);
+  if (entry.withinSixDegrees) row += "      *";
+  row += "\r\n";
+  return row;
+}
+
+void WritePassRow(PassReport& report, const PassEntry& entry) {
+  if (report.entries) report.entries->push_back(entry);
+  OutWrite(report.rows, PassRowText(entry, report.designator, report.month, report.clockYear));
+}
+
+static ProgramStop CannotWrite(const std::string& name, int error) {
+  return {1, "Cannot write " + PrintableText(name, 300) + ": " + std::strerror(error) + ".\n"};
+}
+
+void WritePassReport(const VeltaRun& run, const std::string& folder, Console& console) {
+  ClearScreen(console);
+
+  const std::string headerName = "VELTA.OUT";
+  OutFile header;
+  CreateOutFile(header, InFolder(folder, headerName));
+  OutWrite(header, HeaderFileText(run.station));
+  if (int error = CloseOutFile(header)) throw CannotWrite(headerName, error);
+
+  PassReport report;
+  report.designator = run.elements.designator;
+  report.clockYear = run.time.clockYear;
+  const std::string rowsName = run.elements.designator + "VELTA.TMP";
+  if (int error = CreateOutFile(report.rows, InFolder(folder, rowsName)))
+    throw CannotWrite(rowsName, error);
+  SearchPasses(run, report);
+  OutWrite(report.rows, "\r\n");
+  if (int error = CloseOutFile(report.rows)) throw CannotWrite(rowsName, error);
+}

@@ -1,0 +1,13 @@
+// One run of VELTA, from the command line to the report files.
+#pragma once
+
+#include "clock.h"
+#include "console.h"
+
+#include <string>
+#include <vector>
+
+// args are the command-line arguments after the program name. Files are read and written
+// in folder. Returns the exit status.
+int RunVelta(const std::vector<std::string>& args, const ClockReading& clock, Console& console,
+             const std::string& folder);

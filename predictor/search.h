@@ -1,0 +1,25 @@
+// The pass search: steps the nodes orbit by orbit from the reference crossing into the
+// window of days around today and lists every half-orbit that passes near the station.
+#pragma once
+
+#include "velta.h"
+
+struct PassReport;
+
+struct NodeState {
+  double nodalTime = 0;      // day-of-year time; never wrapped at the end of a year
+  double nodeLongitude = 0;  // West-positive; reduced by 360 once when a step passes 360
+  long long orbit = 0;
+};
+
+struct SearchWindow {
+  int windowStartDay = 0, windowEndDay = 0;
+};
+
+SearchWindow WindowAround(double nowDay);
+void AdvanceOneOrbit(NodeState& node, const Elements& elements);
+// East-west distance in degrees at the station's latitude, positive when the track lies
+// west of the station.
+double TrackDistance(const VeltaRun& run, double nodeLongitude, bool ascending);
+// Runs the whole search; each entry goes to WritePassRow the moment it is found.
+void SearchPasses(const VeltaRun& run, PassReport& report);

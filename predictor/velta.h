@@ -1,0 +1,56 @@
+// The values of one VELTA run. Each phase sets its values once; later phases only read them.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// The present moment, from the computer clock.
+struct TimeBase {
+  double nowDay = 0;            // day-of-year time
+  std::uint16_t clockYear = 0;  // only for the leap-day rule
+};
+
+// What the pass search takes from the element file.
+struct Elements {
+  std::string designator;
+  long long refOrbit = 0;
+  double refNodeLongitude = 0;  // West-positive
+  double epochDay = 0;          // day-of-year time of the reference crossing
+  double periodMinutes = 0;
+  double precessionPerOrbit = 0;
+};
+
+struct BaseStation {
+  double baseLatitude = 0;   // North positive, as typed
+  double baseLongitude = 0;  // West-positive
+};
+
+// Where the ground track meets the station's latitude, relative to a node.
+struct StationGeometry {
+  double nodeToLatitudeMinutes = 0;
+  double crossingOffset = 0;  // degrees, West-positive
+};
+
+struct VeltaRun {
+  TimeBase time;
+  Elements elements;
+  BaseStation station;
+  StationGeometry geometry;
+};
+
+// One listed half-orbit.
+struct PassEntry {
+  long long orbit = 0;  // counts on past 32767; never wraps negative
+  bool ascending = true;
+  double nodeLongitude = 0;  // West-positive, of this half's node
+  double nodalTime = 0;
+  double overheadTime = 0;
+  double distance = 0;  // degrees, positive when the track lies west of the station
+  bool withinSixDegrees = false;
+};
+
+inline constexpr int staleLimitDays = 14;
+inline constexpr double inclinationSupplement = 81.17;
+inline constexpr double earthRotationPerMinute = 0.25;
+inline constexpr double listedDistance = 13;
+inline constexpr double markedDistance = 6;
