@@ -1,0 +1,49 @@
+#include "derive.h"
+
+#include "calendar.h"
+#include "runtime_error.h"
+
+#include <cmath>
+
+static bool IsLeapYear(int year) {
+  return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
+}
+
+std::int16_t DayOfYear(int year, int month, int day) {
+  int dayOfYear = daysBeforeMonth[static_cast<size_t>(month)] + day;
+  if (month > 2 && IsLeapYear(year)) dayOfYear += 1;
+  return static_cast<std::int16_t>(dayOfYear);
+}
+
+Derivation DeriveElements(const NodalCrossing& first, double lambda1, int firstYear,
+                          const NodalCrossing& second, double lambda2) {
+  Derivation d;
+  d.orbitCount = second.orbit - first.orbit;
+
+  // Only the first month's length is added, whatever the two months are.
+  if (first.month == second.month)
+    d.dayCount = second.day - first.day;
+  else
+    d.dayCount = monthLengths[static_cast<size_t>(first.month)] + second.day - first.day;
+
+  // The minute difference is whole; it becomes a real only in the division.
+  int minuteDifference = second.minute - first.minute;
+  d.elapsedHours = static_cast<double>(d.dayCount * 24) +
+                   ((second.hour + minuteDifference / 60.0) - first.hour);
+  d.wholeDays = std::trunc(d.elapsedHours / 24);
+
+  // Full turns of the node from the whole days, the remainder brought into 0 to 360.
+  d.nodeAdvance = d.wholeDays * 360 + (lambda2 - lambda1);
+  if (lambda2 < lambda1) d.nodeAdvance += 360;
+
+  if (d.orbitCount == 0) RuntimeError(divisionByZeroCode, "derivation, orbit count");
+  d.periodMinutes = (d.elapsedHours / static_cast<double>(d.orbitCount)) * 60;
+  d.precessionPerOrbit = d.nodeAdvance / static_cast<double>(d.orbitCount);
+  if (d.periodMinutes == 0) RuntimeError(divisionByZeroCode, "derivation, period");
+  if (d.precessionPerOrbit == 0) RuntimeError(divisionByZeroCode, "derivation, precession");
+  d.meanMotion = ((1440 / d.periodMinutes) + (360 / d.precessionPerOrbit)) * 0.5;
+
+  int minuteOfDay = first.hour * 60 + first.minute;
+  d.epochDay = DayOfYear(firstYear, first.month, first.day) + minuteOfDay / 1440.0;
+  return d;
+}

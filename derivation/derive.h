@@ -1,0 +1,29 @@
+// From two observed ascending-node crossings: the orbital period, the westward advance of
+// the node per orbit, the mean motion and the epoch of the first crossing.
+#pragma once
+
+#include "element_file.h"
+
+#include <cstdint>
+
+// Day of the year, 1 January = 1, with the full Gregorian leap rule. The day is not held
+// to its month's length: 31 February counts on into March.
+std::int16_t DayOfYear(int year, int month, int day);
+
+struct Derivation {
+  long long orbitCount = 0;      // orbits from the first crossing to the second
+  long long dayCount = 0;        // calendar days between the crossings' dates
+  double elapsedHours = 0;
+  double wholeDays = 0;          // whole days in elapsedHours, fraction dropped toward zero
+  double nodeAdvance = 0;        // westward node advance between the crossings, degrees
+  double periodMinutes = 0;
+  double precessionPerOrbit = 0; // degrees per orbit
+  double meanMotion = 0;         // orbits per day
+  double epochDay = 0;           // day-of-year time of the first crossing
+};
+
+// lambda1 and lambda2 are the crossings' West-positive longitudes; firstYear is the
+// first crossing's year. Crossings that would divide by zero (equal orbit numbers, equal
+// times, no node advance) end the run with the fatal report, before anything is written.
+Derivation DeriveElements(const NodalCrossing& first, double lambda1, int firstYear,
+                          const NodalCrossing& second, double lambda2);

@@ -1,0 +1,122 @@
+#include "dialogue.h"
+
+#include "element_file.h"
+#include "number_read.h"
+#include "runtime_error.h"
+
+#include <cerrno>
+#include <ostream>
+#include <sys/stat.h>
+
+void Show(Console& console, std::string_view text) {
+  errno = 0;
+  console.out << text << std::flush;
+  if (!console.out) {
+    // Nothing more can be shown; the exit status alone tells what happened.
+    int error = errno ? errno : EIO;
+    RuntimeError(error == ENOSPC ? diskFullCode : error, "screen");
+  }
+}
+
+bool FileExists(const std::string& folder, const std::string& name) {
+  std::string path = folder + "/" + name.substr(0, 79);
+  struct stat status {};
+  return ::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
+}
+
+std::string TakeDesignator(Console& console) {
+  Show(console, "Enter Satellite Designator: F8, F9, F10, or N11: \n");
+  std::string line;
+  if (!ReadLine(console, line)) RuntimeError(endOfInputCode, "designator");
+  std::string designator = line.substr(0, designatorMaxLength);
+  for (char& c : designator)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return designator;
+}
+
+namespace {
+struct Entry {
+  const char* prompt;
+  const char* place;
+  long long low, high;
+};
+
+constexpr Entry orbitEntry = {"Enter orbit #:  ", "orbit #", int16Low, int16High};
+constexpr Entry longitudeEntry = {"Enter long:     ", "longitude", 0, 0};
+constexpr Entry letterEntry = {"E or W:         ", "E or W", 0, 0};
+constexpr Entry yearEntry = {"Enter Year [YYYY]:    ", "year", 1901, 2099};
+constexpr Entry monthEntry = {"Enter month:    ", "month", 1, 12};
+constexpr Entry dayEntry = {"Enter day:      ", "day", 1, 31};
+constexpr Entry hourEntry = {"Enter hour:     ", "hour", 0, 23};
+constexpr Entry minuteEntry = {"Enter minutes:  ", "minutes", 0, 59};
+
+std::string Place(const std::string& which, const Entry& entry) {
+  return which + ", " + entry.place;
+}
+
+// The first word of the next answer that holds one; blank answers are waited through.
+std::string TakeWord(Console& console, const std::string& place) {
+  std::optional<std::string> word = ReadWord(console);
+  if (!word) RuntimeError(endOfInputCode, place);
+  return *word;
+}
+
+// A whole number, asked again until it lies in the entry's range.
+int TakeWhole(Console& console, const std::string& which, const Entry& entry) {
+  std::string place = Place(which, entry);
+  for (;;) {
+    Show(console, entry.prompt);
+    WholeNumber whole = ParseWhole(TakeWord(console, place), int16Low, int16High);
+    if (whole.status == WholeStatus::notANumber) RuntimeError(notANumberCode, place);
+    if (whole.status == WholeStatus::outOfRange) RuntimeError(rangeCode, place);
+    if (whole.value >= entry.low && whole.value <= entry.high) return static_cast<int>(whole.value);
+  }
+}
+
+double TakeReal(Console& console, const std::string& which, const Entry& entry) {
+  std::string place = Place(which, entry);
+  Show(console, entry.prompt);
+  std::optional<double> real = ParseReal(TakeWord(console, place));
+  if (!real) RuntimeError(notANumberCode, place);
+  return *real;
+}
+
+// The first character of the answer, made a capital; asked again until it is E or W.
+char TakeLetter(Console& console, const std::string& which, const Entry& entry) {
+  std::string place = Place(which, entry);
+  for (;;) {
+    Show(console, entry.prompt);
+    std::string line;
+    if (!ReadLine(console, line)) RuntimeError(endOfInputCode, place);
+    char letter = line.empty() ? '\0' : line[0];
+    if (letter == 'e' || letter == 'w') letter = static_cast<char>(letter - 'a' + 'A');
+    if (letter == 'E' || letter == 'W') return letter;
+  }
+}
+}  // namespace
+
+CrossingEntry TakeCrossing(Console& console, const std::string& which) {
+  CrossingEntry entry;
+  NodalCrossing& typed = entry.typed;
+  typed.orbit = TakeWhole(console, which, orbitEntry);
+  typed.longitude = TakeReal(console, which, longitudeEntry);
+  typed.letter = TakeLetter(console, which, letterEntry);
+  entry.westLongitude = typed.letter == 'E' ? 360 - typed.longitude : typed.longitude;
+  entry.year = TakeWhole(console, which, yearEntry);
+  typed.month = TakeWhole(console, which, monthEntry);
+  typed.day = TakeWhole(console, which, dayEntry);
+  typed.hour = TakeWhole(console, which, hourEntry);
+  typed.minute = TakeWhole(console, which, minuteEntry);
+  return entry;
+}
+
+double WatchLongitude(const CrossingEntry& entry) {
+  return entry.typed.letter == 'W' ? 360 - entry.typed.longitude : entry.typed.longitude;
+}
+
+bool AskAnother(Console& console) {
+  Show(console, "\nProcess another satellite? (Y) or (RETURN) to EXIT \n");
+  std::string answer;
+  if (!ReadLine(console, answer)) return false;
+  return answer == "Y" || answer == "y";
+}

@@ -1,0 +1,35 @@
+// The operator dialogue: the prompts, the reading and checking of each answer, and the
+// longitude conventions. Answers that cannot be used end the run with the fatal report;
+// answers out of range are asked again, silently.
+#pragma once
+
+#include "console.h"
+#include "element_file.h"
+
+#include <string>
+#include <string_view>
+
+// Writes text to the screen at once; a screen that cannot be written ends the run.
+void Show(Console& console, std::string_view text);
+
+// True when the folder holds a regular file of that name; directories don't count.
+bool FileExists(const std::string& folder, const std::string& name);
+
+// The designator answer: at most 255 characters, letters a to z made capitals.
+std::string TakeDesignator(Console& console);
+
+// One crossing as the operator gave it.
+struct CrossingEntry {
+  NodalCrossing typed;  // longitude as typed, letter made a capital
+  int year = 0;
+  double westLongitude = 0;
+};
+
+// The eight entries of one crossing; `which` names it in a fatal report ("first orbit").
+CrossingEntry TakeCrossing(Console& console, const std::string& which);
+
+// The East-positive longitude the watch list keeps; formed for the first crossing only.
+double WatchLongitude(const CrossingEntry& entry);
+
+// The repeat question: true for an answer of exactly Y or y. The end of the input is a no.
+bool AskAnother(Console& console);

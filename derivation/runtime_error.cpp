@@ -1,0 +1,25 @@
+#include "runtime_error.h"
+
+#include "stop.h"
+
+#include <cerrno>
+#include <cstdio>
+
+std::string RuntimeErrorText(int code, const std::string& place) {
+  char number[16];
+  std::snprintf(number, sizeof number, "%03d", code);
+  return "Runtime error " + std::string(number) + " at " + place + ".\n";
+}
+
+void RuntimeError(int code, const std::string& place) {
+  throw ProgramStop{code, RuntimeErrorText(code, place)};
+}
+
+void FileError(int error, const std::string& place) {
+  // An operation that failed without saying why still ends the run as an I/O error.
+  RuntimeError(error > 0 ? error : EIO, place);
+}
+
+void WriteError(int error, const std::string& place) {
+  FileError(error == ENOSPC ? diskFullCode : error, place);
+}

@@ -1,0 +1,23 @@
+// The fatal run-time report: one line "Runtime error NNN at PLACE." on the screen, and the
+// code NNN as the exit status. Every failure the derivation program cannot go on from ends
+// here, thrown as a ProgramStop to the run loop, which cleans up and writes it.
+#pragma once
+
+#include <string>
+
+inline constexpr int endOfInputCode = 100;     // the keyboard's input ended before an answer
+inline constexpr int diskFullCode = 101;       // a write cut short by a full disk
+inline constexpr int notANumberCode = 106;     // an answer that is not a number
+inline constexpr int divisionByZeroCode = 200; // crossings that give no period or precession
+inline constexpr int rangeCode = 201;          // a whole number outside -32768 to 32767
+
+// The report's text, line end included.
+std::string RuntimeErrorText(int code, const std::string& place);
+
+[[noreturn]] void RuntimeError(int code, const std::string& place);
+
+// A file operation that failed with an errno value: that value is the code.
+[[noreturn]] void FileError(int error, const std::string& place);
+
+// Writing, flushing or closing a file being written: a full disk gives 101.
+[[noreturn]] void WriteError(int error, const std::string& place);
