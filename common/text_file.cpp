@@ -81,6 +81,7 @@ int CreateOutFile(OutFile& out, const std::string& path) {
 
 int OutWrite(OutFile& out, std::string_view text) {
   if (out.error) return out.error;
+  if (!out.file) return out.error = EBADF;
   if (int fault = FileFault()) return out.error = fault;
   if (std::fwrite(text.data(), 1, text.size(), out.file) != text.size())
     out.error = errno ? errno : EIO;

@@ -23,8 +23,7 @@ void AdvanceOneOrbit(NodeState& node, const Elements& e) {
   node.nodeLongitude = ReducedLongitude(node.nodeLongitude + e.precessionPerOrbit);
 }
 
-// From one node to the next node of the other direction.
-static void HalfStep(NodeState& node, const Elements& e) {
+void HalfStep(NodeState& node, const Elements& e) {
   node.nodeLongitude = ReducedLongitude(node.nodeLongitude + 180 + e.precessionPerOrbit * 0.5);
   node.nodalTime = node.nodalTime + e.periodMinutes / 2880;
 }

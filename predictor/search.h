@@ -18,6 +18,8 @@ struct SearchWindow {
 
 SearchWindow WindowAround(double nowDay);
 void AdvanceOneOrbit(NodeState& node, const Elements& elements);
+// From one node to the next node of the other direction: half an orbit on.
+void HalfStep(NodeState& node, const Elements& elements);
 // East-west distance in degrees at the station's latitude, positive when the track lies
 // west of the station.
 double TrackDistance(const VeltaRun& run, double nodeLongitude, bool ascending);

@@ -1,0 +1,217 @@
+// Whole runs of VELTA in-process: a scratch folder, typed answers and a fixed clock.
+#include "element_file.h"
+#include "run.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+std::string Slurp(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+ElementSet Sample() {
+  ElementSet e;
+  e.first = {12345, 123.45, 'W', 3, 15, 10, 5};
+  e.second = {12359, 118.70, 'W', 3, 16, 9, 47};
+  e.periodMinutes = 101.571428571428571;
+  e.precessionPerOrbit = 25.375;
+  e.meanMotion = 14.182204;
+  return e;
+}
+
+struct Scratch {
+  fs::path dir;
+  explicit Scratch(const std::string& name) {
+    dir = fs::temp_directory_path() / ("velta-run-" + name + "-" + std::to_string(getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+  }
+  ~Scratch() { fs::remove_all(dir); }
+  void Write(const std::string& name, const std::string& text) const {
+    std::ofstream(dir / name, std::ios::binary) << text;
+  }
+  void WriteElements(const std::string& name, const ElementSet& e, const char* designator = "F8") const {
+    std::string text;
+    for (const auto& line : ElementFileLines(designator, e)) text += line + "\r\n";
+    Write(name, text);
+  }
+  size_t FileCount() const {
+    return static_cast<size_t>(std::distance(fs::directory_iterator(dir), fs::directory_iterator()));
+  }
+};
+
+struct Outcome {
+  int status;
+  std::string screen;
+};
+
+Outcome RunIn(const Scratch& s, std::vector<std::string> args, const std::string& typed,
+            ClockReading clock = {2026, 3, 16, 12, 0, 0}) {
+  std::istringstream in(typed);
+  std::ostringstream out;
+  Console console{in, out, false, false, -1};
+  int status = RunVelta(args, clock, console, s.dir.string());
+  return {status, out.str()};
+}
+
+const char banner[] =
+    "    SSM/I - OLS  Velta Determination Program  Ver 2.0 \n\n"
+    "    Ground Station Operations       12 December 1990\n\n\n";
+const char latPrompt[] = "Enter latitude (0 to 90, North = positive):  ";
+const char lonPrompt[] = "Enter longitude (0 to 180, East = positive):  ";
+}  // namespace
+
+TEST(Run, WithoutArgumentOnlyTheUsageLine) {
+  Scratch s("usage");
+  for (auto args : {std::vector<std::string>{}, std::vector<std::string>{""}}) {
+    Outcome o = RunIn(s, args, "45\n-75\n");
+    EXPECT_EQ(o.status, 0);
+    EXPECT_EQ(o.screen, "Use VELTA F* to run program! * = 8 or 10\n");
+  }
+  EXPECT_EQ(s.FileCount(), 0u);
+}
+
+TEST(Run, MissingElementFileHaltsWithTheNameTried) {
+  Scratch s("missing");
+  Outcome o = RunIn(s, {"f8"}, "45\n-75\n");
+  EXPECT_EQ(o.status, 0);
+  EXPECT_EQ(o.screen,
+            "Warning....f8.DAT not found!  ** Program Halted **\n"
+            "Be sure to update file by running NODEFIT\n"
+            "before attempting to run the program again.\n");
+  EXPECT_EQ(s.FileCount(), 0u);
+}
+
+TEST(Run, WholeRunWritesHeaderAndRows) {
+  Scratch s("whole");
+  s.WriteElements("F8.DAT", Sample());
+  Outcome o = RunIn(s, {"f8", "ignored"}, "45\n-75\n");  // letter case of the name is ignored
+  EXPECT_EQ(o.status, 0);
+  EXPECT_EQ(o.screen, std::string(banner) + latPrompt + lonPrompt);
+  EXPECT_EQ(Slurp(s.dir / "VELTA.OUT").substr(0, 62),
+            "Base Latitude:      45.0 N        Base Longitude:     75.0 W  ");
+  std::string rows = Slurp(s.dir / "F8VELTA.TMP");
+  EXPECT_EQ(rows.substr(0, 77),
+            "  F8 12357 A     68.0 W      3     75   16/0623   16/0636        3.6      *\r\n");
+  EXPECT_TRUE(rows.ends_with("\r\n\r\n"));
+}
+
+TEST(Run, StationEntryRetriesAndConversions) {
+  Scratch s("station");
+  s.WriteElements("F8.DAT", Sample());
+  // A word that is not a number is answered and asked again; blank lines are passed over;
+  // the rest of a line after the number is dropped; longitudes beyond 180 are asked again.
+  Outcome o = RunIn(s, {"F8"}, "north\n\n45 100\n200\nabc\n-200\n");
+  EXPECT_EQ(o.status, 0);
+  EXPECT_EQ(o.screen, std::string(banner) + latPrompt + "A number is expected.\n" + latPrompt +
+                          lonPrompt + "Please enter a longitude between 0 and 180:\n" +
+                          "A number is expected.\n" +
+                          "Please enter a longitude between 0 and 180:\n");
+  EXPECT_EQ(Slurp(s.dir / "VELTA.OUT").substr(0, 62),
+            "Base Latitude:      45.0 N        Base Longitude:    160.0 E  ");
+}
+
+TEST(Run, EndOfInputAtAPromptStopsWithoutReports) {
+  Scratch s("eof");
+  s.WriteElements("F8.DAT", Sample());
+  for (const char* typed : {"", "45\n", "45\n500\n"}) {
+    Outcome o = RunIn(s, {"F8"}, typed);
+    EXPECT_EQ(o.status, 1) << typed;
+    EXPECT_NE(o.screen.find("End of input"), std::string::npos) << typed;
+    EXPECT_EQ(s.FileCount(), 1u) << typed;
+  }
+}
+
+TEST(Run, LatitudeBeyondTheOrbitStopsWithTheArcsinWarning) {
+  Scratch s("arcsin");
+  s.WriteElements("F8.DAT", Sample());
+  s.Write("VELTA.OUT", "old");
+  Outcome o = RunIn(s, {"F8"}, "85\n10\n");
+  EXPECT_EQ(o.status, 0);
+  EXPECT_EQ(o.screen, std::string(banner) + latPrompt + lonPrompt +
+                          "\nWARNING *** ARCSIN error, trying ARCSIN of   1.7756\n");
+  EXPECT_EQ(Slurp(s.dir / "VELTA.OUT"), "old");
+  EXPECT_FALSE(fs::exists(s.dir / "F8VELTA.TMP"));
+  // At the edge of the orbit the arcsine is taken as 90 degrees and the run goes on.
+  EXPECT_EQ(RunIn(s, {"F8"}, "81.17\n10\n").status, 0);
+  EXPECT_TRUE(fs::exists(s.dir / "F8VELTA.TMP"));
+}
+
+TEST(Run, StaleElementsAreWarnedAboutOnlyWhenOverTwoWeeksOld) {
+  Scratch s("stale");
+  ElementSet e = Sample();  // epoch 15 March 10:05, day 74.42
+  s.WriteElements("F8.DAT", e);
+  const std::string warning =
+      "\nWARNING...the ephemeris elements are over 2 weeks old.\nPress any key to continue...";
+  struct Case {
+    ClockReading clock;
+    bool warned;
+  } cases[] = {
+      {{2026, 3, 30, 0, 0, 0}, true},   // 89 - 74 = 15
+      {{2026, 3, 29, 12, 0, 0}, true},  // 88.5 rounds up to 89
+      {{2026, 3, 29, 11, 0, 0}, false},  // 88 - 74 = 14
+      {{2026, 1, 5, 0, 0, 0}, false},   // a negative age is never stale
+  };
+  for (const auto& c : cases) {
+    Outcome o = RunIn(s, {"F8"}, "45\n-75\n", c.clock);
+    EXPECT_EQ(o.status, 0);
+    EXPECT_EQ(o.screen.starts_with(warning), c.warned) << c.clock.day;
+    EXPECT_EQ(o.screen.find("Press any key") != std::string::npos, c.warned);
+  }
+}
+
+TEST(Run, DamagedElementFileStopsBeforeTheScreenIsCleared) {
+  Scratch s("damaged");
+  ElementSet e = Sample();
+  e.periodMinutes = 0;
+  s.WriteElements("F8.DAT", e);
+  s.Write("VELTA.OUT", "old");
+  Outcome o = RunIn(s, {"F8"}, "45\n-75\n");
+  EXPECT_EQ(o.status, 1);
+  EXPECT_EQ(o.screen,
+            "Damaged element file F8.DAT, line 16: expected the period in minutes (at least 1, "
+            "at most 1440), found \"0.00000\".\nRun NODEFIT to write the element file again.\n");
+  EXPECT_EQ(Slurp(s.dir / "VELTA.OUT"), "old");
+  EXPECT_EQ(s.FileCount(), 2u);
+}
+
+TEST(Run, AReportFileThatCannotBeWrittenIsReported) {
+  Scratch s("unwritable");
+  s.WriteElements("F8.DAT", Sample());
+  fs::create_directory(s.dir / "VELTA.OUT");
+  Outcome o = RunIn(s, {"F8"}, "45\n-75\n");
+  EXPECT_EQ(o.status, 1);
+  EXPECT_TRUE(o.screen.ends_with("Cannot write VELTA.OUT: Is a directory.\n")) << o.screen;
+
+  fs::remove(s.dir / "VELTA.OUT");
+  s.WriteElements("F8.DAT", Sample(), std::string(250, 'X').c_str());  // rows file name too long
+  o = RunIn(s, {"F8"}, "45\n-75\n");
+  EXPECT_EQ(o.status, 1);
+  EXPECT_NE(o.screen.find("File name too long"), std::string::npos) << o.screen;
+}
+
+TEST(Run, NoPassListedLeavesOneEmptyLine) {
+  Scratch s("nopass");
+  s.WriteElements("F8.DAT", Sample());
+  // Elements dated after the window: only the reference orbit is examined, far from here.
+  Outcome o = RunIn(s, {"F8"}, "45\n100\n", {2026, 1, 2, 0, 0, 0});
+  EXPECT_EQ(o.status, 0);
+  EXPECT_EQ(Slurp(s.dir / "F8VELTA.TMP"), "\r\n");
+  EXPECT_EQ(Slurp(s.dir / "VELTA.OUT").size(), 62u + 2 + 77 + 2 + 78 + 2 + 2);
+}
+
+TEST(Run, EmptyDesignatorNamesTheRowsFileVeltaTmp) {
+  Scratch s("emptydes");
+  s.WriteElements("F8.DAT", Sample(), "");
+  EXPECT_EQ(RunIn(s, {"F8"}, "45\n-75\n").status, 0);
+  std::string rows = Slurp(s.dir / "VELTA.TMP");
+  EXPECT_TRUE(rows.starts_with("     12357 A")) << rows;
+}
