@@ -64,7 +64,10 @@ struct Reader {
     return false;
   }
   bool FailText(std::string expected, std::string_view text) {
-    return Fail(std::move(expected), "\"" + PrintableText(text) + "\"");
+    std::string quoted = "\"";
+    quoted += PrintableText(text);
+    quoted += '"';
+    return Fail(std::move(expected), std::move(quoted));
   }
   // Moves to the next line, which must exist and be of a sane length.
   bool Require(const std::string& expected) {
