@@ -1,0 +1,241 @@
+#include "dialogue.h"
+
+#include "stop.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+// A console fed from text, its screen kept for comparison.
+struct Keyboard {
+  std::istringstream in;
+  std::ostringstream out;
+  Console console{in, out};
+  explicit Keyboard(const std::string& typed) : in(typed) {}
+};
+
+// The eight answers of a sound crossing, one a line.
+const char* const soundAnswers[8] = {"12345", "123.45", "W", "2025", "3", "15", "10", "5"};
+const char* const prompts[8] = {"Enter orbit #:  ", "Enter long:     ", "E or W:         ",
+                                "Enter Year [YYYY]:    ", "Enter month:    ", "Enter day:      ",
+                                "Enter hour:     ", "Enter minutes:  "};
+const char* const places[8] = {"orbit #", "longitude", "E or W", "year",
+                               "month",   "day",       "hour",   "minutes"};
+
+// The answers with entry `at` replaced by `answer` (which may hold several lines).
+std::string AnswersWith(int at, const std::string& answer) {
+  std::string typed;
+  for (int i = 0; i < 8; ++i) typed += (i == at ? answer : soundAnswers[i]) + std::string("\n");
+  return typed;
+}
+
+// Runs the crossing's entries and returns the stop, or status -1 with no stop.
+ProgramStop StopOf(const std::string& typed) {
+  Keyboard k(typed);
+  try {
+    TakeCrossing(k.console, "first orbit");
+  } catch (const ProgramStop& stop) {
+    return stop;
+  }
+  return {-1, ""};
+}
+}  // namespace
+
+TEST(Dialogue, PromptsOfOneCrossingStandSideBySideWhenPiped) {
+  Keyboard k(AnswersWith(-1, ""));
+  CrossingEntry e = TakeCrossing(k.console, "first orbit");
+  std::string screen;
+  for (const char* p : prompts) screen += p;
+  EXPECT_EQ(k.out.str(), screen);
+  EXPECT_EQ(e.typed.orbit, 12345);
+  EXPECT_DOUBLE_EQ(e.typed.longitude, 123.45);
+  EXPECT_EQ(e.typed.letter, 'W');
+  EXPECT_EQ(e.year, 2025);
+  EXPECT_EQ(e.typed.month, 3);
+  EXPECT_EQ(e.typed.day, 15);
+  EXPECT_EQ(e.typed.hour, 10);
+  EXPECT_EQ(e.typed.minute, 5);
+}
+
+TEST(Dialogue, OutOfRangeAnswersAreAskedAgainSilently) {
+  struct Case {
+    int at;
+    std::string answers;  // refused values, then the accepted one
+    int refused;
+    int accepted;
+  } cases[] = {
+      {3, "1900\n2100\n1901", 2, 1901}, {3, "2099", 0, 2099},
+      {4, "0\n13\n12", 2, 12},          {4, "1", 0, 1},
+      {5, "0\n32\n31", 2, 31},          {6, "24\n-1\n0", 2, 0},
+      {7, "60\n0", 1, 0},               {7, "59", 0, 59},
+  };
+  for (const Case& c : cases) {
+    Keyboard k(AnswersWith(c.at, c.answers));
+    CrossingEntry e = TakeCrossing(k.console, "first orbit");
+    int got[8] = {0, 0, 0, e.year, e.typed.month, e.typed.day, e.typed.hour, e.typed.minute};
+    EXPECT_EQ(got[c.at], c.accepted) << c.answers;
+    std::string screen;
+    for (int i = 0; i < 8; ++i) {
+      screen += prompts[i];
+      if (i == c.at)
+        for (int r = 0; r < c.refused; ++r) screen += prompts[i];  // no line end in front
+    }
+    EXPECT_EQ(k.out.str(), screen) << c.answers;
+  }
+}
+
+TEST(Dialogue, NumericAnswerIsTheFirstWordAfterBlankLines) {
+  // Blank lines are waited through without the prompt again; the rest of the line is dropped.
+  Keyboard k(AnswersWith(6, "\n   \n\t12 30"));
+  CrossingEntry e = TakeCrossing(k.console, "first orbit");
+  EXPECT_EQ(e.typed.hour, 12);
+  EXPECT_EQ(e.typed.minute, 5);
+  std::string screen;
+  for (const char* p : prompts) screen += p;
+  EXPECT_EQ(k.out.str(), screen);
+
+  // "80 W" as a longitude: the letter goes with the rest of the line, the E/W prompt follows.
+  std::string typed = AnswersWith(1, "80 W");
+  typed.replace(typed.find("\nW\n") + 1, 1, "E");
+  Keyboard k2(typed);
+  CrossingEntry e2 = TakeCrossing(k2.console, "first orbit");
+  EXPECT_DOUBLE_EQ(e2.typed.longitude, 80);
+  EXPECT_EQ(e2.typed.letter, 'E');
+}
+
+TEST(Dialogue, LetterIsTheFirstCharacterAndAnythingButEOrWIsAskedAgain) {
+  struct Case {
+    std::string answers;
+    char letter;
+    int refused;
+  } cases[] = {
+      {"e", 'E', 0}, {"east", 'E', 0}, {"w", 'W', 0}, {"West of here", 'W', 0},
+      {"\nx\n E\nN\nE", 'E', 4},  // empty, another letter, a leading blank, N
+  };
+  for (const Case& c : cases) {
+    Keyboard k(AnswersWith(2, c.answers));
+    EXPECT_EQ(TakeCrossing(k.console, "first orbit").typed.letter, c.letter) << c.answers;
+    std::string screen = std::string(prompts[0]) + prompts[1];
+    for (int r = 0; r <= c.refused; ++r) screen += prompts[2];
+    for (int i = 3; i < 8; ++i) screen += prompts[i];
+    EXPECT_EQ(k.out.str(), screen) << c.answers;
+  }
+}
+
+TEST(Dialogue, LongitudeConventions) {
+  struct Case {
+    const char* longitude;
+    const char* letter;
+    double west, watch;
+  } cases[] = {
+      {"80", "W", 80, 280}, {"80", "e", 280, 80}, {"0", "E", 360, 0},
+      {"0", "W", 0, 360},   {"-10", "W", -10, 370},  // not range-tested
+  };
+  for (const Case& c : cases) {
+    std::string typed = AnswersWith(1, c.longitude);
+    typed.replace(typed.find("\nW\n") + 1, 1, c.letter);
+    Keyboard k(typed);
+    CrossingEntry e = TakeCrossing(k.console, "first orbit");
+    EXPECT_DOUBLE_EQ(e.typed.longitude, std::stod(c.longitude));
+    EXPECT_DOUBLE_EQ(e.westLongitude, c.west) << c.longitude << c.letter;
+    EXPECT_DOUBLE_EQ(WatchLongitude(e), c.watch) << c.longitude << c.letter;
+  }
+}
+
+TEST(Dialogue, UnusableAnswersEndTheRunWithTheirCodeAndPlace) {
+  struct Case {
+    int at;
+    std::string answer;
+    int code;
+  } cases[] = {
+      {0, "abc", 106},    {0, "12.5", 106},   {0, "32768", 201}, {0, "-32769", 201},
+      {1, "east", 106},   {1, "1e999", 106},  {1, "0x10", 106},  {3, "two", 106},
+      {3, "99999", 201},  {4, "-40000", 201}, {5, "3rd", 106},   {6, "1e1", 106},
+      {7, "70000", 201},
+  };
+  for (const Case& c : cases) {
+    ProgramStop stop = StopOf(AnswersWith(c.at, c.answer));
+    EXPECT_EQ(stop.status, c.code) << c.answer;
+    char code[4];
+    std::snprintf(code, sizeof code, "%03d", c.code);
+    EXPECT_EQ(stop.message, std::string("Runtime error ") + code + " at first orbit, " +
+                                places[c.at] + ".\n");
+  }
+  // Whole numbers at the edges of 16 bits are taken (the orbit number has no range of its own).
+  Keyboard k(AnswersWith(0, "-32768"));
+  EXPECT_EQ(TakeCrossing(k.console, "x").typed.orbit, -32768);
+}
+
+TEST(Dialogue, EndOfInputAtAnyEntryIsCode100) {
+  for (int at = 0; at < 8; ++at) {
+    std::string typed;
+    for (int i = 0; i < at; ++i) typed += soundAnswers[i] + std::string("\n");
+    if (at >= 3) typed += "\n\n";  // blank lines first: the wait must still end
+    ProgramStop stop = StopOf(typed);
+    EXPECT_EQ(stop.status, 100) << at;
+    EXPECT_EQ(stop.message, "Runtime error 100 at first orbit, " + std::string(places[at]) + ".\n");
+  }
+  // An exhausted input after refused values must not loop.
+  EXPECT_EQ(StopOf("12345\n123.45\nW\n1900\n2100\n").status, 100);
+}
+
+TEST(Dialogue, DesignatorLettersBecomeCapitalsAndNothingElseChanges) {
+  struct Case {
+    std::string typed, designator;
+  } cases[] = {
+      {"f10\n", "F10"},
+      {" f8\n", " F8"},
+      {"n11 x\t\n", "N11 X\t"},
+      {"f8\r\n", "F8"},
+      {"\xc3\xa4z\n", "\xc3\xa4Z"},
+      {"\n", ""},
+      {std::string(300, 'a') + "\n", std::string(255, 'A')},
+  };
+  for (const Case& c : cases) {
+    Keyboard k(c.typed);
+    EXPECT_EQ(TakeDesignator(k.console), c.designator);
+    EXPECT_EQ(k.out.str(), "Enter Satellite Designator: F8, F9, F10, or N11: \n");
+  }
+  Keyboard k("");
+  try {
+    TakeDesignator(k.console);
+    ADD_FAILURE() << "no stop";
+  } catch (const ProgramStop& stop) {
+    EXPECT_EQ(stop.status, 100);
+    EXPECT_EQ(stop.message, "Runtime error 100 at designator.\n");
+  }
+}
+
+TEST(Dialogue, RepeatQuestionTakesExactlyYOrY) {
+  struct Case {
+    const char* typed;
+    bool another;
+  } cases[] = {{"y\n", true}, {"Y\n", true}, {"Y\r\n", true}, {"Y \n", false},
+               {"yes\n", false}, {"N\n", false}, {"\n", false}, {"", false}};
+  for (const Case& c : cases) {
+    Keyboard k(c.typed);
+    EXPECT_EQ(AskAnother(k.console), c.another) << c.typed;
+    EXPECT_EQ(k.out.str(), "\nProcess another satellite? (Y) or (RETURN) to EXIT \n");
+  }
+}
+
+TEST(Dialogue, FileExistsCountsRegularFilesOnly) {
+  fs::path dir = fs::temp_directory_path() / ("nodefit-exists-" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir / "WATCH.DAT");
+  EXPECT_FALSE(FileExists(dir, "WATCH.DAT"));  // a directory
+  EXPECT_FALSE(FileExists(dir, "OTHER.DAT"));
+  std::ofstream(dir / "OTHER.DAT") << "x";
+  EXPECT_TRUE(FileExists(dir, "OTHER.DAT"));
+  // Only the first 79 characters of the name are looked at.
+  std::string name(79, 'N');
+  std::ofstream(dir / name) << "x";
+  EXPECT_TRUE(FileExists(dir, name + "IGNORED"));
+  fs::remove_all(dir);
+}

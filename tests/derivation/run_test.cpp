@@ -1,0 +1,324 @@
+// Whole runs in process, in a scratch folder: the dialogue, the files it leaves, and what
+// survives every way a run can end early.
+#include "run.h"
+
+#include "text_file.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+std::string Slurp(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+void Put(const fs::path& p, const std::string& text) {
+  std::ofstream(p, std::ios::binary) << text;
+}
+std::string Fixture(const char* name) { return Slurp(fs::path(FIXTURES_DIR) / name); }
+
+// Every entry of the folder, hidden ones included, with its content.
+std::map<std::string, std::string> Snapshot(const fs::path& dir) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : fs::directory_iterator(dir))
+    files[entry.path().filename().string()] =
+        entry.is_regular_file() ? Slurp(entry.path()) : std::string("<not a file>");
+  return files;
+}
+
+struct Scratch {
+  fs::path dir;
+  explicit Scratch(const std::string& name) {
+    dir = fs::temp_directory_path() / ("nodefit-run-" + name + "-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+  }
+  ~Scratch() { fs::remove_all(dir); }
+};
+
+struct Outcome {
+  int status;
+  std::string screen;
+};
+
+Outcome RunIn(const Scratch& s, const std::string& typed) {
+  std::istringstream in(typed);
+  std::ostringstream out;
+  Console console{in, out};
+  int status = RunNodefit(console, s.dir.string());
+  return {status, out.str()};
+}
+
+const std::string crossingPrompts =
+    "Enter orbit #:  Enter long:     E or W:         Enter Year [YYYY]:    Enter month:    "
+    "Enter day:      Enter hour:     Enter minutes:  ";
+const std::string designatorPrompt = "Enter Satellite Designator: F8, F9, F10, or N11: \n";
+const std::string repeatPrompt = "\nProcess another satellite? (Y) or (RETURN) to EXIT \n";
+const std::string wholeDialogueScreen = designatorPrompt + "FIRST ORBIT:\n\n" + crossingPrompts +
+                                        "\n\nSECOND ORBIT:\n\n" + crossingPrompts +
+                                        " Updating Watch.dat file \n" + repeatPrompt;
+
+const std::string oldElements = "OLD F8 ELEMENTS\r\n";
+
+// A folder holding the worked example's watch list and an earlier F8.DAT.
+void Prepare(const Scratch& s) {
+  Put(s.dir / "WATCH.DAT", Fixture("WATCH.before"));
+  Put(s.dir / "F8.DAT", oldElements);
+}
+
+std::vector<std::string> TypedLines() {
+  std::vector<std::string> lines;
+  std::istringstream typed(Fixture("worked.typed"));
+  for (std::string line; std::getline(typed, line);) lines.push_back(line);
+  return lines;
+}
+std::string Join(const std::vector<std::string>& lines, size_t count) {
+  std::string text;
+  for (size_t i = 0; i < count && i < lines.size(); ++i) text += lines[i] + "\n";
+  return text;
+}
+}  // namespace
+
+TEST(Run, WorkedExampleWritesBothFilesByteForByte) {
+  Scratch s("worked");
+  Prepare(s);
+  Outcome o = RunIn(s, Fixture("worked.typed"));
+  EXPECT_EQ(o.status, 0);
+  EXPECT_EQ(o.screen, wholeDialogueScreen);
+  auto files = Snapshot(s.dir);
+  EXPECT_EQ(files.size(), 2u);  // no temporary left behind
+  EXPECT_EQ(files["F8.DAT"], Fixture("F8.DAT"));
+  EXPECT_EQ(files["WATCH.DAT"], Fixture("WATCH.after"));
+}
+
+TEST(Run, ReplacementKeepsTheOldFilesPermissions) {
+  Scratch s("mode");
+  Prepare(s);
+  fs::permissions(s.dir / "WATCH.DAT", fs::perms(0640));
+  fs::permissions(s.dir / "F8.DAT", fs::perms(0600));
+  ASSERT_EQ(RunIn(s, Fixture("worked.typed")).status, 0);
+  EXPECT_EQ(fs::status(s.dir / "WATCH.DAT").permissions(), fs::perms(0640));
+  EXPECT_EQ(fs::status(s.dir / "F8.DAT").permissions(), fs::perms(0600));
+}
+
+TEST(Run, MissingWatchListEndsBeforeAnythingIsAsked) {
+  Scratch s("missing");
+  Outcome o = RunIn(s, Fixture("worked.typed"));
+  EXPECT_EQ(o.status, 0);
+  EXPECT_EQ(o.screen, " File WATCH.DAT not found.\n");
+  EXPECT_TRUE(Snapshot(s.dir).empty());
+
+  fs::create_directory(s.dir / "WATCH.DAT");  // a directory is no watch list
+  o = RunIn(s, Fixture("worked.typed"));
+  EXPECT_EQ(o.status, 0);
+  EXPECT_EQ(o.screen, " File WATCH.DAT not found.\n");
+  EXPECT_EQ(Snapshot(s.dir).size(), 1u);
+}
+
+TEST(Run, TwoSatellitesInOneRun) {
+  Scratch s("two");
+  Prepare(s);
+  std::string typed = Fixture("worked.typed");
+  typed.replace(typed.rfind("\n\n"), 2, "\ny\n");
+  typed += "f10\n20400\n5.5\ne\n2025\n3\n20\n23\n50\n20414\n10.25\nE\n2025\n3\n21\n23\n30\n\n";
+  Outcome o = RunIn(s, typed);
+  EXPECT_EQ(o.status, 0);
+  EXPECT_EQ(o.screen, wholeDialogueScreen + wholeDialogueScreen);
+  EXPECT_EQ(Slurp(s.dir / "F8.DAT"), Fixture("F8.DAT"));
+  std::string f10 = Slurp(s.dir / "F10.DAT");
+  EXPECT_TRUE(f10.starts_with("F10\r\n   20400  First  Orbit\r\n    5.50  E  Nodal Longitude\r\n"))
+      << f10;
+  std::string watch = Fixture("WATCH.after");
+  watch.replace(watch.find("F10 \r\n") + 6, std::string::npos,
+                "   20400\r\n    5.50\r\n 79.9931\r\n14.19219\r\n");
+  EXPECT_EQ(Slurp(s.dir / "WATCH.DAT"), watch);
+}
+
+// A keyboard that removes a file once a given number of lines has been typed.
+struct RemovingKeyboard : std::streambuf {
+  std::string text;
+  size_t at = 0, lines = 0, removeAfter;
+  fs::path path;
+  RemovingKeyboard(std::string t, size_t n, fs::path p)
+      : text(std::move(t)), removeAfter(n), path(std::move(p)) {}
+  int underflow() override {
+    return at < text.size() ? traits_type::to_int_type(text[at]) : traits_type::eof();
+  }
+  int uflow() override {
+    int c = underflow();
+    if (c == traits_type::eof()) return c;
+    if (text[at++] == '\n' && ++lines == removeAfter) fs::remove(path);
+    return c;
+  }
+};
+
+TEST(Run, WatchListThatDisappearsEndsTheNextDialogue) {
+  Scratch s("gone");
+  Prepare(s);
+  std::string typed = Fixture("worked.typed");
+  typed.replace(typed.rfind("\n\n"), 2, "\ny\n");
+  RemovingKeyboard keyboard(typed + Fixture("worked.typed"), 18, s.dir / "WATCH.DAT");
+  std::istream in(&keyboard);
+  std::ostringstream out;
+  Console console{in, out};
+  EXPECT_EQ(RunNodefit(console, s.dir.string()), 0);
+  EXPECT_EQ(out.str(), wholeDialogueScreen + " File WATCH.DAT not found.\n");
+  EXPECT_EQ(Snapshot(s.dir).size(), 1u);  // F8.DAT alone
+}
+
+TEST(Run, EndOfInputAtAnyPromptLeavesTheOldFilesAsTheyWere) {
+  std::vector<std::string> lines = TypedLines();  // 17 answers, then the repeat answer
+  const char* places[] = {"designator",          "first orbit, orbit #",  "first orbit, longitude",
+                          "first orbit, E or W",  "first orbit, year",    "first orbit, month",
+                          "first orbit, day",     "first orbit, hour",    "first orbit, minutes",
+                          "second orbit, orbit #", "second orbit, longitude",
+                          "second orbit, E or W", "second orbit, year",   "second orbit, month",
+                          "second orbit, day",    "second orbit, hour",   "second orbit, minutes"};
+  for (size_t cut = 0; cut < 17; ++cut) {
+    Scratch s("eof");
+    Prepare(s);
+    auto before = Snapshot(s.dir);
+    Outcome o = RunIn(s, Join(lines, cut));
+    EXPECT_EQ(o.status, 100) << cut;
+    EXPECT_TRUE(o.screen.ends_with("Runtime error 100 at " + std::string(places[cut]) + ".\n"))
+        << o.screen;
+    EXPECT_EQ(Snapshot(s.dir), before) << cut;
+  }
+  // At the repeat question the end of the input is the normal end.
+  Scratch s("eof-repeat");
+  Prepare(s);
+  Outcome o = RunIn(s, Join(lines, 17));
+  EXPECT_EQ(o.status, 0);
+  EXPECT_EQ(o.screen, wholeDialogueScreen);
+  EXPECT_EQ(Slurp(s.dir / "WATCH.DAT"), Fixture("WATCH.after"));
+}
+
+TEST(Run, FatalAnswersAndDerivationsLeaveTheOldFilesAsTheyWere) {
+  struct Case {
+    size_t line;         // the answer replaced, 0 = designator
+    const char* answer;
+    int status;
+    const char* report;
+  } cases[] = {
+      {1, "twelve", 106, "Runtime error 106 at first orbit, orbit #.\n"},
+      {10, "1e400", 106, "Runtime error 106 at second orbit, longitude.\n"},
+      {13, "40000", 201, "Runtime error 201 at second orbit, month.\n"},
+      {9, "12345", 200, "Runtime error 200 at derivation, orbit count.\n"},
+      {10, "123.45", 200, "Runtime error 200 at derivation, precession.\n"},  // no node advance
+  };
+  for (const Case& c : cases) {
+    Scratch s("fatal");
+    Prepare(s);
+    auto before = Snapshot(s.dir);
+    std::vector<std::string> lines = TypedLines();
+    lines[c.line] = c.answer;
+    Outcome o = RunIn(s, Join(lines, lines.size()));
+    EXPECT_EQ(o.status, c.status) << c.answer;
+    EXPECT_TRUE(o.screen.ends_with(c.report)) << o.screen;
+    EXPECT_EQ(Snapshot(s.dir), before) << c.answer;
+  }
+}
+
+TEST(Run, DesignatorThatCannotNameAFileEndsAtTheDesignatorStep) {
+  struct Case {
+    std::string typed;
+    int status;
+    std::string place;
+  } cases[] = {
+      {"", ENOENT, ".DAT"},
+      {".", EISDIR, "..DAT"},
+      {"..", EISDIR, "...DAT"},
+      {"a/b", EINVAL, "A/B.DAT"},
+      {std::string("a\0b", 3), EINVAL, "A\\x00B.DAT"},
+      {std::string(252, 'x'), ENAMETOOLONG, std::string(60, 'X') + "..."},
+      {"watch", EBUSY, "WATCH.DAT"},
+      {"sub", EISDIR, "SUB.DAT"},  // a folder stands under that name
+  };
+  for (const Case& c : cases) {
+    Scratch s("designator");
+    Prepare(s);
+    fs::create_directory(s.dir / "SUB.DAT");
+    auto before = Snapshot(s.dir);
+    std::vector<std::string> lines = TypedLines();
+    lines[0] = c.typed;
+    Outcome o = RunIn(s, Join(lines, lines.size()));
+    char code[4];
+    std::snprintf(code, sizeof code, "%03d", c.status);
+    EXPECT_EQ(o.status, c.status) << c.place;
+    EXPECT_EQ(o.screen, designatorPrompt + "Runtime error " + code + " at " + c.place + ".\n");
+    EXPECT_EQ(Snapshot(s.dir), before) << c.place;
+  }
+  // The longest name that fits is taken.
+  Scratch s("designator-long");
+  Prepare(s);
+  std::vector<std::string> lines = TypedLines();
+  lines[0] = std::string(251, 'x');
+  EXPECT_EQ(RunIn(s, Join(lines, lines.size())).status, 0);
+  EXPECT_TRUE(fs::exists(s.dir / (std::string(251, 'X') + ".DAT")));
+}
+
+TEST(Run, SatelliteMissingFromTheListKeepsTheListAndGoesOn) {
+  Scratch s("not-listed");
+  Prepare(s);
+  std::vector<std::string> lines = TypedLines();
+  lines[0] = "n11";
+  Outcome o = RunIn(s, Join(lines, lines.size()));
+  EXPECT_EQ(o.status, 0);
+  std::string expected = wholeDialogueScreen;
+  expected.insert(expected.find(repeatPrompt),
+                  " Satellite N11 is not in WATCH.DAT; the watch list is left unchanged.\n");
+  EXPECT_EQ(o.screen, expected);
+  EXPECT_EQ(Slurp(s.dir / "WATCH.DAT"), Fixture("WATCH.before"));
+  std::string elements = Fixture("F8.DAT");
+  elements.replace(0, 2, "N11");
+  EXPECT_EQ(Slurp(s.dir / "N11.DAT"), elements);
+  EXPECT_EQ(Slurp(s.dir / "F8.DAT"), oldElements);
+}
+
+// Fails each file operation of a whole dialogue in turn. Each failure ends the run with its
+// code; the element file and the watch list are each either the old one or the new one,
+// never torn, and no temporary is left behind.
+TEST(Run, AFailureAtAnyFileStepLosesNothing) {
+  struct Fault {
+    int error, status;
+  } faults[] = {{EIO, 5}, {ENOSPC, -1}};
+  for (const Fault& fault : faults) {
+    int failures = 0;
+    for (long step = 1;; ++step) {
+      Scratch s("fault");
+      Prepare(s);
+      ArmFileFault(step, fault.error);
+      Outcome o = RunIn(s, Fixture("worked.typed"));
+      bool reached = fileFaults.failAt == 0;
+      ArmFileFault(0, 0);
+      auto files = Snapshot(s.dir);
+      EXPECT_EQ(files.size(), 2u) << step;
+      bool newElements = files["F8.DAT"] == Fixture("F8.DAT");
+      EXPECT_TRUE(newElements || files["F8.DAT"] == oldElements) << step;
+      bool newWatch = files["WATCH.DAT"] == Fixture("WATCH.after");
+      EXPECT_TRUE(newWatch || files["WATCH.DAT"] == Fixture("WATCH.before")) << step;
+      EXPECT_TRUE(newElements || !newWatch) << step;  // the list follows the element file
+      if (!reached) {
+        EXPECT_EQ(o.status, 0);
+        EXPECT_TRUE(newElements && newWatch);
+        break;
+      }
+      ++failures;
+      // A full disk while writing reads 101; opening and reading keep the system's code.
+      if (fault.status > 0) EXPECT_EQ(o.status, fault.status) << step;
+      else EXPECT_TRUE(o.status == 101 || o.status == ENOSPC) << step << ": " << o.status;
+      EXPECT_TRUE(o.screen.ends_with(".\n") && o.screen.find("Runtime error ") != std::string::npos)
+          << o.screen;
+      ASSERT_LT(step, 200);
+    }
+    EXPECT_GE(failures, 20);  // both files' steps were reached
+  }
+}

@@ -1,0 +1,92 @@
+#include "watch_list.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+// The worked example's values: orbit 12345 at 123.45 W, 15 March 10:05, 14.182204 a day.
+const WatchValues f8Values{12345, 236.55, 74 + 605.0 / 1440, 14.182204};
+const std::string f8New = "   12345\r\n  236.55\r\n 74.4201\r\n14.18220\r\n";
+
+std::optional<std::string> Updated(const std::string& before, const std::string& designator,
+                                   const WatchValues& values = f8Values) {
+  auto lines = UpdatedWatchLines(before, designator, values);
+  if (!lines) return std::nullopt;
+  std::string text;
+  for (const std::string& line : *lines) text += line + "\r\n";
+  return text;
+}
+}  // namespace
+
+TEST(WatchList, KeyIsTheDesignatorPaddedToFour) {
+  EXPECT_EQ(WatchKey("F8"), "F8  ");
+  EXPECT_EQ(WatchKey("F10"), "F10 ");
+  EXPECT_EQ(WatchKey("ABCD"), "ABCD");
+  EXPECT_EQ(WatchKey("ABCDEF"), "ABCDEF");
+  EXPECT_EQ(WatchKey(""), "    ");
+}
+
+TEST(WatchList, UpdateReplacesTheFourValueLinesOfTheFirstMatchingBlock) {
+  const std::string f10 = "F10 \r\n   20001\r\n   10.00\r\n 12.0000\r\n14.10000\r\n";
+  const std::string old8 = "   12101\r\n  240.10\r\n 57.4583\r\n14.18010\r\n";
+  struct Case {
+    const char* name;
+    std::string before, designator;
+    std::optional<std::string> after;  // nullopt: no block for the designator
+  } cases[] = {
+      {"worked example", "WATCH LIST\r\nF8  \r\n" + old8 + f10, "F8",
+       "WATCH LIST\r\nF8  \r\n" + f8New + f10},
+      {"key needs its two blanks", "H\r\nF8\r\n" + old8 + "F8   \r\n" + old8, "F8", std::nullopt},
+      {"header line is never the key", "F8  \r\nF8  \r\n" + old8, "F8",
+       "F8  \r\nF8  \r\n" + f8New},
+      {"only the first of two blocks", "H\r\nF8  \r\n" + old8 + "F8  \r\n" + old8, "F8",
+       "H\r\nF8  \r\n" + f8New + "F8  \r\n" + old8},
+      {"four-character designator", "H\r\nABCD\r\n" + old8, "ABCD", "H\r\nABCD\r\n" + f8New},
+      {"last line is the designator line", "H\r\nX\r\nF8  \r\n", "F8",
+       "H\r\nX\r\nF8  \r\n" + f8New},
+      {"two lines after it", "H\r\nF8  \r\na\r\nb\r\n", "F8", "H\r\nF8  \r\n" + f8New},
+      {"value lines not examined", "H\r\nF8  \r\nF10 \r\n\r\nx\r\ny\r\nz\r\n", "F8",
+       "H\r\nF8  \r\n" + f8New + "z\r\n"},
+      {"empty lines kept", "H\r\n\r\nF8  \r\n" + old8 + "\r\n\r\n", "F8",
+       "H\r\n\r\nF8  \r\n" + f8New + "\r\n\r\n"},
+      {"last line without line end", "H\r\nF8  \r\n" + old8 + "F10 ", "F8",
+       "H\r\nF8  \r\n" + f8New + "F10 \r\n"},
+      {"LF alone read like CR LF", "H\nF8  \n1\n2\n3\n4\nF10 \n", "F8",
+       "H\r\nF8  \r\n" + f8New + "F10 \r\n"},
+      {"end-of-file mark ends the reading", "H\r\nF8  \r\n" + old8 + "F1\x1a" "0 \r\nmore\r\n",
+       "F8", "H\r\nF8  \r\n" + f8New + "F1\r\n"},
+      {"mark at the start of a line", "H\r\nF8  \r\n" + old8 + "\x1a", "F8",
+       "H\r\nF8  \r\n" + f8New},
+      {"key after the mark is not read", "H\r\n\x1a\r\nF8  \r\n" + old8, "F8", std::nullopt},
+      {"long lines carried whole", "a header longer than ten\r\nF8  \r\n" + old8 +
+       "a line of more than ten characters \r\n", "F8",
+       "a header longer than ten\r\nF8  \r\n" + f8New + "a line of more than ten characters \r\n"},
+      {"long designator", "H\r\nSATELLITE-LONG\r\n" + old8, "SATELLITE-LONG",
+       "H\r\nSATELLITE-LONG\r\n" + f8New},
+      {"capitals and small letters differ", "H\r\nf8  \r\n" + old8, "F8", std::nullopt},
+      {"empty list", "", "F8", std::nullopt},
+      {"header alone", "F8  \r\n", "F8", std::nullopt},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Updated(c.before, c.designator), c.after) << c.name;
+}
+
+TEST(WatchList, ListsBeyondTwentySevenLinesAreUpdatedWhole) {
+  std::string before = "H\r\n", after = "H\r\n";
+  for (int i = 0; i < 40; ++i) before += "line " + std::to_string(i) + "\r\n";
+  after = before;
+  before += "F8  \r\n1\r\n2\r\n3\r\n4\r\ntail\r\n";
+  after += "F8  \r\n" + f8New + "tail\r\n";
+  EXPECT_EQ(Updated(before, "F8"), after);
+}
+
+TEST(WatchList, ValueFieldsAreEightWideAndGrowWhenNeeded) {
+  struct Case {
+    WatchValues values;
+    std::string lines;
+  } cases[] = {
+      {{7, 5.5, 366.9993, 14.0}, "       7\r\n    5.50\r\n366.9993\r\n14.00000\r\n"},
+      {{-32768, 0, 5.25, 1.5}, "  -32768\r\n    0.00\r\n  5.2500\r\n 1.50000\r\n"},
+      {{1, 360, 400.123456, 123.456789}, "       1\r\n  360.00\r\n400.1235\r\n123.45679\r\n"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(Updated("H\r\nF8  \r\n", "F8", c.values), "H\r\nF8  \r\n" + c.lines);
+}
