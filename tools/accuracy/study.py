@@ -1,0 +1,228 @@
+#!/usr/bin/python3
+"""Accuracy study of VELTA listings against SGP4; rewrites the tables of docs/accuracy.md.
+
+    python3 tools/accuracy/study.py            build, run every case, rewrite the tables
+    python3 tools/accuracy/study.py --no-build use the programs already in build-accuracy
+
+For every element set, clock, crossing spacing and element age it types two
+true ascending-node crossings into NODEFIT as an operator would (to the minute,
+longitude to two decimals), runs VELTA at the fixed clock for every station,
+and compares each row with the half-orbit SGP4 says it stands for.  Every
+compared half-orbit goes to build-accuracy/accuracy/halves.csv.
+"""
+
+import argparse
+import csv
+import datetime
+import math
+import os
+import shutil
+import sys
+import tempfile
+from multiprocessing import Pool
+
+sys.dont_write_bytecode = True     # keep the source folder clean
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.dirname(os.path.dirname(HERE))
+sys.path.insert(0, HERE)
+
+import cases      # noqa: E402
+import programs   # noqa: E402
+import tables     # noqa: E402
+import truth      # noqa: E402
+
+from sgp4.api import Satrec  # noqa: E402
+
+LISTED_LIMIT = 13.0      # degrees: VELTA lists half-orbits closer than this
+MARK_LIMIT = 6.0         # degrees: and marks those closer than this
+
+
+def operator_entry(base, node, orbit):
+    """A true crossing as an operator types it: minute rounded, longitude to 0.01 deg."""
+    t, east = node
+    when = truth.to_datetime(base, t)
+    typed = (when + datetime.timedelta(seconds=30)).replace(second=0, microsecond=0)
+    longitude = float("%.2f" % east)
+    return {"orbit": orbit, "longitude": abs(longitude),
+            "letter": "E" if longitude >= 0.0 else "W",
+            "year": typed.year, "month": typed.month, "day": typed.day,
+            "hour": typed.hour, "minute": typed.minute}
+
+
+def element_value(lines, number):
+    """The number that opens a line of the element file (1-based line number)."""
+    return float(lines[number - 1].split()[0])
+
+
+def true_elements(ascending, k1, k2):
+    """Mean nodal period (minutes) and westward node advance per orbit between two nodes."""
+    period = (ascending[k2][0] - ascending[k1][0]) / (k2 - k1) * 1440.0
+    advance = sum((ascending[k][1] - ascending[k + 1][1]) % 360.0 for k in range(k1, k2))
+    return period, advance / (k2 - k1)
+
+
+def wrap(degrees):
+    return (degrees + 180.0) % 360.0 - 180.0
+
+
+def descending_by_orbit(ascending, descending):
+    """Descending node of each orbit: the one after that orbit's ascending node."""
+    up = [t for t, _ in ascending]
+    found = {}
+    for t, east in descending:
+        n = truth.nearest(up, t)
+        if up[n] > t:
+            n -= 1
+        found[n] = (t, east)
+    return found
+
+
+def study_satellite(job):
+    """Every clock, spacing, age and station for one element set."""
+    tle, nodefit, velta = job
+    sat = Satrec.twoline2rv(tle["line1"], tle["line2"])
+    designator = tle["designator"]
+    base = truth.day_base(truth.epoch_jd(sat))
+    t_epoch = truth.epoch_jd(sat) - base
+    t_first = (min(cases.CLOCK_DAYS) + 0.5 - max(cases.AGES_DAYS)
+               - max(cases.SPACINGS_DAYS) - 1.0)
+    t_last = max(cases.CLOCK_DAYS) + 4.0
+    ascending, descending = truth.nodes(sat, base, t_first, t_last)
+    down = descending_by_orbit(ascending, descending)
+    rough_period = 2.0 * math.pi / sat.no_kozai     # minutes
+
+    # Orbit numbers count ascending nodes from the element set's revolution
+    # number, brought into 10000..20000 so that they fit a 16-bit field.
+    after_epoch = next(k for k, (t, _) in enumerate(ascending) if t > t_epoch)
+    orbit0 = 10000 + sat.revnum % 10000 + 1 - after_epoch
+
+    halves, derivations = [], []
+    folder = tempfile.mkdtemp(prefix="accuracy-")
+    try:
+        for clock_day in cases.CLOCK_DAYS:
+            t_clock = clock_day + 0.5
+            clock = truth.to_datetime(base, t_clock).strftime("%Y-%m-%d %H:%M:%S")
+            now_day = truth.day_of_year_time(base, t_clock)
+            middle = math.floor(now_day + 0.5)
+            lo = middle - 1 + cases.WINDOW_MARGIN_DAYS
+            hi = middle + 2 - cases.WINDOW_MARGIN_DAYS
+            core = [k for k, (t, _) in enumerate(ascending)
+                    if lo <= truth.day_of_year_time(base, t) < hi]
+            samples = truth.latitude_samples(sat, base, ascending[core[0]][0] - 0.04,
+                                             ascending[core[-1] + 1][0] + 0.04)
+            station_truth = {}
+            for name, latitude, _ in cases.STATIONS:
+                crossings = truth.latitude_crossings(sat, base, samples, latitude)
+                station_truth[name] = truth.half_orbits(ascending, descending, crossings)
+
+            for spacing in cases.SPACINGS_DAYS:
+                for age in cases.AGES_DAYS:
+                    k2 = max(k for k, (t, _) in enumerate(ascending) if t <= t_clock - age)
+                    k1 = k2 - round(spacing * 1440.0 / rough_period)
+                    first = operator_entry(base, ascending[k1], orbit0 + k1)
+                    second = operator_entry(base, ascending[k2], orbit0 + k2)
+                    programs.write_watch_list(folder, designator)
+                    lines = programs.run_nodefit(nodefit, folder, designator, first, second)
+                    period, precession = element_value(lines, 16), element_value(lines, 17)
+                    true_period, true_precession = true_elements(ascending, k1, k2)
+                    derivations.append({
+                        "designator": designator, "clock": clock, "spacing": spacing,
+                        "age": age, "orbits": k2 - k1,
+                        "period_error_s": (period - true_period) * 60.0,
+                        "precession_error": precession - true_precession,
+                        "unmatched_rows": 0,
+                    })
+                    for name, latitude, longitude in cases.STATIONS:
+                        rows = programs.run_velta(velta, folder, designator, clock,
+                                                  latitude, longitude)
+                        listed = {}
+                        for row in rows:
+                            listed[(row["orbit"] - orbit0, row["direction"])] = row
+                        derivations[-1]["unmatched_rows"] += sum(
+                            1 for key in listed
+                            if key[0] in core and key not in station_truth[name])
+                        for key, (t, east) in station_truth[name].items():
+                            k, direction = key
+                            if k not in core:
+                                continue
+                            distance = truth.east_west_distance(east, longitude, latitude)
+                            row = listed.get(key)
+                            if row is None and abs(distance) >= LISTED_LIMIT:
+                                continue
+                            half = {
+                                "designator": designator, "clock": clock,
+                                "spacing": spacing, "age": age, "station": name,
+                                "latitude": latitude, "orbit": orbit0 + k,
+                                "direction": direction,
+                                "age_at_pass": t - ascending[k2][0],
+                                "true_distance": distance,
+                                "true_listed": abs(distance) < LISTED_LIMIT,
+                                "true_marked": abs(distance) < MARK_LIMIT,
+                                "listed": row is not None,
+                                "marked": row is not None and row["marked"],
+                            }
+                            if row is not None:
+                                node_t, node_east = (ascending[k] if direction == "A"
+                                                     else down[k])
+                                half.update({
+                                    "time_error": (row["overhead_time"]
+                                                   - truth.day_of_year_time(base, t)) * 1440.0,
+                                    "distance_error": row["distance"] - distance,
+                                    "node_time_error": (row["nodal_time"]
+                                                        - truth.day_of_year_time(base, node_t))
+                                    * 1440.0,
+                                    "node_longitude_error": wrap(
+                                        row["node_west"] - truth.west_positive(node_east)),
+                                })
+                            halves.append(half)
+    finally:
+        shutil.rmtree(folder, ignore_errors=True)
+    return halves, derivations
+
+
+def write_csv(path, records):
+    keys = []
+    for record in records:
+        keys.extend(k for k in record if k not in keys)
+    with open(path, "w", newline="") as f:
+        writer = csv.DictWriter(f, fieldnames=keys)
+        writer.writeheader()
+        writer.writerows(records)
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--no-build", action="store_true",
+                        help="use the programs already built in build-accuracy")
+    parser.add_argument("--jobs", type=int, default=2, help="element sets run at once")
+    args = parser.parse_args()
+
+    build_dir = os.path.join(ROOT, "build-accuracy")
+    if args.no_build:
+        nodefit = os.path.join(build_dir, "derivation", "NODEFIT")
+        velta = os.path.join(build_dir, "predictor", "VELTA")
+    else:
+        nodefit, velta = programs.build(ROOT, build_dir)
+    if shutil.which("faketime") is None:
+        sys.exit("faketime is needed to give VELTA a fixed clock (apt-get install faketime)")
+
+    sets = truth.read_tles(os.path.join(HERE, "tles.txt"))
+    jobs = [({k: v for k, v in tle.items() if k != "sat"}, nodefit, velta) for tle in sets]
+    with Pool(args.jobs) as pool:
+        results = pool.map(study_satellite, jobs)
+    halves = [h for r in results for h in r[0]]
+    derivations = [d for r in results for d in r[1]]
+
+    out = os.path.join(build_dir, "accuracy")
+    os.makedirs(out, exist_ok=True)
+    write_csv(os.path.join(out, "halves.csv"), halves)
+    write_csv(os.path.join(out, "derivations.csv"), derivations)
+
+    doc = os.path.join(ROOT, "docs", "accuracy.md")
+    tables.rewrite(doc, tables.render(halves, derivations, sets))
+    print("%d half-orbits compared, %d derivations; tables rewritten in docs/accuracy.md"
+          % (len(halves), len(derivations)))
+
+
+if __name__ == "__main__":
+    main()
