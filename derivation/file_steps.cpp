@@ -3,8 +3,48 @@
 #include "runtime_error.h"
 
 #include <cerrno>
+#include <csignal>
+#include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
+
+namespace {
+// The temporaries a signal handler may have to remove, kept where it can reach them without
+// allocating. An empty name is a free slot; the first character is set last.
+constexpr size_t slotCount = 2, slotSize = 4096;
+char temporaries[slotCount][slotSize];
+
+void Remember(const std::string& temp) {
+  if (temp.size() >= slotSize) return;
+  for (char* slot : temporaries)
+    if (slot[0] == '\0') {
+      std::memcpy(slot + 1, temp.c_str() + 1, temp.size());
+      slot[0] = temp[0];
+      return;
+    }
+}
+
+void Forget(const std::string& temp) {
+  for (char* slot : temporaries)
+    if (slot[0] != '\0' && temp == slot) slot[0] = '\0';
+}
+
+extern "C" void RemoveTemporariesAndRaise(int signalNumber) {
+  for (char* slot : temporaries)
+    if (slot[0] != '\0') ::unlink(slot);  // async-signal-safe
+  std::signal(signalNumber, SIG_DFL);
+  std::raise(signalNumber);
+}
+}  // namespace
+
+void RemoveTemporariesOnSignals() {
+  for (int signalNumber : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+    struct sigaction action {};
+    action.sa_handler = RemoveTemporariesAndRaise;
+    sigemptyset(&action.sa_mask);
+    ::sigaction(signalNumber, &action, nullptr);
+  }
+}
 
 void OpenWatchList(WatchList& watch, const std::string& path, const std::string& place) {
   DropWatchList(watch);
@@ -45,6 +85,7 @@ void StartReplace(ReplaceFile& replace, const std::string& path, const std::stri
   if (::access(path.c_str(), F_OK) == 0 && ::access(path.c_str(), W_OK) != 0)
     FileError(errno, place);
   if (int error = BeginReplace(replace, path)) FileError(error, place);
+  Remember(replace.temp);
 }
 
 void ReplaceLine(ReplaceFile& replace, const std::string& line, const std::string& place) {
@@ -52,5 +93,14 @@ void ReplaceLine(ReplaceFile& replace, const std::string& line, const std::strin
 }
 
 void FinishReplace(ReplaceFile& replace, const std::string& place) {
-  if (int error = CommitReplace(replace)) WriteError(error, place);
+  std::string temp = replace.temp;
+  int error = CommitReplace(replace);
+  Forget(temp);
+  if (error) WriteError(error, place);
+}
+
+void DropReplace(ReplaceFile& replace) {
+  std::string temp = replace.temp;
+  AbortReplace(replace);
+  Forget(temp);
 }

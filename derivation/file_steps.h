@@ -24,3 +24,9 @@ void DropWatchList(WatchList& watch);
 void StartReplace(ReplaceFile& replace, const std::string& path, const std::string& place);
 void ReplaceLine(ReplaceFile& replace, const std::string& line, const std::string& place);
 void FinishReplace(ReplaceFile& replace, const std::string& place);
+// For an early end: removes the temporary, leaving the old file as it was.
+void DropReplace(ReplaceFile& replace);
+
+// Makes an interrupt, a hang-up or a termination remove the temporaries in hand before the
+// program ends, as every other early end does.
+void RemoveTemporariesOnSignals();

@@ -46,14 +46,15 @@ bool ProcessSatellite(Console& console, const std::string& folder, FilesInHand& 
 
 int RunNodefit(Console& console, const std::string& folder) {
   FilesInHand files;
+  RemoveTemporariesOnSignals();
   try {
     while (ProcessSatellite(console, folder, files)) {
     }
     return 0;
   } catch (const ProgramStop& stop) {
     // Old files stay as they were: only the temporaries go.
-    AbortReplace(files.elementFile);
-    AbortReplace(files.watchFile);
+    DropReplace(files.elementFile);
+    DropReplace(files.watchFile);
     DropWatchList(files.watch);
     console.out << stop.message << std::flush;
     return stop.status;

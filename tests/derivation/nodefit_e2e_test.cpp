@@ -13,7 +13,11 @@
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <csignal>
+#include <fcntl.h>
 #include <sys/mount.h>
+#include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -209,6 +213,8 @@ TEST(NodefitExecutable, UnwritableFolderAndWriteProtectedFiles) {
        "Runtime error 013 at F8.DAT.\n"},
       {"write-protected watch list", fs::perms(0777), fs::perms(0444), fs::perms(0666), EACCES,
        "Runtime error 013 at WATCH.DAT.\n"},
+      {"unreadable watch list", fs::perms(0777), fs::perms(0000), fs::perms(0666), EACCES,
+       "Runtime error 013 at WATCH.DAT.\n"},
   };
   for (const Case& c : cases) {
     Scratch s("perms");
@@ -220,9 +226,46 @@ TEST(NodefitExecutable, UnwritableFolderAndWriteProtectedFiles) {
     auto before = Snapshot(s.dir);
     EXPECT_EQ(Nodefit(s, Fixture("worked.typed"), user), c.status) << c.name;
     EXPECT_TRUE(s.Screen().ends_with(c.report)) << c.name << ": " << s.Screen();
+    if (std::string(c.name) == "unreadable watch list") EXPECT_EQ(s.Screen(), c.report);
     if (std::string(c.name) == "write-protected watch list") {
       before["F8.DAT"] = Fixture("F8.DAT");  // the element file was written before the list
     }
     EXPECT_EQ(Snapshot(s.dir), before) << c.name;
+  }
+}
+
+TEST(NodefitExecutable, InterruptInTheDialogueRemovesTheTemporary) {
+  for (int signalNumber : {SIGINT, SIGTERM, SIGHUP}) {
+    Scratch s("signal");
+    Put(s.dir / "WATCH.DAT", Fixture("WATCH.before"));
+    Put(s.dir / "F8.DAT", "OLD\r\n");
+    auto before = Snapshot(s.dir);
+    int keyboard[2];
+    ASSERT_EQ(::pipe(keyboard), 0);
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      ::dup2(keyboard[0], STDIN_FILENO);
+      ::close(keyboard[1]);
+      int screen = ::open("/dev/null", O_WRONLY);
+      ::dup2(screen, STDOUT_FILENO);
+      if (::chdir(s.dir.c_str()) == 0) ::execl(NODEFIT_PATH, NODEFIT_PATH, nullptr);
+      ::_exit(127);
+    }
+    ::close(keyboard[0]);
+    // The operator has typed the designator and is still at the first crossing.
+    ASSERT_EQ(::write(keyboard[1], "f8\n12345\n", 9), 9);
+    bool ready = false;
+    for (int wait = 0; wait < 500 && !ready; ++wait) {
+      ready = Snapshot(s.dir).size() == 3;  // the temporary has appeared
+      if (!ready) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_TRUE(ready);
+    ::kill(child, signalNumber);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ::close(keyboard[1]);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signalNumber) << status;
+    EXPECT_EQ(Snapshot(s.dir), before) << signalNumber;
   }
 }
