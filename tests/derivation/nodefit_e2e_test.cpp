@@ -226,7 +226,9 @@ TEST(NodefitExecutable, UnwritableFolderAndWriteProtectedFiles) {
     auto before = Snapshot(s.dir);
     EXPECT_EQ(Nodefit(s, Fixture("worked.typed"), user), c.status) << c.name;
     EXPECT_TRUE(s.Screen().ends_with(c.report)) << c.name << ": " << s.Screen();
-    if (std::string(c.name) == "unreadable watch list") EXPECT_EQ(s.Screen(), c.report);
+    if (std::string(c.name) == "unreadable watch list") {
+      EXPECT_EQ(s.Screen(), c.report);  // nothing is asked
+    }
     if (std::string(c.name) == "write-protected watch list") {
       before["F8.DAT"] = Fixture("F8.DAT");  // the element file was written before the list
     }
