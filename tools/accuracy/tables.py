@@ -108,6 +108,23 @@ def station_table(halves):
     return lines
 
 
+def satellite_table(halves, sets):
+    """Per element set, all cases pooled: the fixed 81.17 degrees fits some orbits better."""
+    lines = ["**By element set, stations at 60 degrees north or more, all cases pooled** (bias = "
+             "median of the signed distance error of ascending / descending rows)", "",
+             "| element set | inclination, deg | rows | distance bias A / D, deg "
+             "| distance error, deg (median / 95th) |",
+             "|---|---|---|---|---|"]
+    for tle in sets:
+        rows = [h for h in halves if h["designator"] == tle["designator"] and h["listed"]
+                and h["latitude"] >= 60.0]
+        d = [abs(h["distance_error"]) for h in rows]
+        lines.append("| %s | %.2f | %d | %s | %.2f / %.2f |" % (
+            tle["designator"], float(tle["line2"][8:16]), len(rows),
+            bias_by_direction(rows, "distance_error", 2), median(d), percentile(d, 95)))
+    return lines
+
+
 def derivation_table(derivations):
     lines = ["**Elements derived from the typed crossings** (absolute error against the "
              "mean of SGP4 over the same orbits: median / 95th percentile / maximum)", "",
@@ -138,7 +155,7 @@ def render(halves, derivations, sets):
              agreement_table(halves),
              cell_table(halves, "node_time_error", 1, "Nodal time error, minutes"),
              cell_table(halves, "node_longitude_error", 2, "Node longitude error, degrees"),
-             station_table(halves)]
+             station_table(halves), satellite_table(halves, sets)]
     return "\n\n".join("\n".join(p) for p in parts)
 
 
