@@ -2,17 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include "files.h"
+
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <sys/stat.h>
 
 namespace fs = std::filesystem;
-
-static std::string Slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
+using test_files::Slurp;
 
 static fs::path ScratchDir(const char* name) {
   fs::path dir = fs::temp_directory_path() / (std::string("textfile-") + name + "-" + std::to_string(::getpid()));

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "files.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -21,23 +23,12 @@
 #include <unistd.h>
 
 namespace fs = std::filesystem;
+using test_files::Slurp;
+using test_files::Put;
+using test_files::Snapshot;
 
 namespace {
-std::string Slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
-void Put(const fs::path& p, const std::string& text) {
-  std::ofstream(p, std::ios::binary) << text;
-}
 std::string Fixture(const char* name) { return Slurp(fs::path(FIXTURES_DIR) / name); }
-
-std::map<std::string, std::string> Snapshot(const fs::path& dir) {
-  std::map<std::string, std::string> files;
-  for (const auto& entry : fs::directory_iterator(dir))
-    files[entry.path().filename().string()] = Slurp(entry.path());
-  return files;
-}
 
 // The program's folder holds only what NODEFIT sees; typed answers and the screen lie beside it.
 struct Scratch {

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "files.h"
+
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
@@ -14,25 +16,12 @@
 #include <unistd.h>
 
 namespace fs = std::filesystem;
+using test_files::Slurp;
+using test_files::Put;
+using test_files::Snapshot;
 
 namespace {
-std::string Slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
-void Put(const fs::path& p, const std::string& text) {
-  std::ofstream(p, std::ios::binary) << text;
-}
 std::string Fixture(const char* name) { return Slurp(fs::path(FIXTURES_DIR) / name); }
-
-// Every entry of the folder, hidden ones included, with its content.
-std::map<std::string, std::string> Snapshot(const fs::path& dir) {
-  std::map<std::string, std::string> files;
-  for (const auto& entry : fs::directory_iterator(dir))
-    files[entry.path().filename().string()] =
-        entry.is_regular_file() ? Slurp(entry.path()) : std::string("<not a file>");
-  return files;
-}
 
 struct Scratch {
   fs::path dir;

@@ -4,19 +4,17 @@
 
 #include <gtest/gtest.h>
 
+#include "files.h"
+
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
+using test_files::Slurp;
 
 namespace {
-std::string Slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
-
 ElementSet Sample() {
   ElementSet e;
   e.first = {12345, 123.45, 'W', 3, 15, 10, 5};

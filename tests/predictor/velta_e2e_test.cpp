@@ -2,19 +2,17 @@
 // (libfaketime), its files compared byte for byte with the expected ones.
 #include <gtest/gtest.h>
 
+#include "files.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
+using test_files::Slurp;
 
 namespace {
-std::string Slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
-
 bool HaveFaketime() { return std::system("command -v faketime >/dev/null 2>&1") == 0; }
 
 struct Scratch {
