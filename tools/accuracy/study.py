@@ -1,8 +1,8 @@
 #!/usr/bin/python3
 """Accuracy study of VELTA listings against SGP4; rewrites the tables of docs/accuracy.md.
 
-    python3 tools/accuracy/study.py            build, run every case, rewrite the tables
-    python3 tools/accuracy/study.py --no-build use the programs already in build-accuracy
+    tools/accuracy/study.py              build, run every case, rewrite the tables
+    tools/accuracy/study.py --no-build   use the programs already in build-accuracy
 
 For every element set, clock, crossing spacing and element age it types two
 true ascending-node crossings into NODEFIT as an operator would (to the minute,
@@ -25,6 +25,12 @@ sys.dont_write_bytecode = True     # keep the source folder clean
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(os.path.dirname(HERE))
 sys.path.insert(0, HERE)
+
+try:
+    import sgp4   # noqa: F401
+except ImportError:
+    sys.exit("the study needs SGP4 for Python: apt-get install python3-sgp4, "
+             "and run it with the system's /usr/bin/python3")
 
 import cases      # noqa: E402
 import programs   # noqa: E402
