@@ -1,0 +1,102 @@
+// A whole NODEFIT run from the fuzz input: the watch list, an earlier element file and the
+// operator's answers. The run must end with a documented status and report, and every file
+// it leaves must be either the old one byte for byte or a complete new one.
+//
+// Input: one byte for the watch list's kind (file, absent, directory), the watch list text,
+// "@@@\n", the earlier F8.DAT, "@@@\n", then the typed answers.
+#include "element_file.h"
+#include "fuzz_support.h"
+#include "run.h"
+#include "text_file.h"
+
+#include <cstdio>
+#include <map>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+// The lines the watch list update works on: up to an end-of-file mark.
+static size_t WatchLineCount(std::string_view text, std::string& header) {
+  text = text.substr(0, text.find('\x1a'));
+  LineCursor cursor{text};
+  std::string_view line;
+  size_t count = 0;
+  while (NextLine(cursor, line))
+    if (count++ == 0) header = line;
+  return count;
+}
+
+static bool IsFatalReport(const std::string& screen, int status) {
+  char head[32];
+  std::snprintf(head, sizeof head, "Runtime error %03d at ", status);
+  size_t start = screen.rfind("Runtime error ");
+  return start != std::string::npos && screen.compare(start, 21, head) == 0 &&
+         screen.ends_with(".\n") && screen.find('\n', start) == screen.size() - 1;
+}
+
+static void CheckElementFile(const std::string& name, const std::string& text) {
+  std::vector<std::string_view> lines;
+  FUZZ_REQUIRE(SplitCrLf(text, lines), "element file lines end in CR LF");
+  FUZZ_REQUIRE(lines.size() == elementFileLineCount, "an element file is whole: 18 lines");
+  FUZZ_REQUIRE(name == std::string(lines[0]) + ".DAT", "named after the designator of line 1");
+  std::string copy = text;
+  std::FILE* file = fmemopen(copy.data(), copy.size(), "rb");
+  FUZZ_REQUIRE(file != nullptr, "fmemopen");
+  ElementFields fields;
+  ElementDamage damage = ReadElementFields(file, fields);
+  std::fclose(file);
+  // A period the pass search cannot step by is the one value the predictor may refuse.
+  if (damage.line != 0)
+    std::fprintf(stderr, "element file refused at line %d: expected %s, found %s\n", damage.line,
+                 damage.expected.c_str(), damage.found.c_str());
+  FUZZ_REQUIRE(damage.line == 0 || damage.line == 16, "the predictor reads what the derivation writes");
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
+  FuzzBytes in{{reinterpret_cast<const char*>(data), size}};
+  int kind = TakeByte(in) % 4;  // 1: no watch list, 2: a directory in its place
+  std::string watchText = TakeSection(in);
+  std::string oldElements = TakeSection(in);
+  std::string typed(in.rest);
+
+  const fs::path& folder = ScratchFolder("nodefit-run-fuzz");
+  ResetScratch(folder);
+  if (kind == 2) fs::create_directory(folder / "WATCH.DAT");
+  if (kind != 1 && kind != 2) WriteFile(folder / "WATCH.DAT", watchText);
+  WriteFile(folder / "F8.DAT", oldElements);
+
+  std::istringstream keyboard(typed);
+  std::ostringstream screenStream;
+  Console console{keyboard, screenStream, false, false, -1};
+  int status = RunNodefit(console, folder.string());
+  std::string screen = screenStream.str();
+
+  if (kind == 1 || kind == 2) {
+    FUZZ_REQUIRE(status == 0 && screen == " File WATCH.DAT not found.\n", "no watch list: nothing asked");
+    FUZZ_REQUIRE(Slurp(folder / "F8.DAT") == oldElements, "no watch list: nothing written");
+    return 0;
+  }
+  bool documented = status == 100 || status == 101 || status == 106 || status == 200 ||
+                    status == 201 || (status > 0 && status < 134);
+  if (status != 0) FUZZ_REQUIRE(documented && IsFatalReport(screen, status), "a fatal end has its report");
+
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    std::string name = entry.path().filename().string();
+    FUZZ_REQUIRE(!name.starts_with(".nodefit-"), "no temporary file left behind");
+    if (name == "WATCH.DAT") {
+      std::string text = Slurp(entry.path());
+      if (text == watchText) continue;
+      std::vector<std::string_view> lines;
+      FUZZ_REQUIRE(SplitCrLf(text, lines), "watch list lines end in CR LF");
+      std::string oldHeader;
+      size_t oldCount = WatchLineCount(watchText, oldHeader);
+      FUZZ_REQUIRE(lines.size() >= oldCount, "the watch list is never left shorter");
+      FUZZ_REQUIRE(!lines.empty() && lines[0] == oldHeader, "the header line comes back");
+      continue;
+    }
+    std::string text = Slurp(entry.path());
+    if (name == "F8.DAT" && text == oldElements) continue;
+    CheckElementFile(name, text);
+  }
+  return 0;
+}
