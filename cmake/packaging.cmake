@@ -1,0 +1,93 @@
+# Installing VELTA and NODEFIT, their Debian package, and the speed benchmarks. Included at
+# the end of the top CMakeLists.txt, so every program target exists here; the version comes
+# from the project() call there and nowhere else.
+
+include(GNUInstallDirs)
+
+set(PACKAGE_NAME "velta-nodefit")  # Debian package names take no underscore
+set(PACKAGE_MAINTAINER "VELTA and NODEFIT maintainers <velta-nodefit@example.org>"
+    CACHE STRING "Maintainer field of the Debian package")
+set(PACKAGE_DOC_DIR "${CMAKE_INSTALL_DATAROOTDIR}/doc/${PACKAGE_NAME}")
+
+set(program_targets VELTA)
+if(TARGET NODEFIT)
+  list(APPEND program_targets NODEFIT)
+endif()
+
+# Start-up. Loading libstdc++.so and binding its symbols costs about 1.6 million
+# instructions a run, more than everything else the predictor does; linked into the programs
+# the C++ runtime costs nothing until it is used. The C library stays shared, so the
+# package still depends on it. The sanitizers bring their own runtime and need the shared one.
+if(ENABLE_SANITIZERS)
+  set(static_runtime_default OFF)
+else()
+  set(static_runtime_default ON)
+endif()
+option(STATIC_CXX_RUNTIME "Link the C++ runtime into VELTA and NODEFIT" ${static_runtime_default})
+set(PROGRAM_LINK_OPTIONS "")
+if(STATIC_CXX_RUNTIME AND CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
+  set(PROGRAM_LINK_OPTIONS -static-libstdc++ -static-libgcc)
+endif()
+foreach(program IN LISTS program_targets)
+  target_link_options(${program} PRIVATE ${PROGRAM_LINK_OPTIONS})
+endforeach()
+
+# Install: the programs, their manual pages (compressed, as Debian keeps them), the README
+# and the sample files to try them on.
+install(TARGETS ${program_targets} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+
+find_program(GZIP_PROGRAM gzip)
+set(manual_pages "")
+foreach(program IN LISTS program_targets)
+  set(page "${PROJECT_SOURCE_DIR}/man/${program}.1")
+  if(GZIP_PROGRAM)
+    set(packed "${PROJECT_BINARY_DIR}/man/${program}.1.gz")
+    # -n keeps the name and time out of the archive, so the package builds the same each time.
+    add_custom_command(OUTPUT "${packed}"
+      COMMAND ${CMAKE_COMMAND} -E make_directory "${PROJECT_BINARY_DIR}/man"
+      COMMAND ${GZIP_PROGRAM} -9 -n -c "${page}" > "${packed}"
+      DEPENDS "${page}" VERBATIM)
+    list(APPEND manual_pages "${packed}")
+  else()
+    list(APPEND manual_pages "${page}")
+  endif()
+endforeach()
+add_custom_target(manual_pages ALL DEPENDS ${manual_pages})
+install(FILES ${manual_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+
+install(FILES README.md DESTINATION ${PACKAGE_DOC_DIR})
+file(GLOB example_files CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/examples/*.DAT")
+install(FILES ${example_files} DESTINATION ${PACKAGE_DOC_DIR}/examples)
+
+# The Debian package.
+set(CPACK_GENERATOR "DEB")
+set(CPACK_PACKAGE_NAME "${PACKAGE_NAME}")
+set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
+set(CPACK_PACKAGE_VERSION_MAJOR "${PROJECT_VERSION_MAJOR}")
+set(CPACK_PACKAGE_VERSION_MINOR "${PROJECT_VERSION_MINOR}")
+set(CPACK_PACKAGE_VERSION_PATCH "${PROJECT_VERSION_PATCH}")
+set(CPACK_PACKAGE_CONTACT "${PACKAGE_MAINTAINER}")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
+    "satellite pass prediction and orbital element derivation")
+string(CONCAT CPACK_PACKAGE_DESCRIPTION
+    "VELTA predicts the passes of a polar-orbiting weather satellite near a\n"
+    "fixed ground station over a window of three days around today: one report\n"
+    "row for every half-orbit whose track comes within 13 degrees of longitude\n"
+    "of the station. NODEFIT derives the period, precession and mean motion\n"
+    "from two observed ascending-node crossings typed by an operator, writes\n"
+    "the element file that VELTA reads and updates the watch list WATCH.DAT.")
+set(CPACK_PACKAGING_INSTALL_PREFIX "/usr")
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${PACKAGE_MAINTAINER}")
+set(CPACK_DEBIAN_PACKAGE_SECTION "science")
+set(CPACK_DEBIAN_PACKAGE_PRIORITY "optional")
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)  # Depends comes from the programs' shared libraries
+set(CPACK_SOURCE_IGNORE_FILES "/\\\\.git/" "/build[^/]*/")
+include(CPack)
+
+# Speed: Google Benchmark for the in-process work, and the two helpers of tools/perf.
+option(BUILD_BENCHMARKS "Build the benchmarks in bench/" OFF)
+if(BUILD_BENCHMARKS)
+  add_subdirectory(bench)
+endif()

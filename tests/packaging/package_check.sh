@@ -1,0 +1,230 @@
+#!/usr/bin/env bash
+# Checks VELTA and NODEFIT as users receive them.
+#
+#   package_check.sh install|deb|manual --build DIR --source DIR --version X.Y.Z --package NAME
+#
+# install  cmake --install into a scratch prefix: the exact set of files, then the installed
+#          programs run in scratch folders.
+# deb      the Debian package from cpack: its control fields and file list, then the
+#          programs run from the unpacked package.
+# manual   both manual pages format without a single warning and document every exit status.
+#
+# Exit status 0 when the check passes, 1 when it fails, 77 when a tool it needs is missing.
+set -euo pipefail
+
+what=$1
+shift
+while [ $# -gt 0 ]; do
+  case $1 in
+    --build) build=$2 ;;
+    --source) source=$2 ;;
+    --version) version=$2 ;;
+    --package) package=$2 ;;
+    *) echo "unknown option $1" >&2; exit 2 ;;
+  esac
+  shift 2
+done
+
+failures=0
+fail() {
+  echo "FAIL: $*" >&2
+  failures=$((failures + 1))
+}
+skip() {
+  echo "SKIP: $*"
+  exit 77
+}
+need() {  # need TOOL DEBIAN-PACKAGE
+  command -v "$1" >/dev/null 2>&1 || skip "$1 is not installed (Debian package $2)"
+}
+
+scratch=$(mktemp -d "${TMPDIR:-/tmp}/package-check.XXXXXX")
+trap 'rm -rf "$scratch"' EXIT
+
+# The files a user receives, relative to the prefix, in C sort order.
+expected_files() {
+  {
+    echo bin/NODEFIT
+    echo bin/VELTA
+    echo "share/doc/$package/README.md"
+    for example in "$source"/examples/*.DAT; do
+      echo "share/doc/$package/examples/$(basename "$example")"
+    done
+    echo share/man/man1/NODEFIT.1.gz
+    echo share/man/man1/VELTA.1.gz
+  } | LC_ALL=C sort
+}
+
+# Compares a file with the expected text, byte for byte.
+same_bytes() {  # same_bytes FILE EXPECTED-FILE WHAT
+  if ! cmp -s "$1" "$2"; then
+    fail "$3 differs from $2"
+    diff <(od -c "$2") <(od -c "$1") | head -20 >&2 || true
+  fi
+}
+
+# Runs the programs in bin the way a user meets them, with the sample files in doc.
+exercise_programs() {  # exercise_programs BIN DOC
+  local bin=$1 doc=$2 work status
+
+  work=$(mktemp -d "$scratch/usage.XXXXXX")
+  status=0
+  (cd "$work" && "$bin/VELTA" </dev/null >screen 2>&1) || status=$?
+  [ "$status" -eq 0 ] || fail "VELTA without an argument ended with status $status"
+  printf 'Use VELTA F* to run program! * = 8 or 10\n' >"$scratch/usage.expected"
+  same_bytes "$work/screen" "$scratch/usage.expected" "VELTA's usage line"
+
+  work=$(mktemp -d "$scratch/empty.XXXXXX")
+  status=0
+  (cd "$work" && "$bin/NODEFIT" </dev/null >../nodefit.screen 2>&1) || status=$?
+  [ "$status" -eq 0 ] || fail "NODEFIT in an empty folder ended with status $status"
+  printf ' File WATCH.DAT not found.\n' >"$scratch/missing.expected"
+  same_bytes "$scratch/nodefit.screen" "$scratch/missing.expected" "NODEFIT without a watch list"
+  [ -z "$(ls -A "$work")" ] || fail "NODEFIT without a watch list wrote $(ls -A "$work")"
+
+  # The sample watch list and the crossings the sample element file was derived from:
+  # NODEFIT must write that element file again, byte for byte.
+  work=$(mktemp -d "$scratch/derive.XXXXXX")
+  cp "$doc/examples/WATCH.DAT" "$work/"
+  printf 'f8\n12345\n123.45\nW\n2025\n3\n15\n10\n5\n12359\n118.70\nW\n2025\n3\n16\n9\n47\n\n' \
+    >"$work/typed"
+  status=0
+  (cd "$work" && "$bin/NODEFIT" <typed >screen 2>&1) || status=$?
+  [ "$status" -eq 0 ] || fail "NODEFIT with the sample crossings ended with status $status"
+  same_bytes "$work/F8.DAT" "$doc/examples/F8.DAT" "the element file NODEFIT wrote"
+  grep -q '^   12345'$'\r''$' "$work/WATCH.DAT" ||
+    fail "NODEFIT did not put orbit 12345 into the watch list"
+
+  # A prediction from the sample elements on a fixed day, as the README shows it.
+  if command -v faketime >/dev/null 2>&1; then
+    work=$(mktemp -d "$scratch/predict.XXXXXX")
+    cp "$doc/examples/F8.DAT" "$work/"
+    status=0
+    (cd "$work" && printf '45\n-75\n' |
+      TZ=UTC faketime '2026-03-16 12:00:00' "$bin/VELTA" F8 >screen 2>&1) || status=$?
+    [ "$status" -eq 0 ] || fail "VELTA F8 ended with status $status"
+    same_bytes "$work/VELTA.OUT" "$source/tests/predictor/fixtures/north-west/VELTA.OUT" \
+      "VELTA.OUT"
+    same_bytes "$work/F8VELTA.TMP" "$source/tests/predictor/fixtures/north-west/F8VELTA.TMP" \
+      "F8VELTA.TMP"
+  else
+    echo "note: faketime is not installed (Debian package faketime); no prediction run"
+  fi
+}
+
+check_install() {
+  need cmake cmake
+  local prefix=$scratch/prefix
+  cmake --install "$build" --prefix "$prefix" >"$scratch/install.log" ||
+    { cat "$scratch/install.log" >&2; fail "cmake --install failed"; return; }
+
+  (cd "$prefix" && find . -type f | sed 's|^\./||' | LC_ALL=C sort) >"$scratch/files.found"
+  expected_files >"$scratch/files.expected"
+  diff -u "$scratch/files.expected" "$scratch/files.found" >&2 ||
+    fail "the installed files are not the expected ones"
+  for program in VELTA NODEFIT; do
+    [ -x "$prefix/bin/$program" ] || fail "bin/$program is not executable"
+  done
+  for page in VELTA NODEFIT; do
+    cmp -s <(gzip -dc "$prefix/share/man/man1/$page.1.gz") "$source/man/$page.1" ||
+      fail "share/man/man1/$page.1.gz is not man/$page.1"
+  done
+
+  exercise_programs "$prefix/bin" "$prefix/share/doc/$package"
+}
+
+control_field() {  # control_field DEB FIELD
+  dpkg-deb -f "$1" "$2"
+}
+
+check_deb() {
+  need cpack cmake
+  need dpkg-deb dpkg
+  need dpkg-shlibdeps dpkg-dev  # CPack computes Depends with it
+  need file file                # CPack picks the programs out with it
+  local out=$scratch/package debs
+  cpack -G DEB --config "$build/CPackConfig.cmake" -B "$out" >"$scratch/cpack.log" 2>&1 ||
+    { cat "$scratch/cpack.log" >&2; fail "cpack failed"; return; }
+  debs=("$out"/*.deb)
+  [ ${#debs[@]} -eq 1 ] && [ -f "${debs[0]}" ] || { fail "cpack made ${#debs[@]} packages"; return; }
+  local deb=${debs[0]}
+  local arch
+  arch=$(dpkg --print-architecture)
+  [ "$(basename "$deb")" = "${package}_${version}_${arch}.deb" ] ||
+    fail "package file is named $(basename "$deb")"
+
+  dpkg-deb -I "$deb" >"$scratch/info"
+  [ "$(control_field "$deb" Package)" = "$package" ] || fail "Package: $(control_field "$deb" Package)"
+  [ "$(control_field "$deb" Version)" = "$version" ] || fail "Version: $(control_field "$deb" Version)"
+  [ "$(control_field "$deb" Architecture)" = "$arch" ] ||
+    fail "Architecture: $(control_field "$deb" Architecture)"
+  [[ "$(control_field "$deb" Maintainer)" =~ ^[^\<]+\ \<[^@\>]+@[^\>]+\>$ ]] ||
+    fail "Maintainer is not a name and an address: $(control_field "$deb" Maintainer)"
+  # Computed from the programs' shared libraries: the C library at least, with a version.
+  [[ "$(control_field "$deb" Depends)" =~ (^|,\ )libc6\ \(\>=\ [0-9.]+\) ]] ||
+    fail "Depends does not name the C library: $(control_field "$deb" Depends)"
+  local description
+  description=$(control_field "$deb" Description)
+  [ -n "$(head -1 <<<"$description")" ] || fail "the Description has no summary line"
+  grep -q VELTA <<<"$description" && grep -q NODEFIT <<<"$description" ||
+    fail "the Description does not name both programs"
+  awk 'length > 80 { exit 1 }' <<<"$description" || fail "a Description line is over 80 columns"
+
+  dpkg-deb -c "$deb" >"$scratch/contents"
+  awk '$1 ~ /^-/ { sub(/^\.\/usr\//, "", $6); print $6 }' "$scratch/contents" | LC_ALL=C sort \
+    >"$scratch/files.found"
+  expected_files >"$scratch/files.expected"
+  diff -u "$scratch/files.expected" "$scratch/files.found" >&2 ||
+    fail "the package's files are not the expected ones"
+  awk '$1 ~ /^-/ && $2 != "root/root" { print; bad = 1 } END { exit bad }' \
+    "$scratch/contents" >&2 || fail "files in the package not owned by root"
+  for program in VELTA NODEFIT; do
+    grep -q "^-rwxr-xr-x .* \./usr/bin/$program\$" "$scratch/contents" ||
+      fail "usr/bin/$program is not installed as an executable (rwxr-xr-x)"
+  done
+
+  local root=$scratch/root
+  dpkg-deb -x "$deb" "$root"
+  exercise_programs "$root/usr/bin" "$root/usr/share/doc/$package"
+}
+
+check_manual() {
+  need groff groff-base
+  local page warnings
+  for page in VELTA NODEFIT; do
+    warnings=$(groff -man -Tutf8 -ww -z "$source/man/$page.1" 2>&1) ||
+      fail "groff failed on $page.1"
+    [ -z "$warnings" ] || fail "groff warns on $page.1:"$'\n'"$warnings"
+    if command -v man >/dev/null 2>&1; then
+      warnings=$(MANWIDTH=80 man --warnings -l "$source/man/$page.1" 2>&1 >/dev/null) ||
+        fail "man failed on $page.1"
+      [ -z "$warnings" ] || fail "man warns on $page.1:"$'\n'"$warnings"
+    fi
+    for section in NAME SYNOPSIS DESCRIPTION FILES "EXIT STATUS" EXAMPLES \
+      "HOW FAR TO TRUST A LISTING" "SEE ALSO"; do
+      grep -q "^\.SH \"\?$section\"\?\$" "$source/man/$page.1" ||
+        fail "$page.1 has no section $section"
+    done
+  done
+
+  # Every fatal report code NODEFIT can end with is explained in its page.
+  local code
+  for code in $(sed -n 's/.*Code = \([0-9]*\);.*/\1/p' "$source/derivation/runtime_error.h"); do
+    grep -q "^\.B $code\$\|^\.BR $code " "$source/man/NODEFIT.1" ||
+      fail "NODEFIT.1 does not explain exit status $code"
+  done
+  [ -n "${code:-}" ] || fail "no fatal report codes found in derivation/runtime_error.h"
+}
+
+case $what in
+  install) check_install ;;
+  deb) check_deb ;;
+  manual) check_manual ;;
+  *) echo "unknown check $what" >&2; exit 2 ;;
+esac
+
+if [ "$failures" -gt 0 ]; then
+  echo "$failures check(s) failed" >&2
+  exit 1
+fi
+echo "ok: $what"
