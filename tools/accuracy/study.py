@@ -186,6 +186,28 @@ def study_satellite(job):
     return halves, derivations
 
 
+def whole_day_trap(nodefit):
+    """Two crossings a whole day apart, the second typed at 12:00 and at 11:59.
+
+    Its true time is 11:59:42 and its node 0.07 degrees short of a full turn, so
+    typed at 12:00 the elapsed time says one whole day while the longitudes say
+    just under one: the node advance comes out a turn too large.
+    """
+    first = {"orbit": 100, "longitude": 100.0, "letter": "W", "year": 2026,
+             "month": 3, "day": 10, "hour": 12, "minute": 0}
+    found = []
+    folder = tempfile.mkdtemp(prefix="accuracy-")
+    try:
+        for hour, minute in ((12, 0), (11, 59)):
+            second = dict(first, orbit=114, longitude=99.93, day=11, hour=hour, minute=minute)
+            programs.write_watch_list(folder, "F8")
+            lines = programs.run_nodefit(nodefit, folder, "F8", first, second)
+            found.append(("%02d:%02d" % (hour, minute), element_value(lines, 17)))
+    finally:
+        shutil.rmtree(folder, ignore_errors=True)
+    return found
+
+
 def write_csv(path, records):
     keys = []
     for record in records:
@@ -225,7 +247,7 @@ def main():
     write_csv(os.path.join(out, "derivations.csv"), derivations)
 
     doc = os.path.join(ROOT, "docs", "accuracy.md")
-    tables.rewrite(doc, tables.render(halves, derivations, sets))
+    tables.rewrite(doc, tables.render(halves, derivations, sets, whole_day_trap(nodefit)))
     print("%d half-orbits compared, %d derivations; tables rewritten in docs/accuracy.md"
           % (len(halves), len(derivations)))
 

@@ -141,7 +141,17 @@ def derivation_table(derivations):
     return lines
 
 
-def render(halves, derivations, sets):
+def trap_table(trap):
+    lines = ["**Crossings a whole day apart** (orbit 100 at 100.00 W on 10 March 12:00, "
+             "orbit 114 at 99.93 W on 11 March, true time 11:59:42; true precession about "
+             "25.71 degrees per orbit)", "",
+             "| second crossing typed at | precession from NODEFIT, deg per orbit |",
+             "|---|---|"]
+    lines += ["| %s | %.5f |" % (typed, precession) for typed, precession in trap]
+    return lines
+
+
+def render(halves, derivations, sets, trap):
     counts = "%d element sets (%s), %d clocks each, %d stations; %d derivations, " \
              "%d half-orbits compared, %d VELTA rows compared; %d VELTA rows matched no " \
              "SGP4 half-orbit." % (
@@ -155,7 +165,7 @@ def render(halves, derivations, sets):
              agreement_table(halves),
              cell_table(halves, "node_time_error", 1, "Nodal time error, minutes"),
              cell_table(halves, "node_longitude_error", 2, "Node longitude error, degrees"),
-             station_table(halves), satellite_table(halves, sets)]
+             station_table(halves), satellite_table(halves, sets), trap_table(trap)]
     return "\n\n".join("\n".join(p) for p in parts)
 
 

@@ -38,6 +38,14 @@ class Truth(unittest.TestCase):
             # A sun-synchronous node moves west 360 degrees a solar day.
             self.assertAlmostEqual((lon0 - lon1) % 360.0, 360.0 * (t1 - t0), places=2)
 
+    def test_earth_fixed_longitude_keeps_the_local_time_of_the_node(self):
+        # MetOp-B crosses the equator northbound at about 21:30 local mean solar time;
+        # a wrong sidereal angle or turning sense would put the node hours away.
+        for t, east in self.up:
+            when = truth.to_datetime(self.base, t)
+            local = (when.hour + when.minute / 60.0 + east / 15.0) % 24.0
+            self.assertAlmostEqual(local, 21.5, delta=0.25)
+
     def test_latitude_crossings_fall_in_the_right_half(self):
         samples = truth.latitude_samples(self.sat, self.base, self.up[1][0] - 0.05,
                                          self.up[-2][0] + 0.05)
