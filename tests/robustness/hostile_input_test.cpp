@@ -1,0 +1,356 @@
+// Hostile input for both programs, run end to end as the real executables: garbage, NUL
+// bytes, lines of megabytes, over-long designators, element files with a line missing,
+// strange line ends, absurd magnitudes. Each case states its outcome: the exit status,
+// how the screen ends, and what the folder holds afterwards.
+#include "child.h"
+#include "element_file.h"
+#include "scratch.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdint>
+
+namespace {
+namespace fs = std::filesystem;
+
+// What a file must be after the run. Anything else is the exact expected content.
+const std::string same = "<as before>";
+const std::string header = "<a VELTA.OUT>";
+const std::string noRows = "\r\n";
+const std::string normalHeader = "<the 45 N 75 W VELTA.OUT>";
+const std::string normalRows = "<the 45 N 75 W F8VELTA.TMP>";
+const std::string boundedRows = "<rows, at most two per orbit of the window>";
+const std::string workedElements = "<the worked example's F8.DAT>";
+const std::string workedWatch = "<the worked example's WATCH.DAT>";
+const std::string elementFile = "<an 18-line element file the predictor reads>";
+const std::string updatedWatch = "<the watch list, F8's block rewritten>";
+const std::string directory = "<directory>";
+
+struct Case {
+  const char* name;
+  std::vector<std::string> args;  // VELTA's; NODEFIT takes none
+  std::map<std::string, std::string> before;
+  std::string typed;
+  int status;
+  std::string screenEnd;  // the screen ends with it, or holds it when it starts with "..."
+  std::map<std::string, std::string> after;  // every entry of the folder afterwards
+};
+
+// Deterministic bytes of every value, line ends and NULs included.
+std::string Garbage(size_t size, std::uint32_t seed, bool withDigits = true) {
+  std::string bytes;
+  for (size_t i = 0; i < size; ++i) {
+    seed = seed * 1103515245u + 12345u;
+    char c = static_cast<char>(seed >> 16);
+    if (!withDigits && c >= '0' && c <= '9') c = 'x';
+    bytes.push_back(c);
+  }
+  return bytes;
+}
+
+std::string Replace(std::string text, const std::string& from, const std::string& to) {
+  size_t at = text.find(from);
+  if (at != std::string::npos) text.replace(at, from.size(), to);
+  return text;
+}
+
+std::string ReplaceAll(std::string text, const std::string& from, const std::string& to) {
+  for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+    text.replace(at, from.size(), to);
+  return text;
+}
+
+std::string WithoutLine(const std::string& text, int line) {
+  size_t start = 0;
+  for (int i = 1; i < line; ++i) start = text.find("\r\n", start) + 2;
+  return text.substr(0, start) + text.substr(text.find("\r\n", start) + 2);
+}
+
+const std::string f8 = Slurp(fs::path(EXAMPLES_DIR) / "F8.DAT");
+const std::string oldHeader = "OLD HEADER\r\n", oldRows = "OLD ROWS\r\n", oldElements = "OLD F8\r\n";
+const std::string watch =
+    "SATELLITES\r\nF8  \r\n   12101\r\n  240.10\r\n 57.4583\r\n14.18010\r\n"
+    "F10 \r\n   20313\r\n  301.42\r\n 73.9875\r\n14.15370\r\n";
+const std::string worked =
+    "f8\n12345\n123.45\nW\n2025\n3\n15\n10\n5\n12359\n118.70\nW\n2025\n3\n16\n9\n47\n\n";
+const std::string station = "45\n-75\n";
+const std::string megabytes(3u << 20, ' ');
+
+std::map<std::string, std::string> VeltaFolder(const std::string& elements) {
+  return {{"F8.DAT", elements}, {"VELTA.OUT", oldHeader}, {"F8VELTA.TMP", oldRows}};
+}
+std::map<std::string, std::string> Unchanged(const std::map<std::string, std::string>& before) {
+  std::map<std::string, std::string> after;
+  for (const auto& [name, text] : before) after[name] = same;
+  return after;
+}
+std::map<std::string, std::string> Reported(const std::string& headerFile, const std::string& rows) {
+  return {{"F8.DAT", same}, {"VELTA.OUT", headerFile}, {"F8VELTA.TMP", rows}};
+}
+std::map<std::string, std::string> NodefitFolder(const std::string& watchList = watch) {
+  return {{"WATCH.DAT", watchList}, {"F8.DAT", oldElements}};
+}
+
+Case VeltaStop(const char* name, const std::string& elements, const std::string& typed, int status,
+               const std::string& screenEnd) {
+  return {name, {"F8"}, VeltaFolder(elements), typed, status, screenEnd, Unchanged(VeltaFolder(elements))};
+}
+Case NodefitFatal(const char* name, const std::string& typed, int status, const std::string& report,
+                  const std::map<std::string, std::string>& before = NodefitFolder()) {
+  return {name, {}, before, typed, status, report, Unchanged(before)};
+}
+
+std::string Damaged(int line, const std::string& what) {
+  return "Damaged element file F8.DAT, line " + std::to_string(line) + ": expected " + what +
+         ".\nRun NODEFIT to write the element file again.\n";
+}
+
+struct Reference {
+  std::string header, rows, elements, watch;
+};
+
+bool IsReportHeader(const std::string& text) {
+  return text.starts_with("Base Latitude: ") && text.find("        Base Longitude:") != std::string::npos &&
+         text.ends_with("  \r\n SAT  ORBIT   NODAL CROSS        JUL    NODAL   OVERHEAD   DEGREES FROM  SSMI\r\n"
+                        "        #      LONGITUDE  MONTH  DAY    TIME        TIME        NADIR      ?  \r\n\r\n");
+}
+
+size_t CrLfLineCount(const std::string& text) {
+  size_t lines = 0;
+  for (size_t i = 0; i < text.size(); ++i)
+    if (text[i] == '\n') {
+      if (i == 0 || text[i - 1] != '\r') return 0;
+      ++lines;
+    }
+  return text.ends_with("\r\n") ? lines : 0;
+}
+
+bool IsReadableElementFile(const std::string& text) {
+  std::string copy = text;
+  std::FILE* file = fmemopen(copy.data(), copy.size(), "rb");
+  if (!file) return false;
+  ElementFields fields;
+  ElementDamage damage = ReadElementFields(file, fields);
+  std::fclose(file);
+  return damage.line == 0 && CrLfLineCount(text) == 18;
+}
+
+void Check(const Case& c, const ChildOutcome& o, const std::map<std::string, std::string>& files,
+           const Reference& ref) {
+  SCOPED_TRACE(c.name);
+  EXPECT_FALSE(o.hung) << "the run did not end";
+  EXPECT_EQ(o.signal, 0);
+  EXPECT_EQ(o.status, c.status) << o.screen.substr(o.screen.size() - std::min<size_t>(o.screen.size(), 400));
+  if (c.screenEnd.starts_with("..."))
+    EXPECT_NE(o.screen.find(c.screenEnd.substr(3)), std::string::npos) << o.screen.substr(0, 2000);
+  else
+    EXPECT_TRUE(o.screen.ends_with(c.screenEnd)) << o.screen.substr(o.screen.size() - std::min<size_t>(o.screen.size(), 400));
+
+  std::map<std::string, std::string> want;
+  for (const auto& [name, text] : c.after) want[name] = text;
+  for (const auto& [name, text] : files) {
+    auto expected = want.find(name);
+    if (expected == want.end()) {
+      ADD_FAILURE() << "unexpected file " << name;
+      continue;
+    }
+    const std::string& e = expected->second;
+    auto before = c.before.find(name);
+    if (e == same) EXPECT_TRUE(before != c.before.end() && text == before->second) << name << " changed";
+    else if (e == header) EXPECT_TRUE(IsReportHeader(text)) << text.substr(0, 300);
+    else if (e == normalHeader) EXPECT_EQ(text, ref.header);
+    else if (e == normalRows) EXPECT_EQ(text, ref.rows);
+    else if (e == boundedRows) {
+      EXPECT_TRUE(text.ends_with("\r\n\r\n") || text == noRows);
+      EXPECT_LE(CrLfLineCount(text), 2u * (5 * 1440 + 4) + 1);
+    } else if (e == workedElements) EXPECT_EQ(text, ref.elements);
+    else if (e == workedWatch) EXPECT_EQ(text, ref.watch);
+    else if (e == elementFile) EXPECT_TRUE(IsReadableElementFile(text)) << text.substr(0, 600);
+    else if (e == updatedWatch) {
+      EXPECT_EQ(CrLfLineCount(text), CrLfLineCount(before->second));
+      EXPECT_TRUE(text.starts_with("SATELLITES\r\nF8  \r\n   12345\r\n")) << text;
+    }
+    else if (e == directory) EXPECT_EQ(text, directory);
+    else EXPECT_EQ(text, e) << name;
+    want.erase(name);
+  }
+  for (const auto& [name, text] : want) ADD_FAILURE() << name << " is missing";
+}
+
+ChildOutcome Run(const Case& c, bool velta, std::map<std::string, std::string>& files) {
+  Scratch s = MakeScratch(velta ? "velta" : "nodefit");
+  for (const auto& [name, text] : c.before) {
+    if (text == directory) fs::create_directory(s.station / name);
+    else Put(s.station / name, text);
+  }
+  ChildPlan plan;
+  plan.program = velta ? VELTA_PATH : NODEFIT_PATH;
+  plan.args = c.args;
+  plan.folder = s.station.string();
+  plan.typedPath = PutTyped(s, c.typed);
+  if (velta) plan.fakeTime = "2026-03-16 12:00:00";
+  ChildOutcome o = RunChild(plan);
+  files = Snapshot(s);
+  DropScratch(s);
+  return o;
+}
+
+Reference MakeReference() {
+  Reference ref;
+  std::map<std::string, std::string> files;
+  Case velta{"reference", {"F8"}, VeltaFolder(f8), station, 0, "", {}};
+  EXPECT_EQ(Run(velta, true, files).status, 0);
+  ref.header = files["VELTA.OUT"];
+  ref.rows = files["F8VELTA.TMP"];
+  Case nodefit{"reference", {}, NodefitFolder(), worked, 0, "", {}};
+  EXPECT_EQ(Run(nodefit, false, files).status, 0);
+  ref.elements = files["F8.DAT"];
+  ref.watch = files["WATCH.DAT"];
+  return ref;
+}
+
+void RunTable(const std::vector<Case>& cases, bool velta) {
+  Reference ref = MakeReference();
+  for (const Case& c : cases) {
+    std::map<std::string, std::string> files;
+    ChildOutcome o = Run(c, velta, files);
+    Check(c, o, files, ref);
+  }
+  std::printf("%zu hostile inputs to %s\n", cases.size(), velta ? "VELTA" : "NODEFIT");
+}
+}  // namespace
+
+TEST(HostileInput, Velta) {
+  if (!HaveFaketime()) GTEST_SKIP() << "faketime is not installed";
+  const std::string period = "  101.57143  Period";
+  std::vector<Case> cases = {
+      VeltaStop("binary garbage for an element file", Garbage(4096, 7), station, 1,
+                "...Damaged element file F8.DAT, line "),
+      VeltaStop("a NUL byte in the designator line", "F" + std::string(1, '\0') + f8.substr(1), station, 1,
+                Damaged(1, "a designator that can name a file (no '/' and no NUL), found \"F\\x008\"")),
+      {"NUL bytes in the typed answers", {"F8"}, VeltaFolder(f8), std::string("45\0\0 x\n-75\0\n", 12), 0, "",
+       Reported(normalHeader, normalRows)},
+      VeltaStop("a designator line of 3 MB", std::string(3u << 20, 'D') + f8.substr(2), station, 1,
+                std::string(255, 'D') + "VELTA.TMP: File name too long.\n"),
+      VeltaStop("a designator of 300 characters", std::string(300, 'D') + f8.substr(2), station, 1,
+                std::string(255, 'D') + "VELTA.TMP: File name too long.\n"),
+      VeltaStop("a longitude line of 3 MB", Replace(f8, "  123.45", std::string(3u << 20, '1')), station, 1,
+                Damaged(3, "the nodal longitude in degrees, found a line of more than 4096 characters")),
+      {"a typed line of 3 MB", {"F8"}, VeltaFolder(f8), "45" + megabytes + "junk\n-75\n", 0, "",
+       Reported(normalHeader, normalRows)},
+      {"a typed number of 1 MB digits", {"F8"}, VeltaFolder(f8), std::string(1u << 20, '9') + "\n" + station, 0, "",
+       Reported(normalHeader, normalRows)},
+      {"a command-line designator of 300 characters", {std::string(300, 'F')}, VeltaFolder(f8), station, 0,
+       "Warning...." + std::string(300, 'F') + ".DAT not found!  ** Program Halted **\n"
+       "Be sure to update file by running NODEFIT\nbefore attempting to run the program again.\n",
+       Unchanged(VeltaFolder(f8))},
+      VeltaStop("CR-only line ends", ReplaceAll(f8, "\r\n", "\r"), station, 1,
+                Damaged(2, "the orbit number line, found the end of the file")),
+      {"LF-only line ends", {"F8"}, VeltaFolder(ReplaceAll(f8, "\r\n", "\n")), station, 0, "",
+       Reported(normalHeader, normalRows)},
+      VeltaStop("a period of 1e-300", Replace(f8, period, "     1e-300  Period"), station, 1,
+                Damaged(16, "the period in minutes (at least 1, at most 1440), found \"1e-300\"")),
+      VeltaStop("a period of 1e300", Replace(f8, period, "      1e300  Period"), station, 1,
+                Damaged(16, "the period in minutes (at least 1, at most 1440), found \"1e300\"")),
+      {"a period of 1 minute, the longest catch-up", {"F8"}, VeltaFolder(Replace(f8, period, "    1.00000  Period")),
+       "0\n-75\n", 0, "", Reported(header, boundedRows)},
+      {"a nodal longitude of 1e308", {"F8"}, VeltaFolder(Replace(f8, "  123.45", "1e308")), station, 0, "",
+       Reported(normalHeader, noRows)},
+      VeltaStop("a station longitude of 1e308", f8, "45\n1e308\n", 1,
+                "Please enter a longitude between 0 and 180:\n\nEnd of input: the station position was not entered.\n"),
+      {"a station longitude of -1e308", {"F8"}, VeltaFolder(f8), "45\n-1e308\n", 0, "", Reported(header, noRows)},
+      {"a station latitude of 1e308", {"F8"}, VeltaFolder(f8), "1e308\n-75\n", 0, "", Reported(header, noRows)},
+      {"a latitude of 99999999999999999999", {"F8"}, VeltaFolder(f8), "99999999999999999999\n-75\n", 0, "",
+       Reported(header, noRows)},
+      {"a longitude of 99999999999999999999, then -75", {"F8"}, VeltaFolder(f8), "45\n99999999999999999999\n-75\n",
+       0, "...Please enter a longitude between 0 and 180:\n", Reported(normalHeader, normalRows)},
+      VeltaStop("binary garbage for the answers", f8, Garbage(4096, 11, false), 1,
+                "End of input: the station position was not entered.\n"),
+      VeltaStop("a latitude beyond the orbit's reach", f8, "85\n-75\n", 0,
+                "WARNING *** ARCSIN error, trying ARCSIN of   1.7756\n"),
+      {"an element file that is a directory", {"F8"}, {{"F8.DAT", directory}}, station, 0,
+       "Warning....F8.DAT not found!  ** Program Halted **\nBe sure to update file by running NODEFIT\n"
+       "before attempting to run the program again.\n",
+       {{"F8.DAT", directory}}},
+  };
+
+  // Every line of the element file missing in turn: each loss is told by the line where
+  // the layout first fails; only the mean motion, which is not read, may go.
+  const char* month = "a month from 1 to 12, found \"15\"";
+  const char* minute = "a minute from 0 to 59, found an empty line";
+  const char* period16 = "an empty line, found \"  101.57143  Period\"";
+  struct Missing {
+    int line, damagedLine;
+    std::string what;
+  } missing[] = {
+      {1, 4, month}, {2, 4, month}, {3, 4, month}, {4, 4, month}, {5, 7, minute}, {6, 7, minute}, {7, 7, minute},
+      {8, 8, "an empty line, found \"   12359  Second Orbit\""}, {9, 15, period16}, {10, 15, period16},
+      {11, 15, period16}, {12, 15, period16}, {13, 15, period16}, {14, 15, period16}, {15, 15, period16},
+      {16, 16, "the period in minutes, labelled Period, found \"   25.37500  Precession\""},
+      {17, 17, "the precession in degrees per orbit, labelled Precession, found \"   14.18220  Mean Motion\""},
+  };
+  std::vector<std::string> names;
+  for (const Missing& m : missing) names.push_back("line " + std::to_string(m.line) + " missing");
+  for (size_t i = 0; i < std::size(missing); ++i)
+    cases.push_back(VeltaStop(names[i].c_str(), WithoutLine(f8, missing[i].line), station, 1,
+                              Damaged(missing[i].damagedLine, missing[i].what)));
+  cases.push_back({"line 18 missing", {"F8"}, VeltaFolder(WithoutLine(f8, 18)), station, 0, "",
+                   Reported(normalHeader, normalRows)});
+  RunTable(cases, true);
+}
+
+TEST(HostileInput, Nodefit) {
+  const std::string crossings = worked.substr(3);  // the answers after the designator
+  std::string crLf = ReplaceAll(worked, "\n", "\r\n"), crOnly = ReplaceAll(worked, "\n", "\r");
+  std::string lfWatch = ReplaceAll(watch, "\r\n", "\n");
+  const std::string bigHeader(3u << 20, 'H');
+  const std::string nulHeader("SAT\0LIST\0", 9);
+  auto written = [](const std::string& elements, const std::string& watchList) {
+    return std::map<std::string, std::string>{{"F8.DAT", elements}, {"WATCH.DAT", watchList}};
+  };
+  std::string tailOfWatch = watch.substr(watch.find("\r\n"));
+  std::vector<Case> cases = {
+      NodefitFatal("binary garbage for the answers", Garbage(4096, 5), 106,
+                   "Runtime error 106 at first orbit, orbit #.\n"),
+      NodefitFatal("a NUL byte in the designator", std::string("F\0" "8\n", 4) + crossings, 22,
+                   "Runtime error 022 at F\\x008.DAT.\n"),
+      NodefitFatal("a designator of 300 characters", std::string(300, 'D') + "\n" + crossings, 36,
+                   "Runtime error 036 at " + std::string(60, 'D') + "....\n"),
+      NodefitFatal("a designator line of 3 MB", std::string(3u << 20, 'D') + "\n" + crossings, 36,
+                   "Runtime error 036 at " + std::string(60, 'D') + "....\n"),
+      {"an answer line of 3 MB", {}, NodefitFolder(), Replace(worked, "12345\n", "12345" + megabytes + "junk\n"), 0,
+       "", written(workedElements, workedWatch)},
+      NodefitFatal("an orbit number of 99999999999999999999", "f8\n99999999999999999999\n", 201,
+                   "Runtime error 201 at first orbit, orbit #.\n"),
+      NodefitFatal("a year of 99999999999999999999", "f8\n12345\n123.45\nW\n99999999999999999999\n", 201,
+                   "Runtime error 201 at first orbit, year.\n"),
+      {"a longitude of 99999999999999999999", {}, NodefitFolder(), Replace(worked, "123.45", "99999999999999999999"),
+       0, "", written(elementFile, updatedWatch)},
+      {"a watch list with CR-only line ends", {}, NodefitFolder(Replace(watch, "\r\n", "\r")), worked, 0,
+       " Satellite F8 is not in WATCH.DAT; the watch list is left unchanged.\n"
+       "\nProcess another satellite? (Y) or (RETURN) to EXIT \n",
+       written(workedElements, same)},
+      {"binary garbage for a watch list", {}, NodefitFolder(Garbage(4096, 3)), worked, 0,
+       "...Satellite F8 is not in WATCH.DAT", written(workedElements, same)},
+      {"a watch list with LF-only line ends", {}, NodefitFolder(lfWatch), worked, 0, "",
+       written(workedElements, workedWatch)},
+      {"a watch list header of 3 MB", {}, NodefitFolder(bigHeader + tailOfWatch), worked, 0, "",
+       written(workedElements, "<big header>")},
+      {"NUL bytes in the watch list header", {}, NodefitFolder(nulHeader + tailOfWatch), worked, 0, "",
+       written(workedElements, "<nul header>")},
+      NodefitFatal("an element file name taken by a directory", worked, 21, "Runtime error 021 at F8.DAT.\n",
+                   {{"WATCH.DAT", watch}, {"F8.DAT", directory}}),
+      {"answers with CR LF line ends", {}, NodefitFolder(), crLf, 0, "", written(workedElements, workedWatch)},
+      NodefitFatal("answers with CR-only line ends", crOnly, 100, "Runtime error 100 at first orbit, orbit #.\n"),
+      NodefitFatal("no answers at all", "", 100, "Runtime error 100 at designator.\n"),
+  };
+  Reference ref = MakeReference();
+  std::string workedTail = ref.watch.substr(ref.watch.find("\r\n"));
+  for (Case& c : cases) {
+    auto& w = c.after["WATCH.DAT"];
+    if (w == "<big header>") w = bigHeader + workedTail;
+    if (w == "<nul header>") w = nulHeader + workedTail;
+  }
+  RunTable(cases, false);
+}

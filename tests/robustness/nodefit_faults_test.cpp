@@ -1,0 +1,177 @@
+// NODEFIT's writes under real faults, with the real executable: every line of the element
+// file and of the watch list failing in turn, the process killed at random moments, a
+// write-protected watch list and a watch list that is a directory. After each the element
+// file and the watch list are each the old file or the complete new one, never a mixture
+// or a truncated file, and a failure ends with its documented report and status.
+#include "child.h"
+#include "scratch.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <random>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+// The worked example's answers: F8, orbits 12345 and 12359.
+const std::string workedTyped =
+    "f8\n12345\n123.45\nW\n2025\n3\n15\n10\n5\n12359\n118.70\nW\n2025\n3\n16\n9\n47\n\n";
+const std::string oldElements = "OLD F8 ELEMENTS\r\n";
+// A header longer than the whole element file, so that every line of the new list lies
+// beyond the element file's size (the size limit below fails one file at a time).
+const std::string oldWatch = "STATION WATCH LIST " + std::string(400, '=') +
+                             "\r\nF8  \r\n   12101\r\n  240.10\r\n 57.4583\r\n14.18010\r\n"
+                             "F10 \r\n   20313\r\n  301.42\r\n 73.9875\r\n14.15370\r\n";
+
+struct NewFiles {
+  std::string elements, watch;
+};
+
+void Prepare(const Scratch& s) {
+  Put(s.station / "WATCH.DAT", oldWatch);
+  Put(s.station / "F8.DAT", oldElements);
+}
+
+ChildPlan Nodefit(const Scratch& s) {
+  ChildPlan plan;
+  plan.program = NODEFIT_PATH;
+  plan.folder = s.station.string();
+  plan.typedPath = PutTyped(s, workedTyped);
+  return plan;
+}
+
+// What a run without faults writes.
+NewFiles Reference() {
+  Scratch s = MakeScratch("reference");
+  Prepare(s);
+  ChildOutcome o = RunChild(Nodefit(s));
+  EXPECT_EQ(o.status, 0) << o.screen;
+  NewFiles files{Slurp(s.station / "F8.DAT"), Slurp(s.station / "WATCH.DAT")};
+  DropScratch(s);
+  return files;
+}
+
+// The offset just past each line end of a CR LF text.
+std::vector<size_t> LineEnds(const std::string& text) {
+  std::vector<size_t> ends;
+  for (size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at + 2))
+    ends.push_back(at + 2);
+  return ends;
+}
+}  // namespace
+
+// RLIMIT_FSIZE makes the write that crosses the limit fail part-way with EFBIG (code 27),
+// a real short write of the operating system. Each limit below stops one line of the new
+// element file or of the new watch list one byte short.
+TEST(NodefitFaults, TheWriteOfEachLineFailingInTurn) {
+  NewFiles fresh = Reference();
+  ASSERT_EQ(LineEnds(fresh.elements).size(), 18u);
+  ASSERT_GT(LineEnds(fresh.watch).front(), fresh.elements.size());
+
+  struct Limit {
+    long long bytes;
+    const char* failingFile;  // nullptr: every write fits
+  };
+  std::vector<Limit> limits{{0, "F8.DAT"}};
+  for (size_t end : LineEnds(fresh.elements)) limits.push_back({static_cast<long long>(end) - 1, "F8.DAT"});
+  for (size_t end : LineEnds(fresh.watch)) limits.push_back({static_cast<long long>(end) - 1, "WATCH.DAT"});
+  limits.push_back({static_cast<long long>(fresh.watch.size()), nullptr});
+
+  for (const Limit& limit : limits) {
+    Scratch s = MakeScratch("line-fault");
+    Prepare(s);
+    ChildPlan plan = Nodefit(s);
+    plan.fileSizeLimit = limit.bytes;
+    ChildOutcome o = RunChild(plan);
+    auto after = Snapshot(s);
+    if (!limit.failingFile) {
+      EXPECT_EQ(o.status, 0) << o.screen;
+      EXPECT_EQ(after, (std::map<std::string, std::string>{{"F8.DAT", fresh.elements}, {"WATCH.DAT", fresh.watch}}));
+    } else {
+      std::string report = std::string("Runtime error 027 at ") + limit.failingFile + ".\n";
+      EXPECT_EQ(o.status, 27) << limit.bytes;
+      EXPECT_TRUE(o.screen.ends_with(report)) << limit.bytes << ": " << o.screen;
+      // The element file is written and in place before the watch list is rewritten.
+      std::string elements = std::string(limit.failingFile) == "F8.DAT" ? oldElements : fresh.elements;
+      EXPECT_EQ(after, (std::map<std::string, std::string>{{"F8.DAT", elements}, {"WATCH.DAT", oldWatch}}))
+          << "limit " << limit.bytes;
+    }
+    DropScratch(s);
+  }
+}
+
+// SIGKILL cannot be caught: whatever instant it lands, the files must still be whole. A
+// temporary may be left behind then; it is never one of the two files.
+TEST(NodefitFaults, KilledAtRandomMomentsDuringTheRewrite) {
+  NewFiles fresh = Reference();
+  auto start = std::chrono::steady_clock::now();
+  for (int i = 0; i < 5; ++i) Reference();
+  auto runTime = (std::chrono::steady_clock::now() - start) / 5;
+
+  std::mt19937 random(20261223);
+  std::uniform_int_distribution<long long> delay(0, std::chrono::duration_cast<std::chrono::microseconds>(runTime).count() * 3 / 2);
+  int killed = 0, midRewrite = 0, elementsOnly = 0, both = 0, neither = 0;
+  const int kills = 150;
+  for (int i = 0; i < kills; ++i) {
+    Scratch s = MakeScratch("kill");
+    Prepare(s);
+    int screenFd = -1;
+    pid_t child = StartChild(Nodefit(s), screenFd);
+    ASSERT_GT(child, 0);
+    std::this_thread::sleep_for(std::chrono::microseconds(delay(random)));
+    ::kill(child, SIGKILL);
+    ChildOutcome o = FinishChild(child, screenFd, 30);
+    if (o.signal == SIGKILL) ++killed;
+    else EXPECT_EQ(o.status, 0) << o.screen;
+
+    bool temporaryLeft = false;
+    for (const auto& [name, text] : Snapshot(s)) {
+      if (name == "F8.DAT" || name == "WATCH.DAT") continue;
+      EXPECT_TRUE(name.starts_with(".nodefit-")) << name;
+      temporaryLeft = true;
+    }
+    std::string elements = Slurp(s.station / "F8.DAT"), watch = Slurp(s.station / "WATCH.DAT");
+    bool newElements = elements == fresh.elements, newWatch = watch == fresh.watch;
+    EXPECT_TRUE(newElements || elements == oldElements) << "kill " << i << ": torn element file";
+    EXPECT_TRUE(newWatch || watch == oldWatch) << "kill " << i << ": torn watch list";
+    EXPECT_FALSE(newWatch && !newElements) << "kill " << i << ": list ahead of the element file";
+    midRewrite += temporaryLeft;
+    both += newElements && newWatch;
+    elementsOnly += newElements && !newWatch;
+    neither += !newElements && !newWatch;
+    DropScratch(s);
+  }
+  std::printf("%d kills: %d landed before the end (%d during a rewrite); files after: "
+              "%d old, %d new element file with the old list, %d both new\n",
+              kills, killed, midRewrite, neither, elementsOnly, both);
+  EXPECT_GT(killed, 0);
+}
+
+TEST(NodefitFaults, WriteProtectedWatchList) {
+  NewFiles fresh = Reference();
+  Scratch s = MakeScratch("read-only");
+  Prepare(s);
+  std::filesystem::permissions(s.station / "WATCH.DAT", std::filesystem::perms(0444));
+  std::filesystem::permissions(s.station / "F8.DAT", std::filesystem::perms(0666));
+  ChildPlan plan = Nodefit(s);
+  plan.unprivileged = true;  // as root, the permission would not hold
+  ChildOutcome o = RunChild(plan);
+  EXPECT_EQ(o.status, 13);
+  EXPECT_TRUE(o.screen.ends_with("Runtime error 013 at WATCH.DAT.\n")) << o.screen;
+  EXPECT_EQ(Snapshot(s), (std::map<std::string, std::string>{{"F8.DAT", fresh.elements}, {"WATCH.DAT", oldWatch}}));
+  DropScratch(s);
+}
+
+TEST(NodefitFaults, WatchListThatIsADirectory) {
+  Scratch s = MakeScratch("directory");
+  std::filesystem::create_directory(s.station / "WATCH.DAT");
+  Put(s.station / "F8.DAT", oldElements);
+  auto before = Snapshot(s);
+  ChildOutcome o = RunChild(Nodefit(s));
+  EXPECT_EQ(o.status, 0);
+  EXPECT_EQ(o.screen, " File WATCH.DAT not found.\n");
+  EXPECT_EQ(Snapshot(s), before);
+  DropScratch(s);
+}
