@@ -7,8 +7,10 @@
 #include "search.h"
 #include "stop.h"
 
+#include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <unistd.h>
 
 static constexpr char headingLine2[] =
     " SAT  ORBIT   NODAL CROSS        JUL    NODAL "
@@ -63,6 +65,13 @@ static ProgramStop CannotWrite(const std::string& name, int error) {
 void WritePassReport(const VeltaRun& run, const std::string& folder, Console& console) {
   ClearScreen(console);
 
+  // A designator too long to name the rows file stops the run before the header file is
+  // replaced, so that a run which cannot report leaves both old files as they were.
+  const std::string rowsName = run.elements.designator + "VELTA.TMP";
+  long nameMax = ::pathconf(folder.empty() ? "." : folder.c_str(), _PC_NAME_MAX);
+  if (nameMax <= 0) nameMax = 255;
+  if (rowsName.size() > static_cast<size_t>(nameMax)) throw CannotWrite(rowsName, ENAMETOOLONG);
+
   const std::string headerName = "VELTA.OUT";
   OutFile header;
   CreateOutFile(header, InFolder(folder, headerName));
@@ -72,7 +81,6 @@ void WritePassReport(const VeltaRun& run, const std::string& folder, Console& co
   PassReport report;
   report.designator = run.elements.designator;
   report.clockYear = run.time.clockYear;
-  const std::string rowsName = run.elements.designator + "VELTA.TMP";
   if (int error = CreateOutFile(report.rows, InFolder(folder, rowsName)))
     throw CannotWrite(rowsName, error);
   SearchPasses(run, report);
