@@ -108,6 +108,13 @@ WholeNumber OrbitField(std::string_view line) {
   if (start == std::string_view::npos) return {};
   return ParseWhole(field.substr(start), int16Low, int16High);
 }
+
+// The text behind a number, blanks at either end passed over, is the label or nothing.
+bool IsLabelOrNothing(std::string_view rest, std::string_view label) {
+  while (!rest.empty() && IsBlankOrControl(rest.front())) rest.remove_prefix(1);
+  while (!rest.empty() && IsBlankOrControl(rest.back())) rest.remove_suffix(1);
+  return rest.empty() || rest == label;
+}
 }  // namespace
 
 ElementDamage ReadElementFields(std::FILE* file, ElementFields& fields) {
@@ -141,22 +148,38 @@ ElementDamage ReadElementFields(std::FILE* file, ElementFields& fields) {
       !r.Whole("a minute from 0 to 59", 0, 59, fields.minute))
     return r.damage;
 
-  // Lines 8 to 15: the empty lines and the second crossing, not used here.
+  // Lines 8 to 15: the empty lines and the second crossing, not used here. The two empty
+  // lines must be empty: with a line lost above them, the period and the precession would
+  // be taken from the lines below theirs.
   for (int skip = 0; skip < 8; ++skip) {
     if (!r.Next()) {
       r.lineNumber = 16;
       r.Fail("the period in minutes", "the end of the file");
       return r.damage;
     }
+    if ((skip == 0 || skip == 7) && FirstWord(r.line).found) {
+      r.FailText("an empty line", r.line);
+      return r.damage;
+    }
   }
 
   const std::string periodExpected = "the period in minutes (at least 1, at most 1440)";
-  if (!r.Real(periodExpected, fields.periodMinutes)) return r.damage;
+  std::string_view label;
+  if (!r.Real(periodExpected, fields.periodMinutes, &label)) return r.damage;
   if (!(fields.periodMinutes >= shortestPeriodMinutes &&
         fields.periodMinutes <= longestPeriodMinutes)) {
     r.FailText(periodExpected, FirstWord(r.line).word);
     return r.damage;
   }
-  r.Real("the precession in degrees per orbit", fields.precessionPerOrbit);
+  // A label, when the line has one, must be the line's own: a lost line 16 or 17 moves the
+  // precession or the mean motion up into the line read.
+  if (!IsLabelOrNothing(label, "Period")) {
+    r.FailText("the period in minutes, labelled Period", r.line);
+    return r.damage;
+  }
+  const std::string precessionExpected = "the precession in degrees per orbit";
+  if (r.Real(precessionExpected, fields.precessionPerOrbit, &label) &&
+      !IsLabelOrNothing(label, "Precession"))
+    r.FailText(precessionExpected + ", labelled Precession", r.line);
   return r.damage;
 }
