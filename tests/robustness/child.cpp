@@ -30,7 +30,7 @@ constexpr uid_t nobody = 65534;
   }
   ::setenv("TZ", "UTC", 1);
   std::vector<std::string> words;
-  if (!plan.fakeTime.empty()) words = {"faketime", plan.fakeTime};
+  if (!plan.fakeTime.empty()) words = {"faketime", "-f", plan.fakeTime};  // a clock that stands still
   words.push_back(plan.program);
   words.insert(words.end(), plan.args.begin(), plan.args.end());
   std::vector<char*> argv;
