@@ -15,18 +15,14 @@ if(TARGET NODEFIT)
 endif()
 
 # Start-up. Loading libstdc++.so and binding its symbols costs about 1.6 million
-# instructions a run, more than everything else the predictor does; linked into the programs
-# the C++ runtime costs nothing until it is used. The C library stays shared, so the
-# package still depends on it. The sanitizers bring their own runtime and need the shared one.
-if(ENABLE_SANITIZERS)
-  set(static_runtime_default OFF)
-else()
-  set(static_runtime_default ON)
-endif()
-option(STATIC_CXX_RUNTIME "Link the C++ runtime into VELTA and NODEFIT" ${static_runtime_default})
+# instructions a run, four times everything else a run of VELTA does; linked into the
+# programs, the C++ runtime costs only the parts they use, and dropping the unused sections
+# keeps them small. The C library stays shared, so the package still depends on it. The
+# sanitizers bring their own runtime and need the shared one.
+option(STATIC_CXX_RUNTIME "Link the C++ runtime into VELTA and NODEFIT" ON)
 set(PROGRAM_LINK_OPTIONS "")
-if(STATIC_CXX_RUNTIME AND CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
-  set(PROGRAM_LINK_OPTIONS -static-libstdc++ -static-libgcc)
+if(STATIC_CXX_RUNTIME AND NOT ENABLE_SANITIZERS AND CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
+  set(PROGRAM_LINK_OPTIONS -static-libstdc++ -static-libgcc -Wl,--gc-sections)
 endif()
 foreach(program IN LISTS program_targets)
   target_link_options(${program} PRIVATE ${PROGRAM_LINK_OPTIONS})
