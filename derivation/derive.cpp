@@ -42,6 +42,10 @@ Derivation DeriveElements(const NodalCrossing& first, double lambda1, int firstY
   if (d.periodMinutes == 0) RuntimeError(divisionByZeroCode, "derivation, period");
   if (d.precessionPerOrbit == 0) RuntimeError(divisionByZeroCode, "derivation, precession");
   d.meanMotion = ((1440 / d.periodMinutes) + (360 / d.precessionPerOrbit)) * 0.5;
+  // Longitudes near the limit of a real overflow the node advance, and a vanishing one the
+  // mean motion; neither could be written as a number in the element file.
+  if (!std::isfinite(d.precessionPerOrbit)) RuntimeError(overflowCode, "derivation, precession");
+  if (!std::isfinite(d.meanMotion)) RuntimeError(overflowCode, "derivation, mean motion");
 
   int minuteOfDay = first.hour * 60 + first.minute;
   d.epochDay = DayOfYear(firstYear, first.month, first.day) + minuteOfDay / 1440.0;

@@ -10,6 +10,7 @@ inline constexpr int diskFullCode = 101;       // a write cut short by a full di
 inline constexpr int notANumberCode = 106;     // an answer that is not a number
 inline constexpr int divisionByZeroCode = 200; // crossings that give no period or precession
 inline constexpr int rangeCode = 201;          // a whole number outside -32768 to 32767
+inline constexpr int overflowCode = 205;       // a derived value too large to be a number
 
 // The report's text, line end included.
 std::string RuntimeErrorText(int code, const std::string& place);
