@@ -1,6 +1,7 @@
 #include "text_file.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -110,8 +111,17 @@ int BeginReplace(ReplaceFile& replace, const std::string& target) {
   replace.target = target;
   if (int fault = FileFault()) return fault;
 
+  // A symbolic link is followed: the file it names is replaced and the link stays a link.
+  struct stat link {};
+  if (::lstat(target.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
+    if (char* resolved = ::realpath(target.c_str(), nullptr)) {
+      replace.target = resolved;
+      std::free(resolved);
+    }
+  }
+
   struct stat old {};
-  if (::stat(target.c_str(), &old) == 0) {
+  if (::stat(replace.target.c_str(), &old) == 0) {
     if (!S_ISREG(old.st_mode)) return S_ISDIR(old.st_mode) ? EISDIR : EINVAL;
     replace.mode = old.st_mode & 07777;
   } else {
@@ -120,7 +130,7 @@ int BeginReplace(ReplaceFile& replace, const std::string& target) {
     replace.mode = 0666 & ~mask;
   }
 
-  std::string dir = DirectoryOf(target);
+  std::string dir = DirectoryOf(replace.target);
   std::string pattern = (dir == "/" ? "" : dir) + "/.nodefit-XXXXXX";
   int fd = ::mkstemp(pattern.data());
   if (fd < 0) return errno;
