@@ -175,3 +175,24 @@ TEST(NodefitFaults, WatchListThatIsADirectory) {
   EXPECT_EQ(Snapshot(s), before);
   DropScratch(s);
 }
+
+// A station that keeps its lists elsewhere and links them in: the files linked to get the
+// new content and the links stay links, so no copy is silently left behind.
+TEST(NodefitFaults, LinkedWatchListAndElementFile) {
+  NewFiles fresh = Reference();
+  Scratch s = MakeScratch("linked");
+  std::filesystem::path shared = s.root / "shared";
+  std::filesystem::create_directory(shared);
+  Put(shared / "WATCH.DAT", oldWatch);
+  Put(shared / "F8.DAT", oldElements);
+  std::filesystem::create_symlink("../shared/WATCH.DAT", s.station / "WATCH.DAT");
+  std::filesystem::create_symlink("../shared/F8.DAT", s.station / "F8.DAT");
+  ChildOutcome o = RunChild(Nodefit(s));
+  EXPECT_EQ(o.status, 0) << o.screen;
+  EXPECT_TRUE(std::filesystem::is_symlink(s.station / "WATCH.DAT"));
+  EXPECT_TRUE(std::filesystem::is_symlink(s.station / "F8.DAT"));
+  EXPECT_EQ(Slurp(shared / "WATCH.DAT"), fresh.watch);
+  EXPECT_EQ(Slurp(shared / "F8.DAT"), fresh.elements);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(shared), std::filesystem::directory_iterator()), 2);  // no temporary left
+  DropScratch(s);
+}
