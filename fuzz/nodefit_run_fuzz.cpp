@@ -46,7 +46,7 @@ static void CheckElementFile(const std::string& name, const std::string& text) {
   ElementDamage damage = ReadElementFields(file, fields);
   std::fclose(file);
   // A period the pass search cannot step by is the one value the predictor may refuse.
-  if (damage.line != 0)
+  if (damage.line != 0 && damage.line != 16)
     std::fprintf(stderr, "element file refused at line %d: expected %s, found %s\n", damage.line,
                  damage.expected.c_str(), damage.found.c_str());
   FUZZ_REQUIRE(damage.line == 0 || damage.line == 16, "the predictor reads what the derivation writes");
