@@ -72,11 +72,29 @@ bool ReadLineCapped(std::FILE* file, std::string& line, size_t keep, bool& cut) 
   return true;
 }
 
+// The old content is written over in place and cut off at the close, not truncated at the
+// open: ext4 flushes a file that was truncated to nothing and written again to disk when it
+// is closed, which costs more than all the rest of a run of VELTA.
 int CreateOutFile(OutFile& out, const std::string& path) {
   out = {};
   if (int fault = FileFault()) return out.error = fault;
-  out.file = std::fopen(path.c_str(), "wb");
-  if (!out.file) return out.error = errno;
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+  if (fd < 0) return out.error = errno;
+  out.file = ::fdopen(fd, "wb");  // fdopen never truncates
+  if (!out.file) {
+    out.error = errno;
+    ::close(fd);
+  }
+  return out.error;
+}
+
+// Cuts a regular file to what has been written, or to nothing after a failed write.
+static int CutToWritten(OutFile& out) {
+  struct stat status {};
+  int fd = fileno(out.file);
+  if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) return 0;
+  off_t written = out.error ? 0 : ::ftello(out.file);
+  if (written < 0 || ::ftruncate(fd, written) != 0) return errno ? errno : EIO;
   return 0;
 }
 
@@ -92,7 +110,9 @@ int OutWrite(OutFile& out, std::string_view text) {
 int CloseOutFile(OutFile& out) {
   if (!out.file) return out.error;
   int fault = FileFault();
-  // fclose flushes what is buffered: a full disk often shows only here.
+  // Flushed first, as a full disk often shows only here, then cut to length.
+  if (std::fflush(out.file) != 0 && !out.error) out.error = errno ? errno : EIO;
+  if (int error = CutToWritten(out); error && !out.error) out.error = error;
   if (std::fclose(out.file) != 0 && !out.error) out.error = errno ? errno : EIO;
   out.file = nullptr;
   if (fault && !out.error) out.error = fault;

@@ -44,6 +44,31 @@ TEST(TextFile, CappedLineReadingKeepsTheStartAndSkipsTheRest) {
   fs::remove_all(dir);
 }
 
+// A report file is written over in place: a longer old file must not leave its tail, and a
+// failed write must not leave old rows behind new ones.
+TEST(TextFile, OutFileReplacesAnOldFileWhole) {
+  fs::path dir = ScratchDir("outfile");
+  std::string path = (dir / "VELTA.OUT").string();
+  test_files::Put(path, std::string(5000, 'o'));
+  OutFile out;
+  ASSERT_EQ(CreateOutFile(out, path), 0);
+  ASSERT_EQ(OutWrite(out, "new\r\n"), 0);
+  ASSERT_EQ(CloseOutFile(out), 0);
+  EXPECT_EQ(Slurp(path), "new\r\n");
+
+  test_files::Put(path, std::string(5000, 'o'));
+  ASSERT_EQ(CreateOutFile(out, path), 0);
+  ArmFileFault(1, ENOSPC);
+  EXPECT_EQ(OutWrite(out, "new\r\n"), ENOSPC);
+  EXPECT_EQ(CloseOutFile(out), ENOSPC);
+  EXPECT_EQ(Slurp(path), "");
+
+  ASSERT_EQ(CreateOutFile(out, "/dev/null"), 0);  // not a regular file: nothing to cut
+  ASSERT_EQ(OutWrite(out, "new\r\n"), 0);
+  EXPECT_EQ(CloseOutFile(out), 0);
+  fs::remove_all(dir);
+}
+
 TEST(TextFile, ReplaceKeepsTheOldFileUntilCommitAndItsPermissions) {
   fs::path dir = ScratchDir("replace");
   std::string target = (dir / "W.DAT").string();
