@@ -99,6 +99,9 @@ exercise_programs() {  # exercise_programs BIN DOC
   if command -v faketime >/dev/null 2>&1; then
     work=$(mktemp -d "$scratch/predict.XXXXXX")
     cp "$doc/examples/F8.DAT" "$work/"
+    # Reports of an earlier run, longer than the new ones: nothing of them may remain.
+    head -c 20000 /dev/zero | tr '\0' 'x' >"$work/VELTA.OUT"
+    cp "$work/VELTA.OUT" "$work/F8VELTA.TMP"
     status=0
     (cd "$work" && printf '45\n-75\n' |
       TZ=UTC faketime '2026-03-16 12:00:00' "$bin/VELTA" F8 >screen 2>&1) || status=$?

@@ -7,14 +7,14 @@
 #
 # RUNS (default 1000) sets the runs per command; SCRATCH_PARENT (default TMPDIR, or /tmp)
 # the folder in which the runs read and write their files, for instance /dev/shm to take
-# the disk out of the figures. Needs cmake, g++, libbenchmark-dev, hyperfine, valgrind and
-# python3.
+# the disk out of the figures. Needs cmake, g++, libbenchmark-dev, hyperfine, valgrind, time
+# and python3.
 set -euo pipefail
 
 top=$(cd "$(dirname "$0")/../.." && pwd)
 build=${1:-$top/build-perf}
 runs=${RUNS:-1000}
-for tool in cmake hyperfine valgrind callgrind_annotate python3; do
+for tool in cmake hyperfine valgrind callgrind_annotate python3 /usr/bin/time; do
   command -v "$tool" >/dev/null || { echo "measure.sh: $tool is not installed" >&2; exit 2; }
 done
 
@@ -22,12 +22,14 @@ echo "== build ($build, Release)"
 cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_BENCHMARKS=ON \
   -DBUILD_TESTING=OFF >/dev/null
 build=$(cd "$build" && pwd)
-cmake --build "$build" -j "$(nproc)" --target VELTA NODEFIT perf_floor perf_feed velta_bench \
+cmake --build "$build" -j "$(nproc)" --target VELTA NODEFIT perf_floor perf_feed \
+  perf_floor_libm perf_floor_iostream perf_velta_static velta_bench \
   >/dev/null
 velta=$build/predictor/VELTA
 nodefit=$build/derivation/NODEFIT
 floor=$build/bench/perf_floor
 feed=$build/bench/perf_feed
+bench=$build/bench
 
 scratch=$(mktemp -d "${SCRATCH_PARENT:-${TMPDIR:-/tmp}}/velta-perf.XXXXXX")
 trap 'rm -rf "$scratch"' EXIT
@@ -52,30 +54,49 @@ done
 "$nodefit" <nodefit.typed >/dev/null || { echo "measure.sh: NODEFIT failed" >&2; exit 1; }
 rows_fresh=$("$velta" F8 <velta.typed >/dev/null && grep -c ' F8 ' F8VELTA.TMP || true)
 
-echo "== whole runs: $runs each, scratch on $(df -T . | awk 'NR == 2 { print $2 }') ($scratch)"
-# hyperfine runs each command without a shell; feed gives it its answers and execs it.
-hyperfine -N --style basic --warmup 100 --runs "$runs" --export-json whole.json \
-  -n feed "$feed velta.typed" \
-  -n floor "$feed velta.typed $floor" \
-  -n "VELTA, fresh elements" "$feed velta.typed $velta F8" \
-  -n "VELTA, elements of 1 January" "$feed velta.typed $velta OLD" \
-  -n "NODEFIT, one satellite" "$feed nodefit.typed $nodefit" >hyperfine.txt 2>&1
-python3 - whole.json <<'EOF'
+# Times each NAME=COMMAND pair (hyperfine, no shell; feed gives the answers) and tables the
+# medians: "less feed" takes feed's own start-up out, "ratio" sets that over the floor's.
+time_runs() {  # time_runs JSON NAME COMMAND [NAME COMMAND...]
+  local json=$1 arguments=()
+  shift
+  while [ $# -gt 0 ]; do
+    arguments+=(-n "$1" "$2")
+    shift 2
+  done
+  hyperfine -N --style basic --warmup 100 --runs "$runs" --export-json "$json" \
+    -n feed "$feed velta.typed" -n floor "$feed velta.typed $floor" "${arguments[@]}" \
+    >>hyperfine.txt 2>&1
+  python3 - "$json" <<'EOF_PY'
 import json, sys
 results = {r["command"]: r for r in json.load(open(sys.argv[1]))["results"]}
 feed = results["feed"]["median"]
 floor = results["floor"]["median"]
-print(f"{'command':32} {'median':>9} {'mean':>9} {'less feed':>10} {'ratio':>6} {'ratio with feed':>16}")
+print(f"{'command':34} {'median':>9} {'mean':>9} {'less feed':>10} {'ratio':>6} {'with feed':>10}")
 for name, r in results.items():
     net = r["median"] - feed
-    line = f"{name:32} {r['median']*1e3:8.3f}ms {r['mean']*1e3:8.3f}ms {net*1e3:9.3f}ms"
+    line = f"{name:34} {r['median']*1e3:7.3f}ms {r['mean']*1e3:7.3f}ms {net*1e3:8.3f}ms"
     if name != "feed":
-        line += f" {net / (floor - feed):6.2f} {r['median'] / floor:16.2f}"
+        line += f" {net / (floor - feed):6.2f} {r['median'] / floor:10.2f}"
     print(line)
-EOF
-echo "(ratio: median less feed's own start-up, over the floor's; rows listed: $rows_fresh)"
+EOF_PY
+}
 
-echo "== instructions (valgrind --tool=callgrind), one run each"
+echo "== whole runs: $runs each, scratch on $(df -T . | awk 'NR == 2 { print $2 }')"
+time_runs whole.json \
+  "VELTA, fresh elements" "$feed velta.typed $velta F8" \
+  "VELTA, elements of 1 January" "$feed velta.typed $velta OLD" \
+  "NODEFIT, one satellite" "$feed nodefit.typed $nodefit"
+echo "(rows listed from the fresh elements: $rows_fresh)"
+
+echo "== the parts of a start"
+time_runs parts.json \
+  "floor with the math library" "$feed velta.typed $bench/perf_floor_libm" \
+  "floor with the standard streams" "$feed velta.typed $bench/perf_floor_iostream" \
+  "VELTA, usage line only" "$feed velta.typed $velta" \
+  "VELTA, fresh elements" "$feed velta.typed $velta F8" \
+  "VELTA linked wholly statically" "$feed velta.typed $bench/perf_velta_static F8"
+
+echo "== instructions (valgrind --tool=callgrind) and page faults (first touches), one run each"
 instructions() {  # instructions NAME INPUT PROGRAM...
   local name=$1 input=$2
   shift 2
@@ -85,31 +106,28 @@ instructions() {  # instructions NAME INPUT PROGRAM...
 }
 floor_ir=$(instructions floor velta.typed "$floor")
 run=0
-printf '%-32s %12s %6s\n' command instructions ratio
-for entry in "floor|velta.typed|$floor" "VELTA, fresh elements|velta.typed|$velta F8" \
+printf '%-34s %12s %6s %7s\n' command instructions ratio faults
+for entry in "floor|velta.typed|$floor" \
+  "floor with the math library|velta.typed|$bench/perf_floor_libm" \
+  "floor with the standard streams|velta.typed|$bench/perf_floor_iostream" \
+  "VELTA, usage line only|velta.typed|$velta" \
+  "VELTA, fresh elements|velta.typed|$velta F8" \
   "VELTA, elements of 1 January|velta.typed|$velta OLD" \
+  "VELTA linked wholly statically|velta.typed|$bench/perf_velta_static F8" \
   "NODEFIT, one satellite|nodefit.typed|$nodefit"; do
   IFS='|' read -r name input program <<<"$entry"
-  # shellcheck disable=SC2086  # the program and its argument
   run=$((run + 1))
+  # shellcheck disable=SC2086  # the program and its argument
   ir=$(instructions "run$run" "$input" $program)
-  printf '%-32s %12s %6.2f\n' "$name" "$ir" "$(python3 -c "print($ir / $floor_ir)")"
+  # shellcheck disable=SC2086
+  faults=$(/usr/bin/time -f %R $program <"$input" 2>&1 >/dev/null | tail -1)
+  printf '%-34s %12s %6.2f %7s\n' "$name" "$ir" "$(python3 -c "print($ir / $floor_ir)")" "$faults"
 done
-echo "-- where VELTA's instructions go (fresh elements, inclusive, top 12)"
+echo "-- where VELTA's instructions go (fresh elements; each function's own, top 15)"
 valgrind --tool=callgrind --callgrind-out-file="$scratch/velta.callgrind" "$velta" F8 \
   <velta.typed >/dev/null 2>/dev/null
-callgrind_annotate --inclusive=yes "$scratch/velta.callgrind" 2>/dev/null |
-  sed -n '/file:function/,$p' | sed -n '3,14p' | cut -c1-110
-
-if [ -x /usr/bin/time ]; then
-  echo "== page faults of one run (minor faults: each page of memory first touched)"
-  for entry in "floor|velta.typed|$floor" "VELTA|velta.typed|$velta F8" \
-    "NODEFIT|nodefit.typed|$nodefit"; do
-    IFS='|' read -r name input program <<<"$entry"
-    # shellcheck disable=SC2086
-    /usr/bin/time -f "$name %R" $program <"$input" 2>&1 >/dev/null | tail -1
-  done
-fi
+callgrind_annotate "$scratch/velta.callgrind" 2>/dev/null |
+  sed -n '/file:function/,$p' | sed -n '3,17p' | cut -c1-110
 
 echo "== in-process benchmarks (Google Benchmark)"
 "$build/bench/velta_bench" 2>&1 | sed -n '/^Benchmark/,$p;/^---/d'
