@@ -38,8 +38,11 @@ need() {  # need TOOL DEBIAN-PACKAGE
   command -v "$1" >/dev/null 2>&1 || skip "$1 is not installed (Debian package $2)"
 }
 
-scratch=$(mktemp -d "${TMPDIR:-/tmp}/package-check.XXXXXX")
-trap 'rm -rf "$scratch"' EXIT
+scratch=
+trap '[ -z "$scratch" ] || rm -rf "$scratch"' EXIT
+start_scratch() {  # after the tools are known to be there
+  scratch=$(mktemp -d "${TMPDIR:-/tmp}/package-check.XXXXXX")
+}
 
 # The files a user receives, relative to the prefix, in C sort order.
 expected_files() {
@@ -117,6 +120,7 @@ exercise_programs() {  # exercise_programs BIN DOC
 
 check_install() {
   need cmake cmake
+  start_scratch
   local prefix=$scratch/prefix
   cmake --install "$build" --prefix "$prefix" >"$scratch/install.log" ||
     { cat "$scratch/install.log" >&2; fail "cmake --install failed"; return; }
@@ -145,6 +149,8 @@ check_deb() {
   need dpkg-deb dpkg
   need dpkg-shlibdeps dpkg-dev  # CPack computes Depends with it
   need file file                # CPack picks the programs out with it
+  need objdump binutils         # dpkg-shlibdeps reads the programs with it
+  start_scratch
   local out=$scratch/package debs
   cpack -G DEB --config "$build/CPackConfig.cmake" -B "$out" >"$scratch/cpack.log" 2>&1 ||
     { cat "$scratch/cpack.log" >&2; fail "cpack failed"; return; }
