@@ -163,6 +163,8 @@ check_deb() {
     fail "package file is named $(basename "$deb")"
 
   dpkg-deb -I "$deb" >"$scratch/info"
+  grep -q ' control *$' "$scratch/info" && grep -q ' md5sums *$' "$scratch/info" ||
+    fail "dpkg-deb -I lists no control file or no md5sums"
   [ "$(control_field "$deb" Package)" = "$package" ] || fail "Package: $(control_field "$deb" Package)"
   [ "$(control_field "$deb" Version)" = "$version" ] || fail "Version: $(control_field "$deb" Version)"
   [ "$(control_field "$deb" Architecture)" = "$arch" ] ||
