@@ -80,6 +80,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
                     status == 201 || status == 205 || (status > 0 && status < 134);
   if (status != 0) FUZZ_REQUIRE(documented && IsFatalReport(screen, status), "a fatal end has its report");
 
+  // The element file is in place before the update shows its line: a run that never showed
+  // it has written nothing, and leaves the folder byte for byte as it was.
+  if (screen.find(" Updating Watch.dat file \n") == std::string::npos) {
+    size_t entries = 0;
+    for ([[maybe_unused]] const auto& entry : fs::directory_iterator(folder)) ++entries;
+    FUZZ_REQUIRE(entries == 2 && Slurp(folder / "WATCH.DAT") == watchText &&
+                     Slurp(folder / "F8.DAT") == oldElements,
+                 "a run that ends before the update leaves every file as it was");
+  }
+
   for (const auto& entry : fs::directory_iterator(folder)) {
     std::string name = entry.path().filename().string();
     FUZZ_REQUIRE(!name.starts_with(".nodefit-"), "no temporary file left behind");
