@@ -48,13 +48,10 @@ inline std::string TakeSection(FuzzBytes& in) {
 }
 
 // A folder of this process's own, on a memory file system when there is one.
-inline const std::filesystem::path& ScratchFolder(const char* target) {
+inline std::filesystem::path ScratchFolder(const char* target) {
   namespace fs = std::filesystem;
-  static fs::path folder = [&] {
-    fs::path base = fs::is_directory("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
-    return base / (std::string(target) + "-" + std::to_string(::getpid()));
-  }();
-  return folder;
+  fs::path base = fs::is_directory("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
+  return base / (std::string(target) + "-" + std::to_string(::getpid()));
 }
 
 // Empties the scratch folder (creating it when needed).

@@ -59,7 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
   std::string oldElements = TakeSection(in);
   std::string typed(in.rest);
 
-  const fs::path& folder = ScratchFolder("nodefit-run-fuzz");
+  const fs::path folder = ScratchFolder("nodefit-run-fuzz");
   ResetScratch(folder);
   if (kind == 2) fs::create_directory(folder / "WATCH.DAT");
   if (kind != 1 && kind != 2) WriteFile(folder / "WATCH.DAT", watchText);

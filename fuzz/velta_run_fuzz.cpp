@@ -79,7 +79,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
   std::string elementText = TakeSection(in);
   std::string typed(in.rest);
 
-  const fs::path& folder = ScratchFolder("velta-run-fuzz");
+  const fs::path folder = ScratchFolder("velta-run-fuzz");
   ResetScratch(folder);
   WriteFile(folder / "F8.DAT", elementText);
   WriteFile(folder / "VELTA.OUT", oldHeader);

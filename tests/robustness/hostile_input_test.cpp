@@ -92,6 +92,10 @@ std::map<std::string, std::string> NodefitFolder(const std::string& watchList = 
   return {{"WATCH.DAT", watchList}, {"F8.DAT", oldElements}};
 }
 
+std::map<std::string, std::string> Written(const std::string& elements, const std::string& watchList) {
+  return {{"F8.DAT", elements}, {"WATCH.DAT", watchList}};
+}
+
 Case VeltaStop(const char* name, const std::string& elements, const std::string& typed, int status,
                const std::string& screenEnd) {
   return {name, {"F8"}, VeltaFolder(elements), typed, status, screenEnd, Unchanged(VeltaFolder(elements))};
@@ -306,9 +310,6 @@ TEST(HostileInput, Nodefit) {
   std::string lfWatch = ReplaceAll(watch, "\r\n", "\n");
   const std::string bigHeader(3u << 20, 'H');
   const std::string nulHeader("SAT\0LIST\0", 9);
-  auto written = [](const std::string& elements, const std::string& watchList) {
-    return std::map<std::string, std::string>{{"F8.DAT", elements}, {"WATCH.DAT", watchList}};
-  };
   std::string tailOfWatch = watch.substr(watch.find("\r\n"));
   std::vector<Case> cases = {
       NodefitFatal("binary garbage for the answers", Garbage(4096, 5), 106,
@@ -320,7 +321,7 @@ TEST(HostileInput, Nodefit) {
       NodefitFatal("a designator line of 3 MB", std::string(3u << 20, 'D') + "\n" + crossings, 36,
                    "Runtime error 036 at " + std::string(60, 'D') + "....\n"),
       {"an answer line of 3 MB", {}, NodefitFolder(), Replace(worked, "12345\n", "12345" + megabytes + "junk\n"), 0,
-       "", written(workedElements, workedWatch)},
+       "", Written(workedElements, workedWatch)},
       NodefitFatal("an orbit number of 99999999999999999999", "f8\n99999999999999999999\n", 201,
                    "Runtime error 201 at first orbit, orbit #.\n"),
       NodefitFatal("a year of 99999999999999999999", "f8\n12345\n123.45\nW\n99999999999999999999\n", 201,
@@ -330,22 +331,22 @@ TEST(HostileInput, Nodefit) {
       NodefitFatal("a node advance of 1e-320 degrees", "f8\n1\n0\nW\n2025\n3\n15\n10\n5\n15\n1e-320\nW\n2025\n3\n16\n9\n47\n\n",
                    205, "Runtime error 205 at derivation, mean motion.\n"),
       {"a longitude of 99999999999999999999", {}, NodefitFolder(), Replace(worked, "123.45", "99999999999999999999"),
-       0, "", written(elementFile, updatedWatch)},
+       0, "", Written(elementFile, updatedWatch)},
       {"a watch list with CR-only line ends", {}, NodefitFolder(Replace(watch, "\r\n", "\r")), worked, 0,
        " Satellite F8 is not in WATCH.DAT; the watch list is left unchanged.\n"
        "\nProcess another satellite? (Y) or (RETURN) to EXIT \n",
-       written(workedElements, same)},
+       Written(workedElements, same)},
       {"binary garbage for a watch list", {}, NodefitFolder(Garbage(4096, 3)), worked, 0,
-       "...Satellite F8 is not in WATCH.DAT", written(workedElements, same)},
+       "...Satellite F8 is not in WATCH.DAT", Written(workedElements, same)},
       {"a watch list with LF-only line ends", {}, NodefitFolder(lfWatch), worked, 0, "",
-       written(workedElements, workedWatch)},
+       Written(workedElements, workedWatch)},
       {"a watch list header of 3 MB", {}, NodefitFolder(bigHeader + tailOfWatch), worked, 0, "",
-       written(workedElements, "<big header>")},
+       Written(workedElements, "<big header>")},
       {"NUL bytes in the watch list header", {}, NodefitFolder(nulHeader + tailOfWatch), worked, 0, "",
-       written(workedElements, "<nul header>")},
+       Written(workedElements, "<nul header>")},
       NodefitFatal("an element file name taken by a directory", worked, 21, "Runtime error 021 at F8.DAT.\n",
                    {{"WATCH.DAT", watch}, {"F8.DAT", directory}}),
-      {"answers with CR LF line ends", {}, NodefitFolder(), crLf, 0, "", written(workedElements, workedWatch)},
+      {"answers with CR LF line ends", {}, NodefitFolder(), crLf, 0, "", Written(workedElements, workedWatch)},
       NodefitFatal("answers with CR-only line ends", crOnly, 100, "Runtime error 100 at first orbit, orbit #.\n"),
       NodefitFatal("no answers at all", "", 100, "Runtime error 100 at designator.\n"),
   };
