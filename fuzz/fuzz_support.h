@@ -54,9 +54,20 @@ inline std::filesystem::path ScratchFolder(const char* target) {
   return base / (std::string(target) + "-" + std::to_string(::getpid()));
 }
 
+// The scratch folder in use, removed when the fuzzer ends normally (a crash keeps it).
+inline std::filesystem::path scratchInUse;
+inline void RemoveScratch() {
+  std::error_code ignored;
+  std::filesystem::remove_all(scratchInUse, ignored);
+}
+
 // Empties the scratch folder (creating it when needed).
 inline void ResetScratch(const std::filesystem::path& folder) {
   namespace fs = std::filesystem;
+  if (scratchInUse.empty()) {
+    scratchInUse = folder;
+    std::atexit(RemoveScratch);
+  }
   std::error_code ignored;
   fs::remove_all(folder, ignored);
   fs::create_directories(folder);
