@@ -2,17 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include "worked_example.h"
+
 #include <cstdio>
 #include <string>
 
 static ElementSet WorkedExample() {
-  ElementSet e;
-  e.first = {12345, 123.45, 'W', 3, 15, 10, 5};
-  e.second = {12359, 118.70, 'W', 3, 16, 9, 47};
-  e.periodMinutes = 101.571428571428571;
-  e.precessionPerOrbit = 25.375;
-  e.meanMotion = 14.182204;
-  return e;
+  return test_files::WorkedExampleElements();
 }
 
 static std::string Joined(const std::array<std::string, 18>& lines) {

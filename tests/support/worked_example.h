@@ -1,0 +1,19 @@
+// The F8 element set of the layout's worked example: 12345 at 123.45 W on 15 March 10:05,
+// 12359 at 118.70 W on 16 March 09:47.
+#pragma once
+
+#include "element_file.h"
+
+namespace test_files {
+
+inline ElementSet WorkedExampleElements() {
+  ElementSet e;
+  e.first = {12345, 123.45, 'W', 3, 15, 10, 5};
+  e.second = {12359, 118.70, 'W', 3, 16, 9, 47};
+  e.periodMinutes = 101.571428571428571;
+  e.precessionPerOrbit = 25.375;
+  e.meanMotion = 14.182204;
+  return e;
+}
+
+}  // namespace test_files
