@@ -68,11 +68,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
   FUZZ_REQUIRE(lines[2].ends_with(std::string("  ") + e.first.letter + "  Nodal Longitude"),
                "letter field and label behind the longitude");
 
-  std::FILE* file = fmemopen(text.data(), text.size(), "rb");
-  FUZZ_REQUIRE(file != nullptr, "fmemopen");
   ElementFields f;
-  ElementDamage damage = ReadElementFields(file, f);
-  std::fclose(file);
+  ElementDamage damage = ReadElementText(text, f);
 
   double period = AsWritten(e.periodMinutes, 5);
   if (!(period >= shortestPeriodMinutes && period <= longestPeriodMinutes)) {

@@ -2,6 +2,8 @@
 // memory, and the checks every written text file must pass.
 #pragma once
 
+#include "element_file.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -93,4 +95,13 @@ inline bool SplitCrLf(std::string_view text, std::vector<std::string_view>& line
     text.remove_prefix(lf + 1);
   }
   return true;
+}
+
+// The predictor's reading of an element file held in memory.
+inline ElementDamage ReadElementText(std::string text, ElementFields& fields) {
+  std::FILE* file = fmemopen(text.data(), text.size(), "rb");
+  FUZZ_REQUIRE(file != nullptr, "fmemopen");
+  ElementDamage damage = ReadElementFields(file, fields);
+  std::fclose(file);
+  return damage;
 }

@@ -39,12 +39,8 @@ static void CheckElementFile(const std::string& name, const std::string& text) {
   FUZZ_REQUIRE(SplitCrLf(text, lines), "element file lines end in CR LF");
   FUZZ_REQUIRE(lines.size() == elementFileLineCount, "an element file is whole: 18 lines");
   FUZZ_REQUIRE(name == std::string(lines[0]) + ".DAT", "named after the designator of line 1");
-  std::string copy = text;
-  std::FILE* file = fmemopen(copy.data(), copy.size(), "rb");
-  FUZZ_REQUIRE(file != nullptr, "fmemopen");
   ElementFields fields;
-  ElementDamage damage = ReadElementFields(file, fields);
-  std::fclose(file);
+  ElementDamage damage = ReadElementText(text, fields);
   // A period the pass search cannot step by is the one value the predictor may refuse.
   if (damage.line != 0 && damage.line != 16)
     std::fprintf(stderr, "element file refused at line %d: expected %s, found %s\n", damage.line,

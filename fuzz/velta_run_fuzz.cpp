@@ -103,12 +103,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
   FUZZ_REQUIRE(status == 0, "a written report is a finished run");
   CheckHeader(header);
 
-  std::string copy = elementText;
-  std::FILE* file = fmemopen(copy.data(), copy.size(), "rb");
-  FUZZ_REQUIRE(file != nullptr, "fmemopen");
   ElementFields fields;
-  ElementDamage damage = ReadElementFields(file, fields);
-  std::fclose(file);
+  ElementDamage damage = ReadElementText(elementText, fields);
   FUZZ_REQUIRE(damage.line == 0, "a report only from a sound element file");
 
   fs::path rowsPath = folder / (fields.designator + "VELTA.TMP");
