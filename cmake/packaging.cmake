@@ -1,6 +1,6 @@
-# Installing VELTA and NODEFIT, their Debian package, and the speed benchmarks. Included at
-# the end of the top CMakeLists.txt, so every program target exists here; the version comes
-# from the project() call there and nowhere else.
+# Installing VELTA and NODEFIT and their Debian package. Included at the end of the top
+# CMakeLists.txt, so both program targets exist here; the version comes from the project()
+# call there and nowhere else.
 
 include(GNUInstallDirs)
 
@@ -9,24 +9,7 @@ set(PACKAGE_MAINTAINER "VELTA and NODEFIT maintainers <velta-nodefit@example.org
     CACHE STRING "Maintainer field of the Debian package")
 set(PACKAGE_DOC_DIR "${CMAKE_INSTALL_DATAROOTDIR}/doc/${PACKAGE_NAME}")
 
-set(program_targets VELTA)
-if(TARGET NODEFIT)
-  list(APPEND program_targets NODEFIT)
-endif()
-
-# Start-up. Loading libstdc++.so and binding its symbols costs about 1.6 million
-# instructions a run, four times everything else a run of VELTA does; linked into the
-# programs, the C++ runtime costs only the parts they use, and dropping the unused sections
-# keeps them small. The C library stays shared, so the package still depends on it. The
-# sanitizers bring their own runtime and need the shared one.
-option(STATIC_CXX_RUNTIME "Link the C++ runtime into VELTA and NODEFIT" ON)
-set(PROGRAM_LINK_OPTIONS "")
-if(STATIC_CXX_RUNTIME AND NOT ENABLE_SANITIZERS AND CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
-  set(PROGRAM_LINK_OPTIONS -static-libstdc++ -static-libgcc -Wl,--gc-sections)
-endif()
-foreach(program IN LISTS program_targets)
-  target_link_options(${program} PRIVATE ${PROGRAM_LINK_OPTIONS})
-endforeach()
+set(program_targets VELTA NODEFIT)
 
 # Install: the programs, their manual pages (compressed, as Debian keeps them), the README
 # and the sample files to try them on.
@@ -81,9 +64,3 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY "optional")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)  # Depends comes from the programs' shared libraries
 set(CPACK_SOURCE_IGNORE_FILES "/\\\\.git/" "/build[^/]*/")
 include(CPack)
-
-# Speed: Google Benchmark for the in-process work, and the two helpers of tools/perf.
-option(BUILD_BENCHMARKS "Build the benchmarks in bench/" OFF)
-if(BUILD_BENCHMARKS)
-  add_subdirectory(bench)
-endif()

@@ -1,16 +1,20 @@
 #!/usr/bin/env bash
-# Builds VELTA and runs one prediction from the sample element file in a scratch folder,
-# answering the station prompts with 45 N, 75 W, then shows the two report files.
+# Builds VELTA (the release preset) and runs one prediction from the sample element file in a
+# scratch folder, answering the station prompts with 45 N, 75 W, then shows the two report
+# files. The scratch folder goes when the script ends.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
-cmake -S "$top" -B "$top/build" -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$top/build" -j "$(nproc)" --target VELTA >/dev/null
+export CMAKE_BUILD_PARALLEL_LEVEL=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
+cd "$top"
+cmake --preset release >/dev/null
+cmake --build --preset release --target VELTA >/dev/null
 scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
 cp "$top/examples/F8.DAT" "$scratch/"
 cd "$scratch"
-printf '45\n-75\n' | "$top/build/predictor/VELTA" F8
+printf '45\n-75\n' | "$top/build/release/predictor/VELTA" F8
 echo
-echo "--- $scratch/VELTA.OUT"
+echo "--- VELTA.OUT"
 cat VELTA.OUT
-echo "--- $scratch/F8VELTA.TMP"
+echo "--- F8VELTA.TMP"
 cat F8VELTA.TMP

@@ -1,24 +1,33 @@
 #!/usr/bin/env bash
-# Builds the fuzz targets (clang++, libFuzzer, AddressSanitizer, UndefinedBehaviorSanitizer)
-# and runs one of them for a number of seconds from its seed corpus.
+# Builds the fuzz targets (the fuzz preset: clang++, libFuzzer, AddressSanitizer,
+# UndefinedBehaviorSanitizer) and runs one of them for a number of seconds from its seeds.
 #
 #   fuzz/run.sh TARGET SECONDS        e.g. fuzz/run.sh velta_run_fuzz 3600
+#   fuzz/run.sh                       lists the targets
 #
-# Targets: number_read_fuzz line_read_fuzz element_roundtrip_fuzz velta_run_fuzz
-#          nodefit_run_fuzz watch_update_fuzz
-# New inputs go to build-fuzz/corpus/TARGET (the seeds in fuzz/corpus stay as they are);
-# a failing input is kept in build-fuzz/findings/ and the script exits non-zero.
-# FUZZ_RUNS=N stops after N executions instead; FUZZ_JOBS=N runs N processes side by side.
+# The targets are the ones fuzz/CMakeLists.txt adds; the build lists them in
+# build/fuzz/fuzz/targets. New inputs go to build/fuzz/corpus/TARGET (the seeds in
+# fuzz/corpus stay as they are); a failing input is kept in build/fuzz/findings/ and the
+# script exits non-zero. FUZZ_RUNS=N stops after N executions instead; FUZZ_JOBS=N runs N
+# processes side by side; FUZZ_REBUILD=0 runs what is already built.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
-target=${1:?usage: fuzz/run.sh TARGET SECONDS}
-seconds=${2:?usage: fuzz/run.sh TARGET SECONDS}
-build="$top/build-fuzz"
+build="$top/build/fuzz"
+target=${1:-}
+export CMAKE_BUILD_PARALLEL_LEVEL=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
 
+if [ ! -f "$build/fuzz/targets" ] || [ "${FUZZ_REBUILD:-1}" = 1 ]; then
+  (cd "$top" && cmake --preset fuzz >/dev/null)
+fi
+if [ -z "$target" ] || ! grep -qx -- "$target" "$build/fuzz/targets"; then
+  [ -z "$target" ] || echo "fuzz/run.sh: no fuzz target $target" >&2
+  echo "usage: fuzz/run.sh TARGET SECONDS, with TARGET one of:" >&2
+  sed 's/^/  /' "$build/fuzz/targets" >&2
+  exit 2
+fi
+seconds=${2:?usage: fuzz/run.sh TARGET SECONDS}
 if [ ! -x "$build/fuzz/$target" ] || [ "${FUZZ_REBUILD:-1}" = 1 ]; then
-  cmake -S "$top" -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DENABLE_FUZZING=ON \
-    -DBUILD_TESTING=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-  cmake --build "$build" --target "$target" -j "$(nproc)" >/dev/null
+  (cd "$top" && cmake --build --preset fuzz --target "$target" >/dev/null)
 fi
 
 corpus="$build/corpus/$target"

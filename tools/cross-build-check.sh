@@ -3,24 +3,18 @@
 # table of runs with every build (VELTA's clock fixed by faketime) and shows that the report
 # files, element files, watch lists, screens and exit statuses are byte for byte the same.
 #
-#   tools/cross-build-check.sh          builds in build-cross-<compiler>-<level>
+#   tools/cross-build-check.sh          the presets cross-<compiler>-<level>, in build/cross-*
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 command -v faketime >/dev/null || { echo "faketime is needed (apt-get install faketime)"; exit 1; }
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 
-builds=()
-for compiler in g++ clang++; do
-  name=gcc
-  [ "$compiler" = clang++ ] && name=clang
-  for level in O0 O2; do
-    build="$top/build-cross-$name-$level"
-    cmake -S "$top" -B "$build" -DCMAKE_CXX_COMPILER="$compiler" -DCMAKE_BUILD_TYPE= \
-      -DCMAKE_CXX_FLAGS="-$level" -DBUILD_TESTING=OFF >/dev/null
-    cmake --build "$build" -j "$(nproc)" --target VELTA NODEFIT >/dev/null
-    builds+=("$name-$level")
-  done
+export CMAKE_BUILD_PARALLEL_LEVEL=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
+builds=(gcc-O0 gcc-O2 clang-O0 clang-O2)
+for build in "${builds[@]}"; do
+  (cd "$top" && cmake --preset "cross-$build" >/dev/null)
+  cmake --build "$top/build/cross-$build" --target VELTA NODEFIT >/dev/null
 done
 
 # The element file of the worked example with one line changed.
@@ -36,10 +30,10 @@ run_case() {
   printf '%b' "$typed" >"$dir/typed"
   local status=0
   if [ "$program" = VELTA ]; then
-    (cd "$dir/folder" && TZ=UTC faketime -f "$clock" "$top/build-cross-$build/predictor/VELTA" F8 \
+    (cd "$dir/folder" && TZ=UTC faketime -f "$clock" "$top/build/cross-$build/predictor/VELTA" F8 \
       <"$dir/typed" >"$dir/screen" 2>&1) || status=$?
   else
-    (cd "$dir/folder" && "$top/build-cross-$build/derivation/NODEFIT" <"$dir/typed" >"$dir/screen" 2>&1) ||
+    (cd "$dir/folder" && "$top/build/cross-$build/derivation/NODEFIT" <"$dir/typed" >"$dir/screen" 2>&1) ||
       status=$?
   fi
   echo "$status" >"$dir/status"

@@ -12,12 +12,18 @@ import subprocess
 CRLF = "\r\n"
 
 
-def build(root, build_dir):
-    """Configure the repository and build the two programs; returns their paths."""
-    subprocess.run(["cmake", "-S", root, "-B", build_dir, "-DCMAKE_BUILD_TYPE=Release",
-                    "-DBUILD_TESTING=OFF"], check=True, stdout=subprocess.DEVNULL)
-    subprocess.run(["cmake", "--build", build_dir, "--target", "VELTA", "NODEFIT",
-                    "-j", "2"], check=True, stdout=subprocess.DEVNULL)
+def build(root):
+    """Build the two programs with the release preset; returns their paths."""
+    subprocess.run(["cmake", "--preset", "release"], cwd=root, check=True,
+                   stdout=subprocess.DEVNULL)
+    subprocess.run(["cmake", "--build", "--preset", "release", "--target", "VELTA", "NODEFIT",
+                    "-j", "2"], cwd=root, check=True, stdout=subprocess.DEVNULL)
+    return programs_in(root)
+
+
+def programs_in(root):
+    """The paths of NODEFIT and VELTA in the release preset's folder."""
+    build_dir = os.path.join(root, "build", "release")
     return (os.path.join(build_dir, "derivation", "NODEFIT"),
             os.path.join(build_dir, "predictor", "VELTA"))
 

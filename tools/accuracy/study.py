@@ -2,13 +2,13 @@
 """Accuracy study of VELTA listings against SGP4; rewrites the tables of docs/accuracy.md.
 
     tools/accuracy/study.py              build, run every case, rewrite the tables
-    tools/accuracy/study.py --no-build   use the programs already in build-accuracy
+    tools/accuracy/study.py --no-build   use the programs already in build/release
 
 For every element set, clock, crossing spacing and element age it types two
 true ascending-node crossings into NODEFIT as an operator would (to the minute,
 longitude to two decimals), runs VELTA at the fixed clock for every station,
 and compares each row with the half-orbit SGP4 says it stands for.  Every
-compared half-orbit goes to build-accuracy/accuracy/halves.csv.
+compared half-orbit goes to build/accuracy/halves.csv.
 """
 
 import argparse
@@ -221,16 +221,14 @@ def write_csv(path, records):
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--no-build", action="store_true",
-                        help="use the programs already built in build-accuracy")
+                        help="use the programs already built in build/release")
     parser.add_argument("--jobs", type=int, default=2, help="element sets run at once")
     args = parser.parse_args()
 
-    build_dir = os.path.join(ROOT, "build-accuracy")
     if args.no_build:
-        nodefit = os.path.join(build_dir, "derivation", "NODEFIT")
-        velta = os.path.join(build_dir, "predictor", "VELTA")
+        nodefit, velta = programs.programs_in(ROOT)
     else:
-        nodefit, velta = programs.build(ROOT, build_dir)
+        nodefit, velta = programs.build(ROOT)
     if shutil.which("faketime") is None:
         sys.exit("faketime is needed to give VELTA a fixed clock (apt-get install faketime)")
 
@@ -241,7 +239,7 @@ def main():
     halves = [h for r in results for h in r[0]]
     derivations = [d for r in results for d in r[1]]
 
-    out = os.path.join(build_dir, "accuracy")
+    out = os.path.join(ROOT, "build", "accuracy")
     os.makedirs(out, exist_ok=True)
     write_csv(os.path.join(out, "halves.csv"), halves)
     write_csv(os.path.join(out, "derivations.csv"), derivations)

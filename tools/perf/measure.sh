@@ -3,7 +3,7 @@
 # way that only starts and exits; instruction counts of the same runs; the in-process
 # benchmarks.
 #
-#   tools/perf/measure.sh [BUILD-DIR]      (default: build-perf beside this repository's top)
+#   tools/perf/measure.sh [BUILD-DIR]      (default: build/perf, the perf preset's folder)
 #
 # RUNS (default 1000) sets the runs per command; SCRATCH_PARENT (default TMPDIR, or /tmp)
 # the folder in which the runs read and write their files, for instance /dev/shm to take
@@ -12,16 +12,14 @@
 set -euo pipefail
 
 top=$(cd "$(dirname "$0")/../.." && pwd)
-build=${1:-$top/build-perf}
+build=$(realpath -m -- "${1:-$top/build/perf}")
 runs=${RUNS:-1000}
 for tool in cmake hyperfine valgrind callgrind_annotate python3 /usr/bin/time; do
   command -v "$tool" >/dev/null || { echo "measure.sh: $tool is not installed" >&2; exit 2; }
 done
 
-echo "== build ($build, Release)"
-cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_BENCHMARKS=ON \
-  -DBUILD_TESTING=OFF >/dev/null
-build=$(cd "$build" && pwd)
+echo "== build ($build, the perf preset)"
+(cd "$top" && cmake --preset perf -B "$build" >/dev/null)
 cmake --build "$build" -j "$(nproc)" --target VELTA NODEFIT perf_floor perf_feed \
   perf_floor_libm perf_floor_iostream perf_velta_static velta_bench \
   >/dev/null
