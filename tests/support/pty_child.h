@@ -8,7 +8,6 @@
 #include <termios.h>
 #include <vector>
 
-
 struct PtyPlan {
   std::string program;
   std::vector<std::string> args;
