@@ -2,6 +2,7 @@
 
 #include "number_read.h"
 
+#include <cerrno>
 #include <csignal>
 #include <istream>
 #include <ostream>
@@ -32,23 +33,115 @@ std::optional<std::string> ReadWord(Console& console) {
 }
 
 namespace {
-// The terminal settings to put back; kept where a signal handler can reach them.
+// The keyboard's settings from before the wait and the raw ones of the wait, kept where a
+// signal handler can reach them.
 struct termios savedTerminal;
-volatile std::sig_atomic_t rawFd = -1;
-constexpr int restoredSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP};
-struct sigaction oldActions[sizeof restoredSignals / sizeof restoredSignals[0]];
+struct termios rawTerminal;
+volatile std::sig_atomic_t waitFd = -1;  // the keyboard while the wait lasts
+volatile std::sig_atomic_t rawFd = -1;   // the keyboard while it is in raw mode
 
+constexpr int endingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+constexpr size_t endingCount = sizeof endingSignals / sizeof endingSignals[0];
+struct sigaction endingBefore[endingCount];
+struct sigaction stopBefore;
+struct sigaction stopDuringWait;
+
+// Puts the settings back and keeps what was typed: keys typed after the one that ends the
+// wait belong to the next prompt.
 void RestoreTerminal() {
-  if (rawFd >= 0) {
-    tcsetattr(rawFd, TCSAFLUSH, &savedTerminal);
+  int fd = rawFd;
+  if (fd >= 0) {
     rawFd = -1;
+    tcsetattr(fd, TCSANOW, &savedTerminal);  // async-signal-safe
   }
 }
 
-extern "C" void RestoreAndRaise(int signalNumber) {
-  RestoreTerminal();  // tcsetattr is async-signal-safe
-  std::signal(signalNumber, SIG_DFL);
-  std::raise(signalNumber);
+void SetAction(int signalNumber, void (*handler)(int), struct sigaction* before) {
+  struct sigaction action {};
+  action.sa_handler = handler;
+  sigemptyset(&action.sa_mask);
+  sigaction(signalNumber, &action, before);
+}
+
+extern "C" void RestoreAndEnd(int signalNumber) {
+  RestoreTerminal();
+  SetAction(signalNumber, SIG_DFL, nullptr);
+  raise(signalNumber);  // blocked inside the handler: the process ends as it returns
+}
+
+// Ctrl-Z: the shell gets its terminal back as it was, the process stops for real, and at
+// fg the wait goes on in raw mode.
+extern "C" void RestoreAndStop(int) {
+  int savedErrno = errno;
+  int fd = waitFd;
+  RestoreTerminal();
+  SetAction(SIGTSTP, SIG_DFL, nullptr);
+  sigset_t stop;
+  sigemptyset(&stop);
+  sigaddset(&stop, SIGTSTP);
+  raise(SIGTSTP);
+  sigprocmask(SIG_UNBLOCK, &stop, nullptr);  // the stop takes place here
+  sigprocmask(SIG_BLOCK, &stop, nullptr);
+  sigaction(SIGTSTP, &stopDuringWait, nullptr);
+  if (fd >= 0) {
+    rawFd = fd;
+    tcsetattr(fd, TCSANOW, &rawTerminal);
+  }
+  errno = savedErrno;
+}
+
+// A signal the process was started to ignore stays ignored.
+void Catch(int signalNumber, void (*handler)(int), struct sigaction* before) {
+  SetAction(signalNumber, handler, before);
+  if (before->sa_handler == SIG_IGN) sigaction(signalNumber, before, nullptr);
+}
+
+// One byte of the keyboard; false at the end of the input or on a failure. A signal that
+// is caught, a stop and its fg included, does not end the wait.
+bool ReadByte(int fd, unsigned char& byte) {
+  for (;;) {
+    ssize_t n = read(fd, &byte, 1);
+    if (n == 1) return true;
+    if (n < 0 && errno == EINTR) continue;
+    return false;
+  }
+}
+
+// A further byte of the same key: the terminal sends a key's bytes together, so a short
+// pause means the key is complete.
+bool SameKeyByte(int fd, unsigned char& byte) {
+  struct pollfd more = {fd, POLLIN, 0};
+  int ready;
+  do ready = poll(&more, 1, 50);
+  while (ready < 0 && errno == EINTR);
+  return ready > 0 && (more.revents & POLLIN) != 0 && ReadByte(fd, byte);
+}
+
+// Takes the bytes of one key and no more: a letter is one byte, a character of several
+// UTF-8 bytes is one key, and so is the escape sequence of an arrow or function key.
+void ReadOneKey(int fd) {
+  unsigned char byte;
+  if (!ReadByte(fd, byte)) return;
+  if (byte == 0x1b) {
+    if (!SameKeyByte(fd, byte)) return;  // the Esc key alone
+    if (byte == '[') {
+      // Parameters and intermediates up to one final byte; the Linux console's F1 to F5
+      // add one letter after a second '['.
+      for (int i = 0; i < 32 && SameKeyByte(fd, byte); ++i) {
+        if (byte == '[' && i == 0) continue;
+        if (byte >= 0x40 && byte <= 0x7e) return;
+      }
+      return;
+    }
+    if (byte == 'O') {
+      SameKeyByte(fd, byte);  // one final byte: F1 to F4, the keypad
+      return;
+    }
+    // Otherwise Alt was held down with the key that follows the escape.
+  }
+  int following = byte >= 0xf0 ? 3 : byte >= 0xe0 ? 2 : byte >= 0xc0 ? 1 : 0;
+  while (following-- > 0 && SameKeyByte(fd, byte)) {
+  }
 }
 }  // namespace
 
@@ -57,29 +150,22 @@ void WaitForKey(Console& console) {
   if (!console.inIsTerminal || console.inFd < 0) return;
   int fd = console.inFd;
   if (tcgetattr(fd, &savedTerminal) != 0) return;
+  rawTerminal = savedTerminal;
+  rawTerminal.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
+  rawTerminal.c_cc[VMIN] = 1;
+  rawTerminal.c_cc[VTIME] = 0;
 
-  struct sigaction action {};
-  action.sa_handler = RestoreAndRaise;
-  sigemptyset(&action.sa_mask);
-  for (size_t i = 0; i < sizeof restoredSignals / sizeof restoredSignals[0]; ++i)
-    sigaction(restoredSignals[i], &action, &oldActions[i]);
+  waitFd = fd;
+  for (size_t i = 0; i < endingCount; ++i) Catch(endingSignals[i], RestoreAndEnd, &endingBefore[i]);
+  Catch(SIGTSTP, RestoreAndStop, &stopBefore);
+  sigaction(SIGTSTP, nullptr, &stopDuringWait);
 
-  struct termios raw = savedTerminal;
-  raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
-  raw.c_cc[VMIN] = 1;
-  raw.c_cc[VTIME] = 0;
   rawFd = fd;
-  if (tcsetattr(fd, TCSAFLUSH, &raw) == 0) {
-    unsigned char key[16];
-    ssize_t n = read(fd, key, sizeof key);
-    // A key such as an arrow sends several bytes; take the rest of them with it.
-    while (n > 0) {
-      struct pollfd more = {fd, POLLIN, 0};
-      if (poll(&more, 1, 30) <= 0) break;
-      n = read(fd, key, sizeof key);
-    }
-  }
+  // Keys pressed before the warning was shown do not answer it.
+  if (tcsetattr(fd, TCSAFLUSH, &rawTerminal) == 0) ReadOneKey(fd);
   RestoreTerminal();
-  for (size_t i = 0; i < sizeof restoredSignals / sizeof restoredSignals[0]; ++i)
-    sigaction(restoredSignals[i], &oldActions[i], nullptr);
+
+  sigaction(SIGTSTP, &stopBefore, nullptr);
+  for (size_t i = 0; i < endingCount; ++i) sigaction(endingSignals[i], &endingBefore[i], nullptr);
+  waitFd = -1;
 }

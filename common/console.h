@@ -26,6 +26,8 @@ bool ReadLine(Console& console, std::string& line);
 std::optional<std::string> ReadWord(Console& console);
 
 // Waits for one key press, taken without echo. On a terminal the keyboard is put in raw
-// mode for the wait and restored on every way out, signals included. When the keyboard is
-// not a terminal there is nothing to wait for and nothing is read.
+// mode for the wait and restored on every way out, signals included; a signal that ends
+// the process still ends it, and Ctrl-Z stops it until fg, when the wait goes on. Only the
+// bytes of the one key are read: what is typed after it is left for the next prompt. When
+// the keyboard is not a terminal there is nothing to wait for and nothing is read.
 void WaitForKey(Console& console);

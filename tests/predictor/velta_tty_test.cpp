@@ -1,0 +1,190 @@
+// The real VELTA on a pseudo-terminal: the key wait of the age warning in raw mode, what it
+// leaves for the station prompts, the terminal as it was after every way out, a stop with
+// Ctrl-Z and its continuation, and a clock in a time zone far from UTC.
+#include <gtest/gtest.h>
+
+#include "files.h"
+#include "pty_child.h"
+
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+
+namespace fs = std::filesystem;
+using test_files::Slurp;
+
+namespace {
+// Elements of 15 March read on 1 June: the age warning and its key wait.
+constexpr const char* staleClock = "2026-06-01 12:00:00";
+constexpr const char* pressAnyKey = "Press any key to continue...";
+constexpr const char* latitudePrompt = "Enter latitude (0 to 90, North = positive):  ";
+
+struct Folder {
+  fs::path dir;
+  Folder() {
+    std::string name = (fs::temp_directory_path() / "velta-tty-XXXXXX").string();
+    if (::mkdtemp(name.data())) dir = name;
+    fs::copy_file(fs::path(EXAMPLES_DIR) / "F8.DAT", dir / "F8.DAT");
+  }
+  ~Folder() { fs::remove_all(dir); }
+};
+
+// A run of VELTA F8 in a folder of its own, on its own terminal; what is left of it is
+// killed when it goes.
+struct TerminalRun {
+  Folder folder;
+  PtyChild child;
+  bool started = false;
+  TerminalRun(const std::string& clock, const std::string& zone = "UTC") {
+    PtyPlan plan;
+    plan.program = VELTA_PATH;
+    plan.args = {"F8"};
+    plan.folder = folder.dir.string();
+    plan.fakeTime = clock;
+    plan.timeZone = zone;
+    started = StartPty(plan, child);
+  }
+  ~TerminalRun() { EndPty(child); }
+};
+
+bool Faketime() { return !FaketimeLibrary().empty(); }
+
+// The age warning is shown and the keyboard is in raw mode for its key.
+testing::AssertionResult AtKeyWait(TerminalRun& run) {
+  if (!run.started) return testing::AssertionFailure() << "no terminal";
+  if (!AwaitScreen(run.child, pressAnyKey)) return testing::AssertionFailure() << run.child.screen;
+  if (!AwaitRawMode(run.child, true)) return testing::AssertionFailure() << "no raw mode";
+  return testing::AssertionSuccess();
+}
+
+const fs::path northWest = fs::path(FIXTURES_DIR) / "north-west";
+}  // namespace
+
+TEST(VeltaTerminal, OneKeyContinuesUnechoedAndTheLatitudeIsEchoed) {
+  if (!Faketime()) GTEST_SKIP() << "libfaketime is not installed";
+  TerminalRun run(staleClock);
+  ASSERT_TRUE(AtKeyWait(run));
+  size_t waitAt = run.child.screen.size();
+  TypeKeys(run.child, "x");
+  ASSERT_TRUE(AwaitScreen(run.child, latitudePrompt, waitAt)) << run.child.screen;
+  // Not echoed: the screen is cleared right after the warning.
+  EXPECT_EQ(run.child.screen.compare(waitAt, 4, "\x1b[2J"), 0) << run.child.screen;
+  EXPECT_TRUE(SameModes(TerminalModes(run.child), run.child.initial));
+
+  size_t promptAt = run.child.screen.size();
+  TypeKeys(run.child, "45\r");
+  EXPECT_TRUE(AwaitScreen(run.child, "45\r\n", promptAt)) << run.child.screen;
+  TypeKeys(run.child, "-75\r");
+  PtyOutcome end = FinishPty(run.child);
+  EXPECT_EQ(end.status, 0) << end.screen;
+  EXPECT_TRUE(SameModes(TerminalModes(run.child), run.child.initial));
+  EXPECT_EQ(Slurp(run.folder.dir / "VELTA.OUT"), Slurp(northWest / "VELTA.OUT"));
+}
+
+// Keys typed at once with the one that ends the wait answer the station prompts: the wait
+// takes the bytes of its own key only, and restoring the terminal keeps the rest.
+TEST(VeltaTerminal, TypeAheadAfterTheKeyIsKeptForTheStation) {
+  struct Case {
+    const char* name;
+    const char* key;
+  } cases[] = {
+      {"letter", "x"},         {"Enter", "\r"},          {"arrow up", "\x1b[A"},
+      {"F1", "\x1bOP"},        {"F5", "\x1b[15~"},       {"Linux console F1", "\x1b[[A"},
+      {"Alt-x", "\x1bx"},      {"e acute", "\xc3\xa9"},  {"euro sign", "\xe2\x82\xac"},
+  };
+  if (!Faketime()) GTEST_SKIP() << "libfaketime is not installed";
+  for (const Case& c : cases) {
+    TerminalRun run(staleClock);
+    ASSERT_TRUE(AtKeyWait(run)) << c.name;
+    TypeKeys(run.child, std::string(c.key) + "45\r-75\r");
+    PtyOutcome end = FinishPty(run.child);
+    EXPECT_EQ(end.status, 0) << c.name << "\n" << end.screen;
+    EXPECT_EQ(Slurp(run.folder.dir / "VELTA.OUT"), Slurp(northWest / "VELTA.OUT")) << c.name;
+    EXPECT_TRUE(SameModes(TerminalModes(run.child), run.child.initial)) << c.name;
+  }
+}
+
+TEST(VeltaTerminal, EndOfInputAtTheLatitudeLeavesTheTerminalAsItWas) {
+  if (!Faketime()) GTEST_SKIP() << "libfaketime is not installed";
+  TerminalRun run(staleClock);
+  ASSERT_TRUE(AtKeyWait(run));
+  TypeKeys(run.child, " ");
+  ASSERT_TRUE(AwaitScreen(run.child, latitudePrompt)) << run.child.screen;
+  TypeKeys(run.child, "\x04");
+  PtyOutcome end = FinishPty(run.child);
+  EXPECT_EQ(end.status, 1) << end.screen;
+  EXPECT_TRUE(SameModes(TerminalModes(run.child), run.child.initial));
+  EXPECT_FALSE(fs::exists(run.folder.dir / "VELTA.OUT"));
+}
+
+// A signal that ends the process at the key wait: the terminal is put back first, and the
+// process still ends by that signal, so its parent sees what happened.
+TEST(VeltaTerminal, EndingSignalsAtTheKeyWaitRestoreTheTerminal) {
+  struct Case {
+    const char* typed;  // the key that sends the signal, or nothing for kill
+    int signal;
+  } cases[] = {{"\x03", SIGINT}, {"\x1c", SIGQUIT}, {"", SIGTERM}, {"", SIGHUP}};
+  if (!Faketime()) GTEST_SKIP() << "libfaketime is not installed";
+  for (const Case& c : cases) {
+    TerminalRun run(staleClock);
+    ASSERT_TRUE(AtKeyWait(run)) << strsignal(c.signal);
+    if (*c.typed) TypeKeys(run.child, c.typed);
+    else ::kill(run.child.job, c.signal);
+    PtyOutcome end = FinishPty(run.child);
+    EXPECT_EQ(end.signal, c.signal) << end.screen;
+    EXPECT_FALSE(end.hung);
+    EXPECT_TRUE(SameModes(TerminalModes(run.child), run.child.initial)) << strsignal(c.signal);
+  }
+}
+
+TEST(VeltaTerminal, CtrlZStopsWithTheTerminalRestoredAndFgGoesOnWaiting) {
+  if (!Faketime()) GTEST_SKIP() << "libfaketime is not installed";
+  TerminalRun run(staleClock);
+  ASSERT_TRUE(AtKeyWait(run));
+  TypeKeys(run.child, "\x1a");
+  ASSERT_TRUE(AwaitStopped(run.child, true));
+  EXPECT_TRUE(SameModes(TerminalModes(run.child), run.child.initial));
+
+  size_t stopAt = run.child.screen.size();
+  ::kill(-run.child.job, SIGCONT);  // fg: the job is still the terminal's foreground
+  ASSERT_TRUE(AwaitStopped(run.child, false));
+  ASSERT_TRUE(AwaitRawMode(run.child, true));
+  EXPECT_EQ(run.child.screen.find(latitudePrompt, stopAt), std::string::npos);
+
+  TypeKeys(run.child, "x");
+  ASSERT_TRUE(AwaitScreen(run.child, latitudePrompt, stopAt)) << run.child.screen;
+  TypeKeys(run.child, "45\r-75\r");
+  PtyOutcome end = FinishPty(run.child);
+  EXPECT_EQ(end.status, 0) << end.screen;
+  EXPECT_TRUE(SameModes(TerminalModes(run.child), run.child.initial));
+  EXPECT_EQ(Slurp(run.folder.dir / "VELTA.OUT"), Slurp(northWest / "VELTA.OUT"));
+}
+
+// Today is the local day. At noon of 16 March on Kiritimati (UTC+14) it is still 15 March
+// in UTC, a rounded day earlier, yet the listing is the one of 16 March noon; the same
+// instant read in UTC lists other days.
+TEST(VeltaTerminal, TodayIsTheLocalDayFarFromUtc) {
+  if (!Faketime()) GTEST_SKIP() << "libfaketime is not installed";
+  struct Case {
+    const char* zone;
+    const char* clock;  // local time of the zone
+    bool listsSixteenthNoon;
+  } cases[] = {
+      {"Pacific/Kiritimati", "2026-03-16 12:00:00", true},
+      {"UTC", "2026-03-15 22:00:00", false},  // the same instant
+  };
+  if (!fs::exists("/usr/share/zoneinfo/Pacific/Kiritimati")) GTEST_SKIP() << "tzdata is not installed";
+  for (const Case& c : cases) {
+    TerminalRun run(c.clock, c.zone);
+    ASSERT_TRUE(run.started);
+    ASSERT_TRUE(AwaitScreen(run.child, latitudePrompt)) << run.child.screen;
+    TypeKeys(run.child, "45\r-75\r");
+    PtyOutcome end = FinishPty(run.child);
+    EXPECT_EQ(end.status, 0) << end.screen;
+    EXPECT_EQ(end.screen.find("WARNING"), std::string::npos) << end.screen;
+    EXPECT_EQ(Slurp(run.folder.dir / "F8VELTA.TMP") == Slurp(northWest / "F8VELTA.TMP"),
+              c.listsSixteenthNoon)
+        << c.zone << "\n" << Slurp(run.folder.dir / "F8VELTA.TMP");
+    EXPECT_EQ(Slurp(run.folder.dir / "VELTA.OUT"), Slurp(northWest / "VELTA.OUT"));
+  }
+}
