@@ -1,11 +1,12 @@
 #include "report.h"
 
+#include "calendar.h"
 #include "day_time.h"
 #include "element_file.h"
 #include "elements.h"
 #include "number_text.h"
-#include "search.h"
 #include "stop.h"
+#include "text_file.h"
 
 #include <cerrno>
 #include <cmath>
@@ -37,15 +38,22 @@ std::string HeaderFileText(const BaseStation& s) {
   return text;
 }
 
+// The month, the day of month, hour and minute of t, placed in the year it falls in.
+static DayTime ShownDayTime(double t, int& month, int clockYear, int* dayOfYear = nullptr) {
+  YearTime placed = PlaceInYear(t, clockYear);
+  if (dayOfYear) *dayOfYear = WholeDay(placed.t);
+  return SplitDayTime(placed.t, month, placed.year);
+}
+
 std::string PassRowText(const PassEntry& entry, const std::string& designator, int& month,
-                        std::uint16_t clockYear) {
-  DayTime nodal = SplitDayTime(entry.nodalTime, month, clockYear);
+                        int clockYear) {
+  int dayOfYear = 0;
+  DayTime nodal = ShownDayTime(entry.nodalTime, month, clockYear, &dayOfYear);
   std::string row = PadLeft(designator, 4) + IntegerField(entry.orbit, 6) +
                     (entry.ascending ? " A" : " D") + LongitudeWithLetter(entry.nodeLongitude) +
-                    IntegerField(month, 5) +
-                    IntegerField(static_cast<long long>(std::trunc(entry.nodalTime)), 7);
+                    IntegerField(month, 5) + IntegerField(dayOfYear, 7);
   row += "   " + FormatDayTime(nodal.day, nodal.hour, nodal.minute) + "   ";
-  DayTime overhead = SplitDayTime(entry.overheadTime, month, clockYear);
+  DayTime overhead = ShownDayTime(entry.overheadTime, month, clockYear);
   row += FormatDayTime(overhead.day, overhead.hour, overhead.minute);
   row += FixedField(entry.distance, 11, 1);
   if (entry.withinSixDegrees) row += "      *";
@@ -53,16 +61,21 @@ std::string PassRowText(const PassEntry& entry, const std::string& designator, i
   return row;
 }
 
-void WritePassRow(PassReport& report, const PassEntry& entry) {
-  if (report.entries) report.entries->push_back(entry);
-  OutWrite(report.rows, PassRowText(entry, report.designator, report.month, report.clockYear));
+std::string RowsFileText(const std::vector<PassEntry>& passes, const std::string& designator,
+                         int clockYear) {
+  std::string text;
+  int month = 1;
+  for (const PassEntry& entry : passes) text += PassRowText(entry, designator, month, clockYear);
+  text += "\r\n";
+  return text;
 }
 
 static ProgramStop CannotWrite(const std::string& name, int error) {
   return {1, "Cannot write " + PrintableText(name, 300) + ": " + std::strerror(error) + ".\n"};
 }
 
-void WritePassReport(const VeltaRun& run, const std::string& folder, Console& console) {
+void WritePassReport(const VeltaRun& run, const std::vector<PassEntry>& passes,
+                     const std::string& folder, Console& console) {
   ClearScreen(console);
 
   // A designator too long to name the rows file stops the run before the header file is
@@ -78,12 +91,8 @@ void WritePassReport(const VeltaRun& run, const std::string& folder, Console& co
   OutWrite(header, HeaderFileText(run.station));
   if (int error = CloseOutFile(header)) throw CannotWrite(headerName, error);
 
-  PassReport report;
-  report.designator = run.elements.designator;
-  report.clockYear = run.time.clockYear;
-  if (int error = CreateOutFile(report.rows, InFolder(folder, rowsName)))
-    throw CannotWrite(rowsName, error);
-  SearchPasses(run, report);
-  OutWrite(report.rows, "\r\n");
-  if (int error = CloseOutFile(report.rows)) throw CannotWrite(rowsName, error);
+  OutFile rows;
+  CreateOutFile(rows, InFolder(folder, rowsName));
+  OutWrite(rows, RowsFileText(passes, run.elements.designator, run.time.clockYear));
+  if (int error = CloseOutFile(rows)) throw CannotWrite(rowsName, error);
 }

@@ -66,7 +66,7 @@ TEST(Run, WithoutArgumentOnlyTheUsageLine) {
   Scratch s("usage");
   for (auto args : {std::vector<std::string>{}, std::vector<std::string>{""}}) {
     Outcome o = RunIn(s, args, "45\n-75\n");
-    EXPECT_EQ(o.status, 0);
+    EXPECT_EQ(o.status, 2);
     EXPECT_EQ(o.screen, "Use VELTA F* to run program! * = 8 or 10\n");
   }
   EXPECT_EQ(s.FileCount(), 0u);
@@ -75,7 +75,7 @@ TEST(Run, WithoutArgumentOnlyTheUsageLine) {
 TEST(Run, MissingElementFileHaltsWithTheNameTried) {
   Scratch s("missing");
   Outcome o = RunIn(s, {"f8"}, "45\n-75\n");
-  EXPECT_EQ(o.status, 0);
+  EXPECT_EQ(o.status, 1);
   EXPECT_EQ(o.screen,
             "Warning....f8.DAT not found!  ** Program Halted **\n"
             "Be sure to update file by running NODEFIT\n"
@@ -128,14 +128,39 @@ TEST(Run, LatitudeBeyondTheOrbitStopsWithTheArcsinWarning) {
   s.WriteElements("F8.DAT", Sample());
   s.Write("VELTA.OUT", "old");
   Outcome o = RunIn(s, {"F8"}, "85\n10\n");
-  EXPECT_EQ(o.status, 0);
+  EXPECT_EQ(o.status, 1);
   EXPECT_EQ(o.screen, std::string(banner) + latPrompt + lonPrompt +
                           "\nWARNING *** ARCSIN error, trying ARCSIN of   1.7756\n");
   EXPECT_EQ(Slurp(s.dir / "VELTA.OUT"), "old");
   EXPECT_FALSE(fs::exists(s.dir / "F8VELTA.TMP"));
+  // The poles themselves are taken as latitudes, and lie beyond the orbit's reach.
+  for (const char* pole : {"90\n10\n", "-90\n10\n"}) {
+    o = RunIn(s, {"F8"}, pole);
+    EXPECT_EQ(o.status, 1) << pole;
+    EXPECT_NE(o.screen.find("\nWARNING *** ARCSIN error, trying ARCSIN of "), std::string::npos)
+        << o.screen;
+  }
+  EXPECT_EQ(Slurp(s.dir / "VELTA.OUT"), "old");
   // At the edge of the orbit the arcsine is taken as 90 degrees and the run goes on.
   EXPECT_EQ(RunIn(s, {"F8"}, "81.17\n10\n").status, 0);
   EXPECT_TRUE(fs::exists(s.dir / "F8VELTA.TMP"));
+}
+
+TEST(Run, LatitudeBeyondThePoleIsAskedAgain) {
+  Scratch s("latitude");
+  s.WriteElements("F8.DAT", Sample());
+  const std::string retry = "Please enter a latitude between -90 and 90:\n";
+  // 100 for 10.0, then a word, then -90.5, then 45: the prompts, then the longitude.
+  Outcome o = RunIn(s, {"F8"}, "100\nten\n-90.5\n45\n-75\n");
+  EXPECT_EQ(o.status, 0);
+  EXPECT_EQ(o.screen, std::string(banner) + latPrompt + retry + "A number is expected.\n" + retry +
+                          retry + lonPrompt);
+  EXPECT_EQ(Slurp(s.dir / "VELTA.OUT").substr(0, 26), "Base Latitude:      45.0 N");
+  // The end of the input there ends the run as at the prompts.
+  o = RunIn(s, {"F8"}, "100\n");
+  EXPECT_EQ(o.status, 1);
+  EXPECT_EQ(o.screen, std::string(banner) + latPrompt + retry +
+                          "\nEnd of input: the station position was not entered.\n");
 }
 
 TEST(Run, StaleElementsAreWarnedAboutOnlyWhenOverTwoWeeksOld) {
@@ -207,4 +232,93 @@ TEST(Run, EmptyDesignatorNamesTheRowsFileVeltaTmp) {
   EXPECT_EQ(RunIn(s, {"F8"}, "45\n-75\n").status, 0);
   std::string rows = Slurp(s.dir / "VELTA.TMP");
   EXPECT_TRUE(rows.starts_with("     12357 A")) << rows;
+}
+
+// The turn of the year. One orbit a day and no precession put one ascending node a day
+// over the node's longitude at the same time of day, so every row follows from the
+// calendar alone: the epoch (last year's when it lies over 183 days ahead), the window
+// of three days around today reaching across the year's end, the catch-up counted by
+// floors, and each time shown in the year it falls in.
+namespace {
+ElementSet OrbitADay(int month, int day, int hour, int minute, double westLongitude = 75) {
+  ElementSet e;
+  e.first = {1000, westLongitude, 'W', month, day, hour, minute};
+  e.second = {1001, westLongitude, 'W', month, day, hour, minute};
+  e.periodMinutes = 1440;
+  e.precessionPerOrbit = 0;
+  e.meanMotion = 1;
+  return e;
+}
+
+// A row of the station on the equator at 75 W, straight under every node.
+std::string Row(int orbit, int month, int dayOfYear, const char* time) {
+  char row[100];
+  std::snprintf(row, sizeof row, "  F8%6d A     75.0 W  %5d%7d   %s   %s        0.0      *\r\n",
+                orbit, month, dayOfYear, time, time);
+  return row;
+}
+}  // namespace
+
+TEST(Run, TheTurnOfTheYear) {
+  const std::string warning = "\nWARNING...the ephemeris elements are over 2 weeks old.\n";
+  struct Case {
+    const char* name;
+    ClockReading clock;
+    ElementSet elements;
+    const char* station;
+    bool warned;
+    std::string rows;
+  } cases[] = {
+      {"1 January, elements of 28 December", {2027, 1, 1, 6, 0, 0}, OrbitADay(12, 28, 22, 30),
+       "0\n-75\n", false,
+       Row(1003, 12, 365, "31/2230") + Row(1004, 1, 1, "01/2230") + Row(1005, 1, 2, "02/2230") +
+           Row(1006, 1, 3, "03/2230") + "\r\n"},
+      {"1 January after a leap year", {2025, 1, 1, 6, 0, 0}, OrbitADay(12, 28, 22, 30), "0\n-75\n",
+       false,
+       Row(1003, 12, 366, "31/2230") + Row(1004, 1, 1, "01/2230") + Row(1005, 1, 2, "02/2230") +
+           Row(1006, 1, 3, "03/2230") + "\r\n"},
+      {"2 January, elements of 28 December", {2027, 1, 2, 6, 0, 0}, OrbitADay(12, 28, 22, 30),
+       "0\n-75\n", false,
+       Row(1004, 1, 1, "01/2230") + Row(1005, 1, 2, "02/2230") + Row(1006, 1, 3, "03/2230") +
+           Row(1007, 1, 4, "04/2230") + "\r\n"},
+      {"31 December of a leap year", {2024, 12, 31, 12, 0, 0}, OrbitADay(12, 30, 22, 30),
+       "0\n-75\n", false,
+       Row(1001, 12, 366, "31/2230") + Row(1002, 1, 1, "01/2230") + Row(1003, 1, 2, "02/2230") +
+           Row(1004, 1, 3, "03/2230") + "\r\n"},
+      {"31 December of a common year", {2026, 12, 31, 12, 0, 0}, OrbitADay(12, 30, 22, 30),
+       "0\n-75\n", false,
+       Row(1001, 12, 365, "31/2230") + Row(1002, 1, 1, "01/2230") + Row(1003, 1, 2, "02/2230") +
+           Row(1004, 1, 3, "03/2230") + "\r\n"},
+      // At 45 N the track reaches the station's latitude three hours after the node.
+      {"an overhead time past midnight", {2026, 12, 31, 12, 0, 0}, OrbitADay(12, 30, 22, 30, 25),
+       "45\n-75\n", false,
+       "  F8  1001 A     25.0 W     12    365   31/2230   01/0130        2.8      *\r\n"
+       "  F8  1002 A     25.0 W      1      1   01/2230   02/0130        2.8      *\r\n"
+       "  F8  1003 A     25.0 W      1      2   02/2230   03/0130        2.8      *\r\n"
+       "  F8  1004 A     25.0 W      1      3   03/2230   04/0130        2.8      *\r\n"
+       "\r\n"},
+      {"an epoch 183 days ahead is this year's", {2027, 1, 10, 22, 30, 0}, OrbitADay(7, 12, 22, 30),
+       "0\n-75\n", false, Row(1000, 7, 193, "12/2230") + "\r\n"},
+      {"an epoch 183 days and a minute ahead is last year's", {2027, 1, 10, 22, 29, 0},
+       OrbitADay(7, 12, 22, 30), "0\n-75\n", true,
+       Row(1182, 1, 10, "10/2230") + Row(1183, 1, 11, "11/2230") + Row(1184, 1, 12, "12/2230") +
+           Row(1185, 1, 13, "13/2230") + "\r\n"},
+      // Epoch day -2.5 rounds to -3: the age is 12 + 3 = 15 days at noon of 11 January.
+      {"elements of last year over two weeks old", {2027, 1, 11, 12, 0, 0}, OrbitADay(12, 28, 12, 0),
+       "0\n-75\n", true,
+       Row(1014, 1, 11, "11/1200") + Row(1015, 1, 12, "12/1200") + Row(1016, 1, 13, "13/1200") +
+           Row(1017, 1, 14, "14/1200") + "\r\n"},
+      {"elements of last year two weeks old", {2027, 1, 11, 11, 0, 0}, OrbitADay(12, 28, 12, 0),
+       "0\n-75\n", false,
+       Row(1013, 1, 10, "10/1200") + Row(1014, 1, 11, "11/1200") + Row(1015, 1, 12, "12/1200") +
+           Row(1016, 1, 13, "13/1200") + "\r\n"},
+  };
+  for (const auto& c : cases) {
+    Scratch s("year");
+    s.WriteElements("F8.DAT", c.elements);
+    Outcome o = RunIn(s, {"F8"}, c.station, c.clock);
+    EXPECT_EQ(o.status, 0) << c.name;
+    EXPECT_EQ(o.screen.starts_with(warning), c.warned) << c.name;
+    EXPECT_EQ(Slurp(s.dir / "F8VELTA.TMP"), c.rows) << c.name;
+  }
 }
