@@ -11,7 +11,6 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
-#include <unistd.h>
 
 static constexpr char headingLine2[] =
     " SAT  ORBIT   NODAL CROSS        JUL    NODAL "
@@ -71,28 +70,41 @@ std::string RowsFileText(const std::vector<PassEntry>& passes, const std::string
 }
 
 static ProgramStop CannotWrite(const std::string& name, int error) {
-  return {1, "Cannot write " + PrintableText(name, 300) + ": " + std::strerror(error) + ".\n"};
+  // A folder is told as such; any other file that is no regular file by what it is not.
+  std::string why = error == EINVAL ? "not a regular file" : std::strerror(error);
+  return {1, "Cannot write " + PrintableText(name, 300) + ": " + why + ".\n"};
 }
+
+// The report's temporaries, beside the files they replace.
+static constexpr std::string_view tempPrefix = ".velta-";
 
 void WritePassReport(const VeltaRun& run, const std::vector<PassEntry>& passes,
                      const std::string& folder, Console& console) {
   ClearScreen(console);
 
-  // A designator too long to name the rows file stops the run before the header file is
-  // replaced, so that a run which cannot report leaves both old files as they were.
-  const std::string rowsName = run.elements.designator + "VELTA.TMP";
-  long nameMax = ::pathconf(folder.empty() ? "." : folder.c_str(), _PC_NAME_MAX);
-  if (nameMax <= 0) nameMax = 255;
-  if (rowsName.size() > static_cast<size_t>(nameMax)) throw CannotWrite(rowsName, ENAMETOOLONG);
-
+  // Both names are tested before anything is written, the header file's first, so that a
+  // run which cannot report leaves both old files as they were.
   const std::string headerName = "VELTA.OUT";
-  OutFile header;
-  CreateOutFile(header, InFolder(folder, headerName));
-  OutWrite(header, HeaderFileText(run.station));
-  if (int error = CloseOutFile(header)) throw CannotWrite(headerName, error);
+  const std::string rowsName = run.elements.designator + "VELTA.TMP";
+  const std::string headerPath = InFolder(folder, headerName);
+  const std::string rowsPath = InFolder(folder, rowsName);
+  if (int error = CheckReplace(headerPath)) throw CannotWrite(headerName, error);
+  if (int error = CheckReplace(rowsPath)) throw CannotWrite(rowsName, error);
 
-  OutFile rows;
-  CreateOutFile(rows, InFolder(folder, rowsName));
-  OutWrite(rows, RowsFileText(passes, run.elements.designator, run.time.clockYear));
-  if (int error = CloseOutFile(rows)) throw CannotWrite(rowsName, error);
+  // Each file goes to a temporary; only when both are whole are they renamed into place,
+  // the rows file first. A failure or a signal before that leaves the old files and
+  // removes the temporaries, and two runs at once leave each file whole from one of them.
+  RemoveTemporariesOnSignals();
+  Replacement rows, header;
+  if (BeginReplace(rows, rowsPath, tempPrefix) == 0)
+    WriteReplace(rows, RowsFileText(passes, run.elements.designator, run.time.clockYear));
+  if (rows.error) throw CannotWrite(rowsName, rows.error);
+  if (BeginReplace(header, headerPath, tempPrefix) == 0)
+    WriteReplace(header, HeaderFileText(run.station));
+  if (header.error) throw CannotWrite(headerName, header.error);
+  // The reports are worth a rerun, not a sync: a power loss may lose them, never mix them.
+  if (int error = CommitReplace({&rows, &header}, Durability::renameOnly)) {
+    bool rowsFailed = rows.error || (!header.error && CheckReplace(rowsPath) != 0);
+    throw CannotWrite(rowsFailed ? rowsName : headerName, error);
+  }
 }

@@ -1,6 +1,7 @@
 // Whole runs of VELTA in-process: a scratch folder, typed answers and a fixed clock.
 #include "element_file.h"
 #include "run.h"
+#include "text_file.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -201,19 +203,96 @@ TEST(Run, DamagedElementFileStopsBeforeTheScreenIsCleared) {
   EXPECT_EQ(s.FileCount(), 2u);
 }
 
+// A report name taken by a folder or by anything but a regular file is refused before
+// anything is written, the header file's name first; the other old file stays as it was.
 TEST(Run, AReportFileThatCannotBeWrittenIsReported) {
-  Scratch s("unwritable");
-  s.WriteElements("F8.DAT", Sample());
-  fs::create_directory(s.dir / "VELTA.OUT");
+  struct Case {
+    const char* header;  // "dir", "fifo" or an old file's text
+    const char* rows;
+    const char* told;
+  } cases[] = {
+      {"dir", "old rows", "Cannot write VELTA.OUT: Is a directory.\n"},
+      {"old header", "dir", "Cannot write F8VELTA.TMP: Is a directory.\n"},
+      {"dir", "dir", "Cannot write VELTA.OUT: Is a directory.\n"},
+      {"old header", "fifo", "Cannot write F8VELTA.TMP: not a regular file.\n"},
+  };
+  for (const auto& c : cases) {
+    Scratch s("unwritable");
+    s.WriteElements("F8.DAT", Sample());
+    for (auto [name, what] : {std::pair{"VELTA.OUT", c.header}, std::pair{"F8VELTA.TMP", c.rows}}) {
+      if (std::string(what) == "dir") fs::create_directory(s.dir / name);
+      else if (std::string(what) == "fifo") ASSERT_EQ(::mkfifo((s.dir / name).c_str(), 0666), 0);
+      else s.Write(name, what);
+    }
+    Outcome o = RunIn(s, {"F8"}, "45\n-75\n");
+    EXPECT_EQ(o.status, 1) << c.told;
+    EXPECT_TRUE(o.screen.ends_with(c.told)) << o.screen;
+    if (!fs::is_directory(s.dir / "VELTA.OUT")) EXPECT_EQ(Slurp(s.dir / "VELTA.OUT"), c.header);
+    if (fs::is_regular_file(s.dir / "F8VELTA.TMP")) EXPECT_EQ(Slurp(s.dir / "F8VELTA.TMP"), c.rows);
+    EXPECT_EQ(s.FileCount(), 3u);
+  }
+
+  Scratch s("toolong");
+  s.WriteElements("F8.DAT", Sample(), std::string(250, 'X').c_str());  // rows file name too long
+  s.Write("VELTA.OUT", "old");
   Outcome o = RunIn(s, {"F8"}, "45\n-75\n");
   EXPECT_EQ(o.status, 1);
-  EXPECT_TRUE(o.screen.ends_with("Cannot write VELTA.OUT: Is a directory.\n")) << o.screen;
-
-  fs::remove(s.dir / "VELTA.OUT");
-  s.WriteElements("F8.DAT", Sample(), std::string(250, 'X').c_str());  // rows file name too long
-  o = RunIn(s, {"F8"}, "45\n-75\n");
-  EXPECT_EQ(o.status, 1);
   EXPECT_NE(o.screen.find("File name too long"), std::string::npos) << o.screen;
+  EXPECT_EQ(Slurp(s.dir / "VELTA.OUT"), "old");
+}
+
+// The report files are replaced whole or not at all: a failure at any file step leaves
+// both old files exactly as they were and no temporary beside them.
+TEST(Run, AFailureAtAnyReportStepLeavesBothOldFiles) {
+  Scratch reference("reference");
+  reference.WriteElements("F8.DAT", Sample());
+  ASSERT_EQ(RunIn(reference, {"F8"}, "45\n-75\n").status, 0);
+  const std::string newHeader = Slurp(reference.dir / "VELTA.OUT");
+  const std::string newRows = Slurp(reference.dir / "F8VELTA.TMP");
+  int failures = 0;
+  for (long step = 1;; ++step) {
+    Scratch s("reportfault");
+    s.WriteElements("F8.DAT", Sample());
+    s.Write("VELTA.OUT", "old header\r\n");
+    s.Write("F8VELTA.TMP", "old rows\r\n");
+    ArmFileFault(step, EIO);
+    Outcome o = RunIn(s, {"F8"}, "45\n-75\n");
+    bool reached = FileFaultSprung();
+    ArmFileFault(0, 0);
+    EXPECT_EQ(s.FileCount(), 3u) << step;
+    std::string header = Slurp(s.dir / "VELTA.OUT"), rows = Slurp(s.dir / "F8VELTA.TMP");
+    if (!reached) {
+      EXPECT_EQ(o.status, 0);
+      EXPECT_EQ(header, newHeader);
+      EXPECT_EQ(rows, newRows);
+      break;
+    }
+    ++failures;
+    EXPECT_EQ(o.status, 1) << step;
+    EXPECT_TRUE(o.screen.ends_with(": Input/output error.\n")) << step << o.screen;
+    // Only the last rename may fail with the rows file already in place.
+    bool rowsRenamed = rows == newRows;
+    EXPECT_TRUE(rowsRenamed || rows == "old rows\r\n") << step;
+    EXPECT_EQ(header, "old header\r\n") << step;
+    if (rowsRenamed) EXPECT_NE(o.screen.find("VELTA.OUT"), std::string::npos) << o.screen;
+    ASSERT_LT(step, 50);
+  }
+  EXPECT_GE(failures, 6);  // open, write and close of each temporary at the least
+}
+
+// A word of 4096 characters is still a number; one longer is not, and is asked again.
+TEST(Run, AnAnswerIsReadInBoundedPieces) {
+  Scratch s("bounded");
+  s.WriteElements("F8.DAT", Sample());
+  const std::string fits = std::string(4094, '0') + "45";
+  const std::string over = "0" + fits;
+  Outcome o = RunIn(s, {"F8"}, fits + "\n-75\n");
+  EXPECT_EQ(o.status, 0);
+  EXPECT_EQ(o.screen, std::string(banner) + latPrompt + lonPrompt);
+  o = RunIn(s, {"F8"}, over + "\n45 " + std::string(5u << 20, 'x') + "\n-75\n");
+  EXPECT_EQ(o.status, 0);
+  EXPECT_EQ(o.screen, std::string(banner) + latPrompt + "A number is expected.\n" + latPrompt + lonPrompt);
+  EXPECT_EQ(Slurp(s.dir / "VELTA.OUT").substr(0, 26), "Base Latitude:      45.0 N");
 }
 
 TEST(Run, NoPassListedLeavesOneEmptyLine) {

@@ -418,3 +418,48 @@ TEST(HostileInput, VeltaElementFileThatIsNoPlainFile) {
     DropScratch(s);
   }
 }
+
+// Runs at once in one folder: each report file is left whole from one of them.
+TEST(HostileInput, VeltaRunsAtOnceLeaveWholeFiles) {
+  if (!HaveFaketime()) GTEST_SKIP() << "faketime is not installed";
+  const std::string stations[] = {"45\n-75\n", "-33.94\n18.6\n"};
+  std::map<std::string, int> headers, rows;  // every outcome of a run alone
+  for (int i = 0; i < 2; ++i) {
+    std::map<std::string, std::string> files;
+    Case alone{"alone", {"F8"}, VeltaFolder(f8), stations[i], 0, "", {}};
+    ASSERT_EQ(::Run(alone, true, files).status, 0);
+    headers[files["VELTA.OUT"]] = i;
+    rows[files["F8VELTA.TMP"]] = i;
+  }
+  ASSERT_EQ(headers.size(), 2u);
+  ASSERT_EQ(rows.size(), 2u);
+
+  Scratch s = MakeScratch("velta-together");
+  Put(s.station / "F8.DAT", f8);
+  for (int i = 0; i < 2; ++i) Put(s.io / ("typed" + std::to_string(i)), stations[i]);
+  for (int round = 0; round < 5; ++round) {
+    std::vector<std::pair<pid_t, int>> children;
+    for (int i = 0; i < 8; ++i) {
+      ChildPlan plan;
+      plan.program = VELTA_PATH;
+      plan.args = {"F8"};
+      plan.folder = s.station.string();
+      plan.typedPath = (s.io / ("typed" + std::to_string(i % 2))).string();
+      plan.fakeTime = "2026-03-16 12:00:00";
+      plan.deadlineSeconds = 20;
+      int screenFd = -1;
+      pid_t pid = StartChild(plan, screenFd);
+      ASSERT_GT(pid, 0);
+      children.emplace_back(pid, screenFd);
+    }
+    for (auto [pid, screenFd] : children) {
+      ChildOutcome o = FinishChild(pid, screenFd, 20);
+      EXPECT_EQ(o.status, 0) << o.screen;
+    }
+    auto files = Snapshot(s);
+    EXPECT_EQ(files.size(), 3u);  // no temporary left behind
+    EXPECT_TRUE(headers.count(files["VELTA.OUT"])) << files["VELTA.OUT"];
+    EXPECT_TRUE(rows.count(files["F8VELTA.TMP"])) << files["F8VELTA.TMP"];
+  }
+  DropScratch(s);
+}
