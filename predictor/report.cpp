@@ -94,7 +94,6 @@ void WritePassReport(const VeltaRun& run, const std::vector<PassEntry>& passes,
   // Each file goes to a temporary; only when both are whole are they renamed into place,
   // the rows file first. A failure or a signal before that leaves the old files and
   // removes the temporaries, and two runs at once leave each file whole from one of them.
-  RemoveTemporariesOnSignals();
   Replacement rows, header;
   if (BeginReplace(rows, rowsPath, tempPrefix) == 0)
     WriteReplace(rows, RowsFileText(passes, run.elements.designator, run.time.clockYear));

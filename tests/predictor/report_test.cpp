@@ -46,7 +46,7 @@ TEST(Report, RowColumns) {
   } cases[] = {
       {Entry(105.99, 105.99 + 20.0 / 1440, 68.04, -3.24), "F8", 2026,
        "  F8 12357 A     68.0 W      4    105   15/2345   16/0005       -3.2      *\r\n"},
-      // 75.3 lies a hair below 07:12, so 07:11 is shown, as listings always have.
+      // 75.3 lies a hair below 07:12, so 07:11 is shown: fractions are dropped, not rounded.
       {Entry(75.3, 75.29, 360, 12.96, false), "F10", 2026,
        " F10 12357 D      0.0 E      3     75   16/0711   16/0657       13.0\r\n"},
       {Entry(366.5, 366.51, 200, 0.04), "", 2024,
