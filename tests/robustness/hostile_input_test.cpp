@@ -10,6 +10,7 @@
 
 #include <cstdio>
 #include <cstdint>
+#include <set>
 #include <sys/stat.h>
 
 namespace {
@@ -420,35 +421,35 @@ TEST(HostileInput, VeltaElementFileThatIsNoPlainFile) {
 }
 
 // Runs at once in one folder: each report file is left whole from one of them.
+// The clock runs free here (faketime is no good at many starts at once): the runs of one
+// round all fall on one day.
 TEST(HostileInput, VeltaRunsAtOnceLeaveWholeFiles) {
-  if (!HaveFaketime()) GTEST_SKIP() << "faketime is not installed";
   const std::string stations[] = {"45\n-75\n", "-33.94\n18.6\n"};
-  std::map<std::string, int> headers, rows;  // every outcome of a run alone
-  for (int i = 0; i < 2; ++i) {
-    std::map<std::string, std::string> files;
-    Case alone{"alone", {"F8"}, VeltaFolder(f8), stations[i], 0, "", {}};
-    ASSERT_EQ(::Run(alone, true, files).status, 0);
-    headers[files["VELTA.OUT"]] = i;
-    rows[files["F8VELTA.TMP"]] = i;
-  }
-  ASSERT_EQ(headers.size(), 2u);
-  ASSERT_EQ(rows.size(), 2u);
-
   Scratch s = MakeScratch("velta-together");
   Put(s.station / "F8.DAT", f8);
   for (int i = 0; i < 2; ++i) Put(s.io / ("typed" + std::to_string(i)), stations[i]);
+  auto plan = [&](int i) {
+    ChildPlan p;
+    p.program = VELTA_PATH;
+    p.args = {"F8"};
+    p.folder = s.station.string();
+    p.typedPath = (s.io / ("typed" + std::to_string(i % 2))).string();
+    p.deadlineSeconds = 20;
+    return p;
+  };
   for (int round = 0; round < 5; ++round) {
+    std::set<std::string> headers, rows;  // what each station's run leaves alone
+    for (int i = 0; i < 2; ++i) {
+      ASSERT_EQ(RunChild(plan(i)).status, 0);
+      headers.insert(Slurp(s.station / "VELTA.OUT"));
+      rows.insert(Slurp(s.station / "F8VELTA.TMP"));
+    }
+    ASSERT_EQ(headers.size(), 2u);
+    ASSERT_EQ(rows.size(), 2u);
     std::vector<std::pair<pid_t, int>> children;
     for (int i = 0; i < 8; ++i) {
-      ChildPlan plan;
-      plan.program = VELTA_PATH;
-      plan.args = {"F8"};
-      plan.folder = s.station.string();
-      plan.typedPath = (s.io / ("typed" + std::to_string(i % 2))).string();
-      plan.fakeTime = "2026-03-16 12:00:00";
-      plan.deadlineSeconds = 20;
       int screenFd = -1;
-      pid_t pid = StartChild(plan, screenFd);
+      pid_t pid = StartChild(plan(i), screenFd);
       ASSERT_GT(pid, 0);
       children.emplace_back(pid, screenFd);
     }
