@@ -64,7 +64,8 @@ time_runs() {  # time_runs JSON NAME COMMAND [NAME COMMAND...]
     arguments+=(-n "$1" "$2")
     shift 2
   done
-  hyperfine -N --style basic --warmup 100 --runs "$runs" --export-json "$json" \
+  # -i: the usage line ends with status 2; every other command is checked above.
+  hyperfine -N -i --style basic --warmup 100 --runs "$runs" --export-json "$json" \
     -n feed "$feed velta.typed" -n floor "$feed velta.typed $floor" "${arguments[@]}" \
     >>hyperfine.txt 2>&1
   python3 - "$json" <<'EOF_PY'
