@@ -103,7 +103,7 @@ instructions() {  # instructions NAME INPUT PROGRAM...
   local name=$1 input=$2
   shift 2
   valgrind --tool=callgrind --callgrind-out-file="$scratch/$name.callgrind" "$@" \
-    <"$input" >/dev/null 2>"$scratch/$name.valgrind"
+    <"$input" >/dev/null 2>"$scratch/$name.valgrind" || true  # the usage line ends with 2
   sed -n 's/^totals: *//p' "$scratch/$name.callgrind"
 }
 floor_ir=$(instructions floor velta.typed "$floor")
@@ -122,7 +122,7 @@ for entry in "floor|velta.typed|$floor" \
   # shellcheck disable=SC2086  # the program and its argument
   ir=$(instructions "run$run" "$input" $program)
   # shellcheck disable=SC2086
-  faults=$(/usr/bin/time -f %R $program <"$input" 2>&1 >/dev/null | tail -1)
+  faults=$( (/usr/bin/time -f %R $program <"$input" 2>&1 >/dev/null || true) | tail -1)
   printf '%-34s %12s %6.2f %7s\n' "$name" "$ir" "$(python3 -c "print($ir / $floor_ir)")" "$faults"
 done
 echo "-- where VELTA's instructions go (fresh elements; each function's own, top 15)"
