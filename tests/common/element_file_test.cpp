@@ -112,6 +112,27 @@ TEST(ElementFile, LetterAndOrbitFieldRules) {
   }
 }
 
+// The accepted side of every bound the reader holds the fields to.
+TEST(ElementFile, TheLastValueInsideEachBoundIsRead) {
+  auto lines = ElementFileLines("F8", WorkedExample());
+  lines[3] = "   12  Month";
+  lines[4] = "   31  Day";
+  lines[5] = "   23  Hour";
+  lines[6] = "   59  Minute";
+  lines[15] = " 1440.00000  Period";
+  ElementFields f;
+  ElementDamage d = ReadText(Joined(lines), f);
+  ASSERT_EQ(d.line, 0) << d.expected;
+  EXPECT_EQ(f.month, 12);
+  EXPECT_EQ(f.day, 31);
+  EXPECT_EQ(f.hour, 23);
+  EXPECT_EQ(f.minute, 59);
+  EXPECT_EQ(f.periodMinutes, 1440);
+  lines[15] = "    1.00000  Period";
+  ASSERT_EQ(ReadText(Joined(lines), f).line, 0);
+  EXPECT_EQ(f.periodMinutes, 1);
+}
+
 TEST(ElementFile, SoundFileEndsAndMarks) {
   const std::string whole = Joined(ElementFileLines("F8", WorkedExample()));
   const std::string seventeen = whole.substr(0, whole.find("   14.18220"));

@@ -305,6 +305,31 @@ TEST(Run, NoPassListedLeavesOneEmptyLine) {
   EXPECT_EQ(Slurp(s.dir / "VELTA.OUT").size(), 62u + 2 + 77 + 2 + 78 + 2 + 2);
 }
 
+// Longitudes 0 and 180 are taken at once; a designator of 246 characters still names a
+// rows file (255 characters with VELTA.TMP).
+TEST(Run, TheAcceptedSideOfTheStationAndNameBounds) {
+  Scratch s("bounds");
+  s.WriteElements("F8.DAT", Sample());
+  struct Case {
+    const char* typed;
+    const char* line1;
+  } cases[] = {
+      {"45\n180\n", "Base Latitude:      45.0 N        Base Longitude:    180.0 W  "},
+      {"45\n0\n", "Base Latitude:      45.0 N        Base Longitude:      0.0 W  "},
+      {"-45\n-180\n", "Base Latitude:      45.0 S        Base Longitude:    180.0 W  "},
+  };
+  for (const auto& c : cases) {
+    Outcome o = RunIn(s, {"F8"}, c.typed);
+    EXPECT_EQ(o.status, 0) << c.typed;
+    EXPECT_EQ(o.screen, std::string(banner) + latPrompt + lonPrompt) << c.typed;
+    EXPECT_EQ(Slurp(s.dir / "VELTA.OUT").substr(0, 62), c.line1);
+  }
+  const std::string longest(246, 'X');
+  s.WriteElements("F8.DAT", Sample(), longest.c_str());
+  EXPECT_EQ(RunIn(s, {"F8"}, "45\n-75\n").status, 0);
+  EXPECT_TRUE(Slurp(s.dir / (longest + "VELTA.TMP")).starts_with(longest + " 12357 A"));
+}
+
 TEST(Run, EmptyDesignatorNamesTheRowsFileVeltaTmp) {
   Scratch s("emptydes");
   s.WriteElements("F8.DAT", Sample(), "");
