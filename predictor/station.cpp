@@ -17,6 +17,7 @@ static const char longitudeRetry[] = "Please enter a longitude between 0 and 180
 // Reads a number; a word that is not one gets a short note and the same prompt again.
 static double ReadNumber(Console& console, const char* prompt) {
   for (;;) {
+    console.out << std::flush;  // the prompt must be on the screen before the wait
     auto word = ReadWord(console);
     if (!word)
       throw ProgramStop{1, "\nEnd of input: the station position was not entered.\n"};

@@ -9,9 +9,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <csignal>
 #include <cstdint>
+#include <cstdlib>
 #include <set>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 namespace fs = std::filesystem;
@@ -462,5 +465,31 @@ TEST(HostileInput, VeltaRunsAtOnceLeaveWholeFiles) {
     EXPECT_TRUE(headers.count(files["VELTA.OUT"])) << files["VELTA.OUT"];
     EXPECT_TRUE(rows.count(files["F8VELTA.TMP"])) << files["F8VELTA.TMP"];
   }
+  DropScratch(s);
+}
+
+// Answers that never end (/dev/zero: NUL bytes without a line end) are passed over in
+// pieces: the run keeps waiting for a number in bounded memory.
+TEST(HostileInput, VeltaEndlessAnswersInBoundedMemory) {
+  Scratch s = MakeScratch("velta-endless");
+  Put(s.station / "F8.DAT", f8);
+  ChildPlan plan;
+  plan.program = VELTA_PATH;
+  plan.args = {"F8"};
+  plan.folder = s.station.string();
+  plan.typedPath = "/dev/zero";
+  int screenFd = -1;
+  pid_t pid = StartChild(plan, screenFd);
+  ASSERT_GT(pid, 0);
+  ::usleep(1500 * 1000);  // long enough to read over a gigabyte
+  std::string status = Slurp("/proc/" + std::to_string(pid) + "/status");
+  ::kill(pid, SIGKILL);
+  ChildOutcome o = FinishChild(pid, screenFd, 10);
+  EXPECT_EQ(o.signal, SIGKILL);  // still waiting for a number when it was stopped
+  size_t at = status.find("VmRSS:");
+  ASSERT_NE(at, std::string::npos) << status;
+  long residentKb = std::strtol(status.c_str() + at + 6, nullptr, 10);
+  EXPECT_LT(residentKb, 64 * 1024) << status.substr(at, 40);
+  EXPECT_NE(o.screen.find("Enter latitude"), std::string::npos) << o.screen;
   DropScratch(s);
 }
