@@ -510,7 +510,7 @@ int CommitReplace(std::initializer_list<Replacement*> replacements, Durability d
   // read-only meanwhile, or replaced by a folder) stops all of them.
   for (Replacement* r : replacements) {
     unsigned mode = 0;
-    if (!error) error = OldFileMode(r->target, mode);
+    if (!error && (error = OldFileMode(r->target, mode)) != 0) r->error = error;
   }
   if (error) {
     for (Replacement* r : replacements) AbortReplace(*r);
@@ -559,7 +559,9 @@ void RemoveTemporariesOnSignals() {
   for (int signalNumber = 1; signalNumber < NSIG; ++signalNumber) {
     if (sigismember(&set, signalNumber) != 1) continue;
     struct sigaction old {};
-    if (::sigaction(signalNumber, nullptr, &old) != 0 || old.sa_handler == SIG_IGN) continue;
+    // An ignored signal stays ignored, and one that the host already handles stays its own.
+    if (::sigaction(signalNumber, nullptr, &old) != 0) continue;
+    if ((old.sa_flags & SA_SIGINFO) || old.sa_handler != SIG_DFL) continue;
     struct sigaction action {};
     action.sa_handler = RemoveTemporariesAndRaise;
     sigemptyset(&action.sa_mask);
