@@ -102,8 +102,6 @@ void WritePassReport(const VeltaRun& run, const std::vector<PassEntry>& passes,
     WriteReplace(header, HeaderFileText(run.station));
   if (header.error) throw CannotWrite(headerName, header.error);
   // The reports are worth a rerun, not a sync: a power loss may lose them, never mix them.
-  if (int error = CommitReplace({&rows, &header}, Durability::renameOnly)) {
-    bool rowsFailed = rows.error || (!header.error && CheckReplace(rowsPath) != 0);
-    throw CannotWrite(rowsFailed ? rowsName : headerName, error);
-  }
+  if (int error = CommitReplace({&rows, &header}, Durability::renameOnly))
+    throw CannotWrite(rows.error ? rowsName : headerName, error);
 }
