@@ -37,7 +37,6 @@ cd "$scratch"
 
 # Elements from yesterday's crossing (the usual case), and from 1 January, which makes
 # the search catch up to today orbit by orbit (about 5,200 orbits at the end of a year).
-# On 1 January yesterday's elements seem to lie in the future: measure on another day.
 with_date() {  # with_date MONTH DAY: the sample element file, its reference crossing moved
   awk -v month="$1" -v day="$2" 'NR == 4 { printf "%5d  Month\r\n", month; next }
     NR == 5 { printf "%5d  Day\r\n", day; next } { print }' "$top/examples/F8.DAT"
