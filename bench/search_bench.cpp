@@ -1,5 +1,6 @@
 // The pass search with the formatting of its rows, as one run of VELTA does it: elements a
 // day old, and elements a year old whose catch-up steps about 5,200 orbits first.
+#include "longitude.h"
 #include "report.h"
 #include "search.h"
 #include "station.h"
@@ -20,22 +21,18 @@ VeltaRun SampleRun(int clockMonth, int clockDay, int epochMonth, int epochDay) {
   run.elements.periodMinutes = 101.57143;
   run.elements.precessionPerOrbit = 25.375;
   run.station.baseLatitude = 45;
-  run.station.baseLongitude = WestPositive(-75);
+  run.station.baseLongitude = WestPositiveFromSigned(-75);
   run.geometry = DeriveStationGeometry(run.station, run.elements.periodMinutes);
   return run;
 }
 
-// A report whose rows file is not open: every row is formatted, then dropped.
+// The search and the rows file's text, as the report forms it before writing.
 void SearchAndFormat(benchmark::State& state, const VeltaRun& run) {
   std::vector<PassEntry> entries;
   for (auto _ : state) {
-    PassReport report;
-    report.designator = run.elements.designator;
-    report.clockYear = run.time.clockYear;
-    entries.clear();
-    report.entries = &entries;
-    SearchPasses(run, report);
-    benchmark::DoNotOptimize(entries.data());
+    entries = SearchPasses(run);
+    std::string rows = RowsFileText(entries, run.elements.designator, run.time.clockYear);
+    benchmark::DoNotOptimize(rows.data());
   }
   state.counters["rows"] = static_cast<double>(entries.size());
   state.counters["orbits"] = static_cast<double>(

@@ -1,4 +1,6 @@
-// Calendar tables shared by the predictor and the derivation.
+// The calendar both programs share: month tables, the two leap rules, and day-of-year
+// times (the whole part is the day of the year, 1 January = day 1, the fraction the time
+// of day) with their split back into month, day, hour and minute.
 #pragma once
 
 #include <array>
@@ -13,3 +15,40 @@ inline constexpr std::array<std::int16_t, 13> monthLengths = {
     0, 31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
 
 inline constexpr bool IsValidMonth(int month) { return month >= 1 && month <= 12; }
+
+// The predictor's rule: every year divisible by 4 is a leap year, 2100 included.
+inline constexpr bool IsLeapYearEveryFourth(int year) { return year % 4 == 0; }
+inline constexpr int YearLengthEveryFourth(int year) {
+  return IsLeapYearEveryFourth(year) ? 366 : 365;
+}
+
+// The derivation's rule: the full Gregorian calendar.
+inline constexpr bool IsLeapYearGregorian(int year) {
+  return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
+}
+
+// Day-of-year time of a date and a time of day in hours, by the every-fourth-year rule:
+// a date after February of a leap year is one day later. The month must be 1 to 12.
+double CalendarToDayTime(int month, int day, double hours, int year);
+
+// Day of the year, 1 January = 1, by the Gregorian rule. The day is not held to its
+// month's length: 31 February counts on into March.
+std::int16_t DayOfYear(int year, int month, int day);
+
+// The day of a day-of-year time: its whole part toward minus infinity, so that a moment
+// of 31 December of last year, day 0.75, lies on day 0 and one before it on day -1.
+inline int WholeDay(double t) {
+  if (!(t > -2e9 && t < 2e9)) return t > 0 ? 2000000000 : -2000000000;
+  double whole = static_cast<double>(static_cast<long long>(t));
+  return static_cast<int>(whole > t ? whole - 1 : whole);
+}
+
+struct DayTime {
+  int day = 0, hour = 0, minute = 0;
+};
+
+// The inverse of CalendarToDayTime: day of month, hour and minute of t in `year`.
+// `month` is replaced when a month qualifies and kept otherwise (a time before day 1).
+// Fractions are dropped at every stage, so a time a hair short of a whole minute shows
+// the previous minute.
+DayTime SplitDayTime(double t, int& month, int year);

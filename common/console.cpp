@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <istream>
 #include <ostream>
 #include <poll.h>
@@ -14,22 +15,44 @@ void ClearScreen(Console& console) {
   if (console.outIsTerminal) console.out << "\x1b[2J\x1b[H" << std::flush;
 }
 
-bool ReadLine(Console& console, std::string& line) {
-  if (!std::getline(console.in, line)) {
-    line.clear();
-    return false;
+// The next typed character, or EOF; the end of the input is kept in the stream's state.
+static int NextTyped(Console& console) {
+  std::streambuf* typed = console.in.rdbuf();
+  int c = typed ? typed->sbumpc() : std::char_traits<char>::eof();
+  if (c == std::char_traits<char>::eof()) {
+    console.in.setstate(std::ios::eofbit);
+    return EOF;
   }
-  if (!line.empty() && line.back() == '\r') line.pop_back();
+  return c;
+}
+
+bool ReadLine(Console& console, std::string& line) {
+  line.clear();
+  if (!console.in.good()) return false;
+  int c = NextTyped(console);
+  if (c == EOF) return false;
+  size_t length = 0;
+  for (; c != EOF && c != '\n'; c = NextTyped(console), ++length)
+    if (line.size() <= lineKeep) line.push_back(static_cast<char>(c));  // one spare for a CR
+  if (length == line.size() && !line.empty() && line.back() == '\r') line.pop_back();
+  if (line.size() > lineKeep) line.resize(lineKeep);
   return true;
 }
 
 std::optional<std::string> ReadWord(Console& console) {
-  std::string line;
-  while (ReadLine(console, line)) {
-    WordSplit split = FirstWord(line);
-    if (split.found) return std::string(split.word);
+  if (!console.in.good()) return std::nullopt;
+  int c = NextTyped(console);
+  while (c != EOF && IsBlankOrControl(static_cast<char>(c))) c = NextTyped(console);
+  if (c == EOF) return std::nullopt;
+  std::string word;
+  bool tooLong = false;
+  for (; c != EOF && !IsBlankOrControl(static_cast<char>(c)); c = NextTyped(console)) {
+    if (word.size() < wordKeep) word.push_back(static_cast<char>(c));
+    else tooLong = true;
   }
-  return std::nullopt;
+  while (c != EOF && c != '\n') c = NextTyped(console);
+  if (tooLong) word.clear();
+  return word;
 }
 
 namespace {

@@ -12,17 +12,24 @@ struct Console {
   bool inIsTerminal = false;
   bool outIsTerminal = false;
   int inFd = -1;  // the keyboard's descriptor for the single-key wait; -1 when there is none
+  std::ostream* err = nullptr;  // where a last message goes when the screen cannot take it
 };
+
+// How much of a typed line or word is kept; the rest is read and passed over, so that a
+// line of any length, or input that never ends, is never held whole.
+inline constexpr size_t lineKeep = 4096;
+inline constexpr size_t wordKeep = 4096;
 
 // Clears the screen when the screen is a terminal; writes nothing otherwise.
 void ClearScreen(Console& console);
 
-// Reads one typed line without its line end (a CR before the LF is dropped too).
-// Returns false at the end of the input.
+// Reads one typed line without its line end (a CR before the LF is dropped too), keeping
+// at most its first lineKeep characters. Returns false at the end of the input.
 bool ReadLine(Console& console, std::string& line);
 
-// Reads lines until one holds a word and returns that word; the rest of its line is
-// dropped. Empty and blank lines are passed over. nullopt at the end of the input.
+// Passes over blanks, control characters and line ends, takes the word that follows and
+// drops the rest of its line. A word longer than wordKeep characters is given as the empty
+// word, which no caller takes for a number. nullopt at the end of the input.
 std::optional<std::string> ReadWord(Console& console);
 
 // Waits for one key press, taken without echo. On a terminal the keyboard is put in raw

@@ -2,7 +2,8 @@
 
 #include "number_read.h"
 #include "number_text.h"
-#include "text_file.h"
+
+#include <cerrno>
 
 std::array<std::string, elementFileLineCount> ElementFileLines(std::string_view designator,
                                                                 const ElementSet& e) {
@@ -52,12 +53,34 @@ struct Reader {
   std::FILE* file = nullptr;
   int lineNumber = 0;
   std::string line;
-  bool cut = false;
+  bool ended = false;  // the line has its line end
+  bool cut = false;    // characters past lineKeep were passed over
+  int readError = 0;
   ElementDamage damage;
 
+  // Reads the next line without its line end: LF, with or without a CR before it. False
+  // when the file ends where the line would begin.
   bool Next() {
     ++lineNumber;
-    return ReadLineCapped(file, line, lineKeep, cut);
+    line.clear();
+    ended = cut = false;
+    int c;
+    while ((c = std::getc(file)) != EOF && c != '\n') {
+      if (line.size() < lineKeep + 1)  // one spare to hold a CR that may end the line
+        line.push_back(static_cast<char>(c));
+      else
+        cut = true;
+    }
+    if (c == EOF && std::ferror(file) && !readError) readError = errno ? errno : EIO;
+    ended = c == '\n';
+    if (ended && !line.empty() && line.back() == '\r' && !cut) line.pop_back();
+    if (line.size() > lineKeep) {
+      line.resize(lineKeep);
+      cut = true;
+    }
+    // A byte order mark that an editor put in front of the file is no part of line 1.
+    if (lineNumber == 1 && line.starts_with("\xEF\xBB\xBF")) line.erase(0, 3);
+    return ended || !line.empty() || cut;
   }
   bool Fail(std::string expected, std::string found) {
     damage = {lineNumber, std::move(expected), std::move(found)};
@@ -69,9 +92,15 @@ struct Reader {
     quoted += '"';
     return Fail(std::move(expected), std::move(quoted));
   }
-  // Moves to the next line, which must exist and be of a sane length.
+  // A line that the file ends inside of was cut off when it was written.
+  bool RequireLineEnd(const std::string& expected) {
+    if (!ended) return Fail(expected, "the end of the file inside the line");
+    return true;
+  }
+  // Moves to the next line, which must exist whole and be of a sane length.
   bool Require(const std::string& expected) {
     if (!Next()) return Fail(expected, "the end of the file");
+    if (!RequireLineEnd(expected)) return false;
     if (cut) return Fail(expected, "a line of more than " + std::to_string(lineKeep) + " characters");
     return true;
   }
@@ -100,13 +129,27 @@ struct Reader {
   }
 };
 
-// Line 2's orbit field: blanks, then an optional sign and digits filling the rest of the
-// first 8 characters. Anything else reads as orbit 0, silently, as it always has.
-WholeNumber OrbitField(std::string_view line) {
+// Line 2's orbit field: the first 8 characters, blanks on either side passed over, hold a
+// signed whole number. A tab is no blank here: it is part of the field.
+std::string_view OrbitField(std::string_view line) {
   std::string_view field = line.substr(0, 8);
   size_t start = field.find_first_not_of(' ');
   if (start == std::string_view::npos) return {};
-  return ParseWhole(field.substr(start), int16Low, int16High);
+  size_t end = field.find_last_not_of(' ');
+  return field.substr(start, end - start + 1);
+}
+
+// The letter behind the longitude: the first character after the number that is not a
+// blank or a tab. E or e is East; W, w or no letter at all is West.
+enum class Letter { east, west, other };
+Letter LetterBehind(std::string_view rest) {
+  size_t at = rest.find_first_not_of(" \t");
+  if (at == std::string_view::npos) return Letter::west;
+  switch (rest[at]) {
+    case 'E': case 'e': return Letter::east;
+    case 'W': case 'w': return Letter::west;
+    default: return Letter::other;
+  }
 }
 
 // The text behind a number, blanks at either end passed over, is the label or nothing.
@@ -117,30 +160,35 @@ bool IsLabelOrNothing(std::string_view rest, std::string_view label) {
 }
 }  // namespace
 
-ElementDamage ReadElementFields(std::FILE* file, ElementFields& fields) {
-  Reader r;
-  r.file = file;
+static ElementDamage ReadFields(Reader& r, ElementFields& fields) {
   if (!r.Next()) {
     r.Fail("the designator line", "the end of the file");
     return r.damage;
   }
+  if (!r.RequireLineEnd("the designator line")) return r.damage;
   fields.designator = r.line.substr(0, designatorMaxLength);
   if (fields.designator.find_first_of(std::string_view("/\0", 2)) != std::string::npos) {
     r.FailText("a designator that can name a file (no '/' and no NUL)", fields.designator);
     return r.damage;
   }
 
-  if (!r.Require("the orbit number line")) return r.damage;
-  WholeNumber orbit = OrbitField(r.line);
-  if (orbit.status == WholeStatus::outOfRange) {
-    r.FailText("an orbit number from -32768 to 32767", r.line.substr(0, 8));
+  const std::string orbitExpected = "an orbit number from -32768 to 32767 in the first 8 characters";
+  if (!r.Require(orbitExpected)) return r.damage;
+  WholeNumber orbit = ParseWhole(OrbitField(r.line), int16Low, int16High);
+  if (orbit.status != WholeStatus::ok) {
+    r.FailText(orbitExpected, std::string_view(r.line).substr(0, 8));
     return r.damage;
   }
-  fields.refOrbit = orbit.status == WholeStatus::ok ? orbit.value : 0;
+  fields.refOrbit = orbit.value;
 
   std::string_view rest;
   if (!r.Real("the nodal longitude in degrees", fields.longitudeNumber, &rest)) return r.damage;
-  fields.east = rest.size() >= 5 && rest.substr(2, 3) == "E  ";
+  Letter letter = LetterBehind(rest);
+  if (letter == Letter::other) {
+    r.FailText("the letter E or W behind the nodal longitude", rest);
+    return r.damage;
+  }
+  fields.east = letter == Letter::east;
 
   if (!r.Whole("a month from 1 to 12", 1, 12, fields.month) ||
       !r.Whole("a day from 1 to 31", 1, 31, fields.day) ||
@@ -157,6 +205,8 @@ ElementDamage ReadElementFields(std::FILE* file, ElementFields& fields) {
       r.Fail("the period in minutes", "the end of the file");
       return r.damage;
     }
+    if (!r.RequireLineEnd(skip == 0 || skip == 7 ? "an empty line" : "a line of the second crossing"))
+      return r.damage;
     if ((skip == 0 || skip == 7) && FirstWord(r.line).found) {
       r.FailText("an empty line", r.line);
       return r.damage;
@@ -182,4 +232,12 @@ ElementDamage ReadElementFields(std::FILE* file, ElementFields& fields) {
       !IsLabelOrNothing(label, "Precession"))
     r.FailText(precessionExpected + ", labelled Precession", r.line);
   return r.damage;
+}
+
+ElementDamage ReadElementFields(std::FILE* file, ElementFields& fields) {
+  Reader r;
+  r.file = file;
+  ElementDamage damage = ReadFields(r, fields);
+  damage.readError = r.readError;
+  return damage;
 }

@@ -44,6 +44,7 @@ struct ElementDamage {
   int line = 0;  // 0 when the file is sound
   std::string expected;
   std::string found;  // printable: control and non-ASCII bytes escaped, long text shortened
+  int readError = 0;  // an errno value when the file could not be read to its end
 };
 
 inline constexpr size_t designatorMaxLength = 255;
@@ -51,7 +52,8 @@ inline constexpr double shortestPeriodMinutes = 1.0;
 inline constexpr double longestPeriodMinutes = 1440.0;
 
 // Reads the predictor's fields from an open element file. Every value the pass search
-// relies on is checked, so a damaged file cannot make it loop or misbehave.
+// relies on is checked, so a damaged file cannot make it loop or misbehave. Lines 1 to 17
+// must each end with a line end (LF, or CR LF); a file cut off inside one is damaged.
 ElementDamage ReadElementFields(std::FILE* file, ElementFields& fields);
 
 // Text fit to show on a terminal: control and non-ASCII bytes as \xNN, cut at `limit`.

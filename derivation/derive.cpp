@@ -5,16 +5,6 @@
 
 #include <cmath>
 
-static bool IsLeapYear(int year) {
-  return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
-}
-
-std::int16_t DayOfYear(int year, int month, int day) {
-  int dayOfYear = daysBeforeMonth[static_cast<size_t>(month)] + day;
-  if (month > 2 && IsLeapYear(year)) dayOfYear += 1;
-  return static_cast<std::int16_t>(dayOfYear);
-}
-
 Derivation DeriveElements(const NodalCrossing& first, double lambda1, int firstYear,
                           const NodalCrossing& second, double lambda2) {
   Derivation d;

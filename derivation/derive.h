@@ -2,13 +2,8 @@
 // the node per orbit, the mean motion and the epoch of the first crossing.
 #pragma once
 
+#include "calendar.h"
 #include "element_file.h"
-
-#include <cstdint>
-
-// Day of the year, 1 January = 1, with the full Gregorian leap rule. The day is not held
-// to its month's length: 31 February counts on into March.
-std::int16_t DayOfYear(int year, int month, int day);
 
 struct Derivation {
   long long orbitCount = 0;      // orbits from the first crossing to the second

@@ -1,6 +1,7 @@
 #include "dialogue.h"
 
 #include "element_file.h"
+#include "longitude.h"
 #include "number_read.h"
 #include "runtime_error.h"
 
@@ -101,7 +102,7 @@ CrossingEntry TakeCrossing(Console& console, const std::string& which) {
   typed.orbit = TakeWhole(console, which, orbitEntry);
   typed.longitude = TakeReal(console, which, longitudeEntry);
   typed.letter = TakeLetter(console, which, letterEntry);
-  entry.westLongitude = typed.letter == 'E' ? 360 - typed.longitude : typed.longitude;
+  entry.westLongitude = WestPositive(typed.longitude, typed.letter);
   entry.year = TakeWhole(console, which, yearEntry);
   typed.month = TakeWhole(console, which, monthEntry);
   typed.day = TakeWhole(console, which, dayEntry);
@@ -111,7 +112,7 @@ CrossingEntry TakeCrossing(Console& console, const std::string& which) {
 }
 
 double WatchLongitude(const CrossingEntry& entry) {
-  return entry.typed.letter == 'W' ? 360 - entry.typed.longitude : entry.typed.longitude;
+  return EastPositive(entry.typed.longitude, entry.typed.letter);
 }
 
 bool AskAnother(Console& console) {

@@ -27,13 +27,13 @@ int DesignatorFileError(const std::string& folder, const std::string& designator
   return 0;
 }
 
-void MakeElementFileReady(ReplaceFile& elementFile, const std::string& folder,
+void MakeElementFileReady(Replacement& elementFile, const std::string& folder,
                           const std::string& designator) {
   if (int error = DesignatorFileError(folder, designator)) FileError(error, Place(designator));
   StartReplace(elementFile, folder + "/" + ElementFileName(designator), Place(designator));
 }
 
-void WriteElementFile(ReplaceFile& elementFile, const std::string& designator,
+void WriteElementFile(Replacement& elementFile, const std::string& designator,
                       const ElementSet& elements) {
   for (const std::string& line : ElementFileLines(designator, elements))
     ReplaceLine(elementFile, line, Place(designator));

@@ -17,9 +17,9 @@ std::string ElementFileName(const std::string& designator);
 int DesignatorFileError(const std::string& folder, const std::string& designator);
 
 // Makes the temporary ready; a designator that cannot name a file ends the run here.
-void MakeElementFileReady(ReplaceFile& elementFile, const std::string& folder,
+void MakeElementFileReady(Replacement& elementFile, const std::string& folder,
                           const std::string& designator);
 
 // Writes the 18 lines and puts the file in place of any earlier one.
-void WriteElementFile(ReplaceFile& elementFile, const std::string& designator,
+void WriteElementFile(Replacement& elementFile, const std::string& designator,
                       const ElementSet& elements);

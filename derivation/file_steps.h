@@ -10,7 +10,7 @@
 // The watch list as the dialogue holds it: opened for reading when the dialogue starts,
 // read and closed by the update.
 struct WatchList {
-  int fd = -1;
+  std::string path;
 };
 
 void OpenWatchList(WatchList& watch, const std::string& path, const std::string& place);
@@ -21,12 +21,8 @@ void DropWatchList(WatchList& watch);
 
 // A durable replacement that ends the run when a step fails. A file the owner has made
 // read-only is refused, as creating it anew would be.
-void StartReplace(ReplaceFile& replace, const std::string& path, const std::string& place);
-void ReplaceLine(ReplaceFile& replace, const std::string& line, const std::string& place);
-void FinishReplace(ReplaceFile& replace, const std::string& place);
+void StartReplace(Replacement& replace, const std::string& path, const std::string& place);
+void ReplaceLine(Replacement& replace, const std::string& line, const std::string& place);
+void FinishReplace(Replacement& replace, const std::string& place);
 // For an early end: removes the temporary, leaving the old file as it was.
-void DropReplace(ReplaceFile& replace);
-
-// Makes an interrupt, a hang-up or a termination remove the temporaries in hand before the
-// program ends, as every other early end does.
-void RemoveTemporariesOnSignals();
+void DropReplace(Replacement& replace);

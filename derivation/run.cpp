@@ -13,8 +13,8 @@ namespace {
 // What a dialogue may hold open when the run ends early.
 struct FilesInHand {
   WatchList watch;
-  ReplaceFile elementFile;
-  ReplaceFile watchFile;
+  Replacement elementFile;
+  Replacement watchFile;
 };
 
 // One satellite, from the watch list test to the repeat question. True to go on.

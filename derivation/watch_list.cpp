@@ -46,7 +46,7 @@ std::optional<std::vector<std::string>> UpdatedWatchLines(std::string_view oldTe
   return updated;
 }
 
-void UpdateWatchList(Console& console, WatchList& watch, ReplaceFile& replace,
+void UpdateWatchList(Console& console, WatchList& watch, Replacement& replace,
                      const std::string& path, const std::string& designator,
                      const WatchValues& values) {
   Show(console, " Updating Watch.dat file \n");

@@ -30,6 +30,6 @@ std::optional<std::vector<std::string>> UpdatedWatchLines(std::string_view oldTe
 
 // Reads the list opened at the start of the dialogue, then rewrites it durably. A
 // designator missing from the list is told on the screen and leaves the list as it was.
-void UpdateWatchList(Console& console, WatchList& watch, ReplaceFile& replace,
+void UpdateWatchList(Console& console, WatchList& watch, Replacement& replace,
                      const std::string& path, const std::string& designator,
                      const WatchValues& values);

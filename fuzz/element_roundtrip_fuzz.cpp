@@ -77,7 +77,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
     return 0;
   }
   FUZZ_REQUIRE(damage.line == 0, "a written element file loads");
-  FUZZ_REQUIRE(f.designator == designator, "designator read back");
+  // A byte order mark in front of the file is no part of line 1.
+  std::string_view readBack = designator;
+  if (readBack.starts_with("\xEF\xBB\xBF")) readBack.remove_prefix(3);
+  FUZZ_REQUIRE(f.designator == readBack, "designator read back");
   FUZZ_REQUIRE(f.refOrbit == e.first.orbit, "orbit read back");
   FUZZ_REQUIRE(f.longitudeNumber == AsWritten(e.first.longitude, 2), "longitude read back");
   FUZZ_REQUIRE(f.east == (e.first.letter == 'E'), "letter read back");

@@ -1,17 +1,18 @@
-// Day-of-year time to calendar fields, and the DD/HHMM time text of the report.
+// The dates the report shows: a day-of-year time of the clock's year placed in the year it
+// falls in, and the DD/HHMM time text.
 #pragma once
 
-#include <cstdint>
 #include <string>
 
-struct DayTime {
-  int day = 0, hour = 0, minute = 0;
+// A day-of-year time and the year whose leap day applies to it.
+struct YearTime {
+  double t = 0;
+  int year = 0;
 };
 
-// Splits t into day of month, hour and minute; `month` is replaced when a month
-// qualifies and kept otherwise (a time before day 1). Fractions are dropped at every
-// stage, so a time a hair short of a whole minute shows the previous minute.
-DayTime SplitDayTime(double t, int& month, std::uint16_t clockYear);
+// Past the clock's last day a time belongs to the next year, before its day 1 to the
+// previous one; each is counted from that year's start.
+YearTime PlaceInYear(double t, int clockYear);
 
 // Seven characters: day, "/", hour and minute, each as two characters.
 std::string FormatDayTime(int day, int hour, int minute);

@@ -2,6 +2,7 @@
 #include "clock.h"
 #include "console.h"
 #include "run.h"
+#include "text_file.h"
 
 #include <iostream>
 #include <unistd.h>
@@ -11,5 +12,7 @@ int main(int argc, char** argv) {
   std::ios::sync_with_stdio(false);
   std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
   Console console{std::cin, std::cout, isatty(0) == 1, isatty(1) == 1, 0};
+  // A run ended by a signal while it writes its report leaves no temporary behind.
+  RemoveTemporariesOnSignals();
   return RunVelta(args, clock, console, ".");
 }

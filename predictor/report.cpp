@@ -1,16 +1,16 @@
 #include "report.h"
 
+#include "calendar.h"
 #include "day_time.h"
 #include "element_file.h"
 #include "elements.h"
 #include "number_text.h"
-#include "search.h"
 #include "stop.h"
+#include "text_file.h"
 
 #include <cerrno>
 #include <cmath>
 #include <cstring>
-#include <unistd.h>
 
 static constexpr char headingLine2[] =
     " SAT  ORBIT   NODAL CROSS        JUL    NODAL "
@@ -37,15 +37,22 @@ std::string HeaderFileText(const BaseStation& s) {
   return text;
 }
 
+// The month, the day of month, hour and minute of t, placed in the year it falls in.
+static DayTime ShownDayTime(double t, int& month, int clockYear, int* dayOfYear = nullptr) {
+  YearTime placed = PlaceInYear(t, clockYear);
+  if (dayOfYear) *dayOfYear = WholeDay(placed.t);
+  return SplitDayTime(placed.t, month, placed.year);
+}
+
 std::string PassRowText(const PassEntry& entry, const std::string& designator, int& month,
-                        std::uint16_t clockYear) {
-  DayTime nodal = SplitDayTime(entry.nodalTime, month, clockYear);
+                        int clockYear) {
+  int dayOfYear = 0;
+  DayTime nodal = ShownDayTime(entry.nodalTime, month, clockYear, &dayOfYear);
   std::string row = PadLeft(designator, 4) + IntegerField(entry.orbit, 6) +
                     (entry.ascending ? " A" : " D") + LongitudeWithLetter(entry.nodeLongitude) +
-                    IntegerField(month, 5) +
-                    IntegerField(static_cast<long long>(std::trunc(entry.nodalTime)), 7);
+                    IntegerField(month, 5) + IntegerField(dayOfYear, 7);
   row += "   " + FormatDayTime(nodal.day, nodal.hour, nodal.minute) + "   ";
-  DayTime overhead = SplitDayTime(entry.overheadTime, month, clockYear);
+  DayTime overhead = ShownDayTime(entry.overheadTime, month, clockYear);
   row += FormatDayTime(overhead.day, overhead.hour, overhead.minute);
   row += FixedField(entry.distance, 11, 1);
   if (entry.withinSixDegrees) row += "      *";
@@ -53,37 +60,48 @@ std::string PassRowText(const PassEntry& entry, const std::string& designator, i
   return row;
 }
 
-void WritePassRow(PassReport& report, const PassEntry& entry) {
-  if (report.entries) report.entries->push_back(entry);
-  OutWrite(report.rows, PassRowText(entry, report.designator, report.month, report.clockYear));
+std::string RowsFileText(const std::vector<PassEntry>& passes, const std::string& designator,
+                         int clockYear) {
+  std::string text;
+  int month = 1;
+  for (const PassEntry& entry : passes) text += PassRowText(entry, designator, month, clockYear);
+  text += "\r\n";
+  return text;
 }
 
 static ProgramStop CannotWrite(const std::string& name, int error) {
-  return {1, "Cannot write " + PrintableText(name, 300) + ": " + std::strerror(error) + ".\n"};
+  // A folder is told as such; any other file that is no regular file by what it is not.
+  std::string why = error == EINVAL ? "not a regular file" : std::strerror(error);
+  return {1, "Cannot write " + PrintableText(name, 300) + ": " + why + ".\n"};
 }
 
-void WritePassReport(const VeltaRun& run, const std::string& folder, Console& console) {
+// The report's temporaries, beside the files they replace.
+static constexpr std::string_view tempPrefix = ".velta-";
+
+void WritePassReport(const VeltaRun& run, const std::vector<PassEntry>& passes,
+                     const std::string& folder, Console& console) {
   ClearScreen(console);
 
-  // A designator too long to name the rows file stops the run before the header file is
-  // replaced, so that a run which cannot report leaves both old files as they were.
-  const std::string rowsName = run.elements.designator + "VELTA.TMP";
-  long nameMax = ::pathconf(folder.empty() ? "." : folder.c_str(), _PC_NAME_MAX);
-  if (nameMax <= 0) nameMax = 255;
-  if (rowsName.size() > static_cast<size_t>(nameMax)) throw CannotWrite(rowsName, ENAMETOOLONG);
-
+  // Both names are tested before anything is written, the header file's first, so that a
+  // run which cannot report leaves both old files as they were.
   const std::string headerName = "VELTA.OUT";
-  OutFile header;
-  CreateOutFile(header, InFolder(folder, headerName));
-  OutWrite(header, HeaderFileText(run.station));
-  if (int error = CloseOutFile(header)) throw CannotWrite(headerName, error);
+  const std::string rowsName = run.elements.designator + "VELTA.TMP";
+  const std::string headerPath = InFolder(folder, headerName);
+  const std::string rowsPath = InFolder(folder, rowsName);
+  if (int error = CheckReplace(headerPath)) throw CannotWrite(headerName, error);
+  if (int error = CheckReplace(rowsPath)) throw CannotWrite(rowsName, error);
 
-  PassReport report;
-  report.designator = run.elements.designator;
-  report.clockYear = run.time.clockYear;
-  if (int error = CreateOutFile(report.rows, InFolder(folder, rowsName)))
-    throw CannotWrite(rowsName, error);
-  SearchPasses(run, report);
-  OutWrite(report.rows, "\r\n");
-  if (int error = CloseOutFile(report.rows)) throw CannotWrite(rowsName, error);
+  // Each file goes to a temporary; only when both are whole are they renamed into place,
+  // the rows file first. A failure or a signal before that leaves the old files and
+  // removes the temporaries, and two runs at once leave each file whole from one of them.
+  Replacement rows, header;
+  if (BeginReplace(rows, rowsPath, tempPrefix) == 0)
+    WriteReplace(rows, RowsFileText(passes, run.elements.designator, run.time.clockYear));
+  if (rows.error) throw CannotWrite(rowsName, rows.error);
+  if (BeginReplace(header, headerPath, tempPrefix) == 0)
+    WriteReplace(header, HeaderFileText(run.station));
+  if (header.error) throw CannotWrite(headerName, header.error);
+  // The reports are worth a rerun, not a sync: a power loss may lose them, never mix them.
+  if (int error = CommitReplace({&rows, &header}, Durability::renameOnly))
+    throw CannotWrite(rows.error ? rowsName : headerName, error);
 }

@@ -2,6 +2,7 @@
 
 #include "elements.h"
 #include "report.h"
+#include "search.h"
 #include "station.h"
 #include "stop.h"
 #include "time_base.h"
@@ -14,13 +15,14 @@ int RunVelta(const std::vector<std::string>& args, const ClockReading& clock, Co
   run.time = ClockDayOfYear(clock);  // the clock is placed before the argument is looked at
   if (args.empty() || args[0].empty()) {
     console.out << "Use VELTA F* to run program! * = 8 or 10\n" << std::flush;
-    return 0;
+    return 2;
   }
   try {
     run.elements = LoadElements(args[0], folder, run.time, console);
     run.station = EnterStation(console);
     run.geometry = DeriveStationGeometry(run.station, run.elements.periodMinutes);
-    WritePassReport(run, folder, console);
+    std::vector<PassEntry> passes = SearchPasses(run);
+    WritePassReport(run, passes, folder, console);
   } catch (const ProgramStop& stop) {
     console.out << stop.message << std::flush;
     return stop.status;

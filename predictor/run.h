@@ -8,6 +8,7 @@
 #include <vector>
 
 // args are the command-line arguments after the program name. Files are read and written
-// in folder. Returns the exit status.
+// in folder. Returns the exit status: 0 for a report, 1 for a stop without one, 2 for the
+// usage line.
 int RunVelta(const std::vector<std::string>& args, const ClockReading& clock, Console& console,
              const std::string& folder);

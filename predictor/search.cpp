@@ -1,16 +1,15 @@
 #include "search.h"
 
-#include "report.h"
+#include "calendar.h"
 #include "trig/trig.h"
 
 #include <cmath>
 
 SearchWindow WindowAround(double nowDay) {
-  int n = static_cast<int>(std::floor(nowDay + 0.5));  // halves upward
-  SearchWindow w{n - 1, n + 1};
-  if (w.windowStartDay < 1) w.windowStartDay = 1;
-  if (w.windowEndDay > 366) w.windowEndDay = 366;
-  return w;
+  // Halves upward. The window reaches across the turn of the year either way: day 0 is
+  // 31 December of last year, day 367 of a leap year 1 January of the next.
+  int n = static_cast<int>(std::floor(nowDay + 0.5));
+  return {n - 1, n + 1};
 }
 
 static double ReducedLongitude(double longitude) {
@@ -41,7 +40,7 @@ double TrackDistance(const VeltaRun& run, double nodeLongitude, bool ascending) 
 }
 
 static void TestHalf(const VeltaRun& run, const NodeState& node, bool ascending,
-                     PassReport& report) {
+                     std::vector<PassEntry>& passes) {
   double d = TrackDistance(run, node.nodeLongitude, ascending);
   if (!(std::fabs(d) < listedDistance)) return;
   double toLatitude = run.geometry.nodeToLatitudeMinutes / 1440;
@@ -53,28 +52,29 @@ static void TestHalf(const VeltaRun& run, const NodeState& node, bool ascending,
   entry.overheadTime = ascending ? node.nodalTime + toLatitude : node.nodalTime - toLatitude;
   entry.distance = d;
   entry.withinSixDegrees = std::fabs(d) < markedDistance;
-  WritePassRow(report, entry);
+  passes.push_back(entry);
 }
 
-static int WholeDay(double t) { return static_cast<int>(std::trunc(t)); }
-
-void SearchPasses(const VeltaRun& run, PassReport& report) {
+std::vector<PassEntry> SearchPasses(const VeltaRun& run) {
+  std::vector<PassEntry> passes;
   const Elements& e = run.elements;
   SearchWindow window = WindowAround(run.time.nowDay);
   NodeState node{e.epochDay, e.refNodeLongitude, e.refOrbit};
 
   // Catch-up to the first crossing of the start day. A period of at most one day raises
-  // the day by at most one a step, so the start day is met exactly; the loader keeps the
-  // period between 1 and 1440 minutes, which bounds this to about half a million steps.
+  // the day by at most one a step, so the start day is met exactly. The loader keeps the
+  // period between 1 and 1440 minutes and the epoch less than 184 days before the year,
+  // which bounds this to under 800,000 steps.
   while (WholeDay(node.nodalTime) < window.windowStartDay) AdvanceOneOrbit(node, e);
 
   for (;;) {
     int currentDay = WholeDay(node.nodalTime);
-    TestHalf(run, node, true, report);
+    TestHalf(run, node, true, passes);
     HalfStep(node, e);
-    TestHalf(run, node, false, report);
+    TestHalf(run, node, false, passes);
     node.orbit = node.orbit + 1;
     HalfStep(node, e);
     if (currentDay > window.windowEndDay) break;
   }
+  return passes;
 }

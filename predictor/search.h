@@ -4,10 +4,10 @@
 
 #include "velta.h"
 
-struct PassReport;
+#include <vector>
 
 struct NodeState {
-  double nodalTime = 0;      // day-of-year time; never wrapped at the end of a year
+  double nodalTime = 0;      // day-of-year time of the clock's year; never wrapped
   double nodeLongitude = 0;  // West-positive; reduced by 360 once when a step passes 360
   long long orbit = 0;
 };
@@ -23,5 +23,5 @@ void HalfStep(NodeState& node, const Elements& elements);
 // East-west distance in degrees at the station's latitude, positive when the track lies
 // west of the station.
 double TrackDistance(const VeltaRun& run, double nodeLongitude, bool ascending);
-// Runs the whole search; each entry goes to WritePassRow the moment it is found.
-void SearchPasses(const VeltaRun& run, PassReport& report);
+// Runs the whole search; the passes in the order found.
+std::vector<PassEntry> SearchPasses(const VeltaRun& run);

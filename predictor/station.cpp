@@ -1,6 +1,8 @@
 #include "station.h"
 
+#include "longitude.h"
 #include "number_read.h"
+#include "number_text.h"
 #include "stop.h"
 #include "trig/trig.h"
 
@@ -9,21 +11,19 @@
 
 static const char latitudePrompt[] = "Enter latitude (0 to 90, North = positive):  ";
 static const char longitudePrompt[] = "Enter longitude (0 to 180, East = positive):  ";
+static const char latitudeRetry[] = "Please enter a latitude between -90 and 90:\n";
 static const char longitudeRetry[] = "Please enter a longitude between 0 and 180:\n";
 
 // Reads a number; a word that is not one gets a short note and the same prompt again.
 static double ReadNumber(Console& console, const char* prompt) {
   for (;;) {
+    console.out << std::flush;  // the prompt must be on the screen before the wait
     auto word = ReadWord(console);
     if (!word)
       throw ProgramStop{1, "\nEnd of input: the station position was not entered.\n"};
     if (auto value = ParseReal(*word)) return *value;
     console.out << "A number is expected.\n" << prompt;
   }
-}
-
-double WestPositive(double eastLongitude) {
-  return eastLongitude > 0 ? 360 - eastLongitude : std::fabs(eastLongitude);
 }
 
 BaseStation EnterStation(Console& console) {
@@ -34,7 +34,13 @@ BaseStation EnterStation(Console& console) {
               << "\n\n";
   BaseStation station;
   console.out << latitudePrompt;
-  station.baseLatitude = ReadNumber(console, latitudePrompt);
+  double latitude = ReadNumber(console, latitudePrompt);
+  // A latitude beyond the pole is a typing slip (100 for 10.0), never a station.
+  while (std::fabs(latitude) > 90) {
+    console.out << latitudeRetry;
+    latitude = ReadNumber(console, latitudeRetry);
+  }
+  station.baseLatitude = latitude;
   console.out << longitudePrompt;
   double longitude = ReadNumber(console, longitudePrompt);
   // No lower bound: a negative longitude stands for West.
@@ -42,7 +48,7 @@ BaseStation EnterStation(Console& console) {
     console.out << longitudeRetry;
     longitude = ReadNumber(console, longitudeRetry);
   }
-  station.baseLongitude = WestPositive(longitude);
+  station.baseLongitude = WestPositiveFromSigned(longitude);
   return station;
 }
 
@@ -50,6 +56,9 @@ StationGeometry DeriveStationGeometry(const BaseStation& station, double periodM
   StationGeometry g;
   g.nodeToLatitudeMinutes = periodMinutes * station.baseLatitude / 360;
   double ratio = TAND(station.baseLatitude) / TAND(inclinationSupplement);
-  g.crossingOffset = ARCSIND(ratio) + g.nodeToLatitudeMinutes * earthRotationPerMinute;
+  std::optional<double> offsetInSpace = ARCSIND(ratio);
+  if (!offsetInSpace)
+    throw ProgramStop{1, "\nWARNING *** ARCSIN error, trying ARCSIN of " + FixedField(ratio, 8, 4) + "\n"};
+  g.crossingOffset = *offsetInSpace + g.nodeToLatitudeMinutes * earthRotationPerMinute;
   return g;
 }

@@ -6,9 +6,8 @@
 #include "velta.h"
 
 BaseStation EnterStation(Console& console);
+// Stops the run (ProgramStop, status 1) with the ARCSIN warning for a latitude beyond the
+// orbit's reach.
 StationGeometry DeriveStationGeometry(const BaseStation& station, double periodMinutes);
-
-// East-positive longitude as typed (at most 180) to West-positive.
-double WestPositive(double eastLongitude);
 
 inline constexpr const char* issuingOffice = "Ground Station Operations";

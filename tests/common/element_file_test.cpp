@@ -81,6 +81,7 @@ static std::string WithLine(int number, const std::string& text) {
   return Joined(lines);
 }
 
+// Sound files: each line as written, or as a hand or another writer may leave it.
 TEST(ElementFile, LetterAndOrbitFieldRules) {
   struct Case {
     int line;
@@ -90,11 +91,17 @@ TEST(ElementFile, LetterAndOrbitFieldRules) {
   } cases[] = {
       {3, "   75.50  E  Nodal Longitude", true, 12345},
       {3, "   75.50  W  Nodal Longitude", false, 12345},
-      {3, "   75.50  E", false, 12345},            // no label behind the letter: West
+      {3, "   75.50  E", true, 12345},              // no label behind the letter
+      {3, "   75.50  e  Nodal Longitude", true, 12345},
+      {3, "   75.50 \t w  Nodal Longitude", false, 12345},  // blanks and tabs before it
+      {3, "   75.50", false, 12345},                // no letter at all: West
+      {3, "   75.50  ", false, 12345},
       {3, "12345678.25  E  Nodal Longitude", true, 12345},  // wide number: letter found behind it
-      {2, "12345     First  Orbit", false, 0},     // left-aligned: not an integer, silently 0
+      {2, "12345     First  Orbit", false, 12345},  // written at the left of the field
       {2, "  -12345  First  Orbit", false, -12345},
-      {2, "", false, 0},
+      {2, "   32767  First  Orbit", false, 32767},
+      {2, "  -32768  First  Orbit", false, -32768},
+      {2, "      +7", false, 7},
   };
   for (const auto& c : cases) {
     ElementFields f;
@@ -102,6 +109,47 @@ TEST(ElementFile, LetterAndOrbitFieldRules) {
     ASSERT_EQ(d.line, 0) << c.text << ": " << d.expected;
     EXPECT_EQ(f.east, c.east) << c.text;
     EXPECT_EQ(f.refOrbit, c.orbit) << c.text;
+  }
+}
+
+// The accepted side of every bound the reader holds the fields to.
+TEST(ElementFile, TheLastValueInsideEachBoundIsRead) {
+  auto lines = ElementFileLines("F8", WorkedExample());
+  lines[3] = "   12  Month";
+  lines[4] = "   31  Day";
+  lines[5] = "   23  Hour";
+  lines[6] = "   59  Minute";
+  lines[15] = " 1440.00000  Period";
+  ElementFields f;
+  ElementDamage d = ReadText(Joined(lines), f);
+  ASSERT_EQ(d.line, 0) << d.expected;
+  EXPECT_EQ(f.month, 12);
+  EXPECT_EQ(f.day, 31);
+  EXPECT_EQ(f.hour, 23);
+  EXPECT_EQ(f.minute, 59);
+  EXPECT_EQ(f.periodMinutes, 1440);
+  lines[15] = "    1.00000  Period";
+  ASSERT_EQ(ReadText(Joined(lines), f).line, 0);
+  EXPECT_EQ(f.periodMinutes, 1);
+}
+
+TEST(ElementFile, SoundFileEndsAndMarks) {
+  const std::string whole = Joined(ElementFileLines("F8", WorkedExample()));
+  const std::string seventeen = whole.substr(0, whole.find("   14.18220"));
+  struct Case {
+    const char* name;
+    std::string text;
+  } cases[] = {
+      {"17 whole lines", seventeen},
+      {"line 18 without its line end", seventeen + "   14.18220  Mean Motion"},
+      {"a byte order mark in front", "\xEF\xBB\xBF" + whole},
+  };
+  for (const auto& c : cases) {
+    ElementFields f;
+    ElementDamage d = ReadText(c.text, f);
+    EXPECT_EQ(d.line, 0) << c.name << ": line " << d.line << " " << d.found;
+    EXPECT_EQ(f.designator, "F8") << c.name;
+    EXPECT_DOUBLE_EQ(f.precessionPerOrbit, 25.375) << c.name;
   }
 }
 
@@ -122,6 +170,14 @@ TEST(ElementFile, DamageNamesTheLineAndWhatWasFound) {
     const char* found;
   } cases[] = {
       {2, "99999999  First  Orbit", 2, "\"99999999\""},
+      {2, "   32768  First  Orbit", 2, "\"   32768\""},
+      {2, "", 2, "\"\""},
+      {2, "12 45     First  Orbit", 2, "\"12 45   \""},
+      {2, "\t12345  First  Orbit", 2, "\"\\x0912345  \""},  // a tab is part of the field
+      {2, "   x2345  First  Orbit", 2, "\"   x2345\""},
+      {3, "   75.50  X  Nodal Longitude", 3, "\"  X  Nodal Longitude\""},
+      {3, "   75.50  Nodal Longitude", 3, "\"  Nodal Longitude\""},
+      {3, "   75.50  \x01" "E", 3, "\"  \\x01E\""},
       {3, "", 3, "an empty line"},
       {3, "  abc  W  Nodal Longitude", 3, "\"abc\""},
       {4, "   13  Month", 4, "\"13\""},
@@ -145,6 +201,31 @@ TEST(ElementFile, DamageNamesTheLineAndWhatWasFound) {
     EXPECT_EQ(d.line, c.damagedLine) << c.text;
     EXPECT_EQ(d.found, c.found) << c.text;
     EXPECT_FALSE(d.expected.empty());
+  }
+}
+
+// A file that ends inside one of the lines read was cut off while it was written: the
+// number there may be cut too.
+TEST(ElementFile, AFileCutInsideALineIsDamage) {
+  const std::string whole = Joined(ElementFileLines("F8", WorkedExample()));
+  auto cutAt = [&](const std::string& after) { return whole.substr(0, whole.find(after)); };
+  struct Case {
+    const char* name;
+    std::string text;
+    int line;
+  } cases[] = {
+      {"inside the precession", cutAt("500  Precession"), 17},
+      {"after the precession, no line end", cutAt("\r\n   14.18220"), 17},
+      {"after the precession, a lone CR", cutAt("\n   14.18220"), 17},
+      {"inside the designator", "F", 1},
+      {"inside the longitude", cutAt(".45  W"), 3},
+      {"inside the second crossing", cutAt("  Second Orbit"), 9},
+  };
+  for (const auto& c : cases) {
+    ElementFields f;
+    ElementDamage d = ReadText(c.text, f);
+    EXPECT_EQ(d.line, c.line) << c.name;
+    EXPECT_EQ(d.found, "the end of the file inside the line") << c.name;
   }
 }
 

@@ -8,6 +8,9 @@
 #include <filesystem>
 #include <fstream>
 #include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
+#include <vector>
 
 namespace fs = std::filesystem;
 using test_files::Slurp;
@@ -69,52 +72,215 @@ TEST(TextFile, OutFileReplacesAnOldFileWhole) {
   fs::remove_all(dir);
 }
 
+namespace {
+size_t Entries(const fs::path& dir) {
+  return static_cast<size_t>(std::distance(fs::directory_iterator(dir), fs::directory_iterator()));
+}
+
+// The lines a whole text gives, read the simple way: cut at the mark, then walked in memory.
+std::vector<std::string> LinesInMemory(std::string text, int endMark) {
+  if (endMark >= 0) text = text.substr(0, text.find(static_cast<char>(endMark)));
+  LineCursor cursor{text};
+  std::string_view line;
+  std::vector<std::string> lines;
+  while (NextLine(cursor, line)) lines.emplace_back(line);
+  return lines;
+}
+
+std::vector<std::string> LinesInPieces(const std::string& path, int endMark, size_t& longestPiece) {
+  LineReader reader;
+  EXPECT_EQ(OpenLineReader(reader, path, endMark), 0);
+  std::vector<std::string> lines;
+  std::string line;
+  std::string_view piece;
+  bool lineEnds = false;
+  longestPiece = 0;
+  while (NextLinePiece(reader, piece, lineEnds)) {
+    longestPiece = std::max(longestPiece, piece.size());
+    line.append(piece);
+    if (lineEnds) lines.push_back(std::exchange(line, {}));
+  }
+  EXPECT_TRUE(line.empty());
+  EXPECT_EQ(CloseLineReader(reader), 0);
+  return lines;
+}
+}  // namespace
+
+// Pieces put together give the lines that reading the whole text gives, with line ends and
+// end-of-file marks falling on and beside the reader's buffer boundary.
+TEST(TextFile, LinesReadInPiecesMatchTheWholeText) {
+  fs::path dir = ScratchDir("pieces");
+  const size_t edge = sizeof(LineReader::buffer);
+  std::string longLine(edge - 1, 'a');
+  const std::string texts[] = {
+      "",
+      "\r\n",
+      "\r",
+      "one",
+      "one\r",
+      "h\r\nF8  \nx\r\r\n\r\nlast",
+      "h\r\nF8  \r\n\x1a tail\r\n",
+      "h\r\nmid\x1a tail",
+      "h\r\nmid\r\x1a",
+      "\x1a",
+      longLine + "\r\nnext\r\n",        // the CR is the buffer's last character
+      longLine + "\r\x1a",              // the mark right behind it
+      longLine + "\r",                  // the CR at the very end
+      longLine + "b\nnext",
+      std::string(3 * edge + 17, 'z') + "\r\n" + std::string(edge, 'y'),
+      "a\rb\r\n",                       // a CR inside a line is a character
+  };
+  for (int endMark : {-1, 26}) {
+    for (const std::string& text : texts) {
+      test_files::Put(dir / "W", text);
+      size_t longest = 0;
+      EXPECT_EQ(LinesInPieces((dir / "W").string(), endMark, longest), LinesInMemory(text, endMark))
+          << endMark << " " << text.size();
+      EXPECT_LE(longest, edge);
+    }
+  }
+  LineReader reader;
+  EXPECT_EQ(OpenLineReader(reader, (dir / "missing").string()), ENOENT);
+  EXPECT_EQ(CheckReadable((dir / "missing").string()), ENOENT);
+  fs::remove_all(dir);
+}
+
 TEST(TextFile, ReplaceKeepsTheOldFileUntilCommitAndItsPermissions) {
   fs::path dir = ScratchDir("replace");
   std::string target = (dir / "W.DAT").string();
   std::ofstream(target, std::ios::binary) << "old\r\n";
   ::chmod(target.c_str(), 0640);
 
-  ReplaceFile r;
-  ASSERT_EQ(BeginReplace(r, target), 0);
-  ASSERT_EQ(ReplaceWrite(r, "new\r\n"), 0);
+  Replacement r;
+  ASSERT_EQ(BeginReplace(r, target, ".test-"), 0);
+  ASSERT_EQ(WriteReplace(r, "new\r\n"), 0);
   EXPECT_EQ(Slurp(target), "old\r\n");
-  ASSERT_EQ(CommitReplace(r), 0);
+  ASSERT_EQ(CommitReplace({&r}, Durability::durable), 0);
   EXPECT_EQ(Slurp(target), "new\r\n");
   struct stat st {};
   ::stat(target.c_str(), &st);
   EXPECT_EQ(st.st_mode & 07777, 0640u);
-  EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
+  EXPECT_EQ(Entries(dir), 1u);
   fs::remove_all(dir);
 }
 
-TEST(TextFile, EveryFailingStepOfAReplaceLeavesTheOldFile) {
+TEST(TextFile, ANewFileHasMode0666LessTheUmask) {
+  fs::path dir = ScratchDir("umask");
+  mode_t old = ::umask(027);
+  Replacement r;
+  ASSERT_EQ(BeginReplace(r, (dir / "N.DAT").string(), ".test-"), 0);
+  ASSERT_EQ(CommitReplace({&r}, Durability::renameOnly), 0);
+  ::umask(old);
+  struct stat st {};
+  ::stat((dir / "N.DAT").c_str(), &st);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  fs::remove_all(dir);
+}
+
+// Two files committed together: every step failed in turn leaves both old files as they
+// were until the first rename, and never the second file new beside the first one old.
+TEST(TextFile, EveryFailingStepOfACommitOfTwoLeavesBothOldFiles) {
   fs::path dir = ScratchDir("faults");
-  std::string target = (dir / "W.DAT").string();
-  for (long step = 1; step <= 8; ++step) {
-    std::ofstream(target, std::ios::binary | std::ios::trunc) << "old\r\n";
-    ArmFileFault(step, ENOSPC);
-    ReplaceFile r;
-    int err = BeginReplace(r, target);
-    if (!err) err = ReplaceWrite(r, "new\r\n");
-    if (!err) err = CommitReplace(r);
-    AbortReplace(r);
-    bool faulted = fileFaults.failAt == 0;
+  std::string first = (dir / "F8.DAT").string(), second = (dir / "W.DAT").string();
+  int failures = 0;
+  for (long step = 1;; ++step) {
+    test_files::Put(first, "old 1\r\n");
+    test_files::Put(second, "old 2\r\n");
+    ArmFileFault(step, EIO);
+    int err = 0;
+    {
+      Replacement one, two;
+      err = BeginReplace(one, first, ".test-");
+      if (!err) err = WriteReplace(one, "new 1\r\n");
+      if (!err) err = BeginReplace(two, second, ".test-");
+      if (!err) err = WriteReplace(two, std::string(100000, 'n'));  // flushed once before the commit
+      if (!err) err = CommitReplace({&one, &two}, Durability::durable);
+    }
+    bool faulted = FileFaultSprung();
     ArmFileFault(0, 0);
-    if (!faulted) break;  // every step has been failed once
-    EXPECT_EQ(err, ENOSPC) << step;
-    std::string now = Slurp(target);
-    // The directory sync comes after the rename: the new file is whole by then.
-    EXPECT_TRUE(now == "old\r\n" || (step >= 6 && now == "new\r\n")) << step << now;
-    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1) << step;
+    std::string now1 = Slurp(first), now2 = Slurp(second);
+    EXPECT_EQ(Entries(dir), 2u) << step;  // no temporary left, committed or not
+    if (!faulted) {
+      EXPECT_EQ(err, 0);
+      EXPECT_EQ(now1, "new 1\r\n");
+      break;
+    }
+    ++failures;
+    EXPECT_EQ(err, EIO) << step;
+    EXPECT_TRUE(now1 == "old 1\r\n" || now1 == "new 1\r\n") << step;
+    EXPECT_TRUE(now2 == "old 2\r\n" || now2.size() == 100000) << step;
+    EXPECT_TRUE(now1 == "new 1\r\n" || now2 == "old 2\r\n") << step;
+    ASSERT_LT(step, 50);
+  }
+  EXPECT_GE(failures, 10);
+  fs::remove_all(dir);
+}
+
+// Checks made before a dialogue writes anything: they refuse what a replacement would, and
+// create nothing.
+TEST(TextFile, CheckReplaceRefusesWithoutCreatingAFile) {
+  fs::path dir = ScratchDir("check");
+  fs::create_directory(dir / "D.DAT");
+  EXPECT_EQ(CheckReplace((dir / "D.DAT").string()), EISDIR);
+  EXPECT_EQ(CheckReplace((dir / "new.DAT").string()), 0);
+  EXPECT_EQ(CheckReplace((dir / "nofolder" / "X.DAT").string()), ENOENT);
+  EXPECT_EQ(Entries(dir), 1u);
+  Replacement r;
+  EXPECT_EQ(BeginReplace(r, (dir / "D.DAT").string(), ".test-"), EISDIR);
+  EXPECT_EQ(Entries(dir), 1u);
+  fs::remove_all(dir);
+}
+
+TEST(TextFile, AReplacementOutOfScopeRemovesItsTemporary) {
+  fs::path dir = ScratchDir("scope");
+  test_files::Put(dir / "W.DAT", "old\r\n");
+  {
+    Replacement r;
+    ASSERT_EQ(BeginReplace(r, (dir / "W.DAT").string(), ".test-"), 0);
+    ASSERT_EQ(WriteReplace(r, "new\r\n"), 0);
+    EXPECT_EQ(Entries(dir), 2u);
+  }
+  EXPECT_EQ(Entries(dir), 1u);
+  EXPECT_EQ(Slurp(dir / "W.DAT"), "old\r\n");
+  fs::remove_all(dir);
+}
+
+// A linked file is replaced through its link; a dangling link gets the file it names.
+TEST(TextFile, ReplacingThroughASymbolicLinkKeepsTheLink) {
+  fs::path dir = ScratchDir("link");
+  fs::create_directory(dir / "store");
+  fs::create_symlink("store/real.DAT", dir / "F8.DAT");  // dangling
+  for (const char* content : {"first\r\n", "second\r\n"}) {
+    Replacement r;
+    ASSERT_EQ(BeginReplace(r, (dir / "F8.DAT").string(), ".test-"), 0);
+    ASSERT_EQ(WriteReplace(r, content), 0);
+    ASSERT_EQ(CommitReplace({&r}, Durability::durable), 0);
+    EXPECT_TRUE(fs::is_symlink(dir / "F8.DAT"));
+    EXPECT_EQ(Slurp(dir / "store" / "real.DAT"), content);
+    EXPECT_EQ(Entries(dir / "store"), 1u);
   }
   fs::remove_all(dir);
 }
 
-TEST(TextFile, ReplacingADirectoryIsRefused) {
-  fs::path dir = ScratchDir("isdir");
-  fs::create_directory(dir / "W.DAT");
-  ReplaceFile r;
-  EXPECT_EQ(BeginReplace(r, (dir / "W.DAT").string()), EISDIR);
+TEST(TextFile, StaleTemporariesAreRemovedAndNothingElse) {
+  fs::path dir = ScratchDir("stale");
+  test_files::Put(dir / ".test-AbC123", "left by a killed run");
+  test_files::Put(dir / "W.DAT", "kept");
+  fs::create_directory(dir / ".test-folder");
+  RemoveStaleTemporaries(dir.string(), ".test-");
+  EXPECT_FALSE(fs::exists(dir / ".test-AbC123"));
+  EXPECT_TRUE(fs::exists(dir / "W.DAT"));
+  EXPECT_TRUE(fs::exists(dir / ".test-folder"));
+  fs::remove_all(dir);
+}
+
+TEST(TextFile, AFolderLockIsExclusiveUntilReleased) {
+  fs::path dir = ScratchDir("lock");
+  FolderLock a, b;
+  ASSERT_EQ(TryLockFolder(a, dir.string()), 0);
+  EXPECT_EQ(TryLockFolder(b, dir.string()), EWOULDBLOCK);
+  UnlockFolder(a);
+  EXPECT_EQ(TryLockFolder(b, dir.string()), 0);
+  EXPECT_EQ(Entries(dir), 0u);  // the folder itself is locked: no lock file
   fs::remove_all(dir);
 }

@@ -286,7 +286,7 @@ TEST(Run, AFailureAtAnyFileStepLosesNothing) {
       Prepare(s);
       ArmFileFault(step, fault.error);
       Outcome o = RunIn(s, Fixture("worked.typed"));
-      bool reached = fileFaults.failAt == 0;
+      bool reached = FileFaultSprung();
       ArmFileFault(0, 0);
       auto files = Snapshot(s.dir);
       EXPECT_EQ(files.size(), 2u) << step;

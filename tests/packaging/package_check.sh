@@ -73,7 +73,7 @@ exercise_programs() {  # exercise_programs BIN DOC
   work=$(mktemp -d "$scratch/usage.XXXXXX")
   status=0
   (cd "$work" && "$bin/VELTA" </dev/null >screen 2>&1) || status=$?
-  [ "$status" -eq 0 ] || fail "VELTA without an argument ended with status $status"
+  [ "$status" -eq 2 ] || fail "VELTA without an argument ended with status $status"
   printf 'Use VELTA F* to run program! * = 8 or 10\n' >"$scratch/usage.expected"
   same_bytes "$work/screen" "$scratch/usage.expected" "VELTA's usage line"
 

@@ -1,6 +1,7 @@
 // Whole runs of VELTA in-process: a scratch folder, typed answers and a fixed clock.
 #include "element_file.h"
 #include "run.h"
+#include "text_file.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -66,7 +68,7 @@ TEST(Run, WithoutArgumentOnlyTheUsageLine) {
   Scratch s("usage");
   for (auto args : {std::vector<std::string>{}, std::vector<std::string>{""}}) {
     Outcome o = RunIn(s, args, "45\n-75\n");
-    EXPECT_EQ(o.status, 0);
+    EXPECT_EQ(o.status, 2);
     EXPECT_EQ(o.screen, "Use VELTA F* to run program! * = 8 or 10\n");
   }
   EXPECT_EQ(s.FileCount(), 0u);
@@ -75,7 +77,7 @@ TEST(Run, WithoutArgumentOnlyTheUsageLine) {
 TEST(Run, MissingElementFileHaltsWithTheNameTried) {
   Scratch s("missing");
   Outcome o = RunIn(s, {"f8"}, "45\n-75\n");
-  EXPECT_EQ(o.status, 0);
+  EXPECT_EQ(o.status, 1);
   EXPECT_EQ(o.screen,
             "Warning....f8.DAT not found!  ** Program Halted **\n"
             "Be sure to update file by running NODEFIT\n"
@@ -128,14 +130,39 @@ TEST(Run, LatitudeBeyondTheOrbitStopsWithTheArcsinWarning) {
   s.WriteElements("F8.DAT", Sample());
   s.Write("VELTA.OUT", "old");
   Outcome o = RunIn(s, {"F8"}, "85\n10\n");
-  EXPECT_EQ(o.status, 0);
+  EXPECT_EQ(o.status, 1);
   EXPECT_EQ(o.screen, std::string(banner) + latPrompt + lonPrompt +
                           "\nWARNING *** ARCSIN error, trying ARCSIN of   1.7756\n");
   EXPECT_EQ(Slurp(s.dir / "VELTA.OUT"), "old");
   EXPECT_FALSE(fs::exists(s.dir / "F8VELTA.TMP"));
+  // The poles themselves are taken as latitudes, and lie beyond the orbit's reach.
+  for (const char* pole : {"90\n10\n", "-90\n10\n"}) {
+    o = RunIn(s, {"F8"}, pole);
+    EXPECT_EQ(o.status, 1) << pole;
+    EXPECT_NE(o.screen.find("\nWARNING *** ARCSIN error, trying ARCSIN of "), std::string::npos)
+        << o.screen;
+  }
+  EXPECT_EQ(Slurp(s.dir / "VELTA.OUT"), "old");
   // At the edge of the orbit the arcsine is taken as 90 degrees and the run goes on.
   EXPECT_EQ(RunIn(s, {"F8"}, "81.17\n10\n").status, 0);
   EXPECT_TRUE(fs::exists(s.dir / "F8VELTA.TMP"));
+}
+
+TEST(Run, LatitudeBeyondThePoleIsAskedAgain) {
+  Scratch s("latitude");
+  s.WriteElements("F8.DAT", Sample());
+  const std::string retry = "Please enter a latitude between -90 and 90:\n";
+  // 100 for 10.0, then a word, then -90.5, then 45: the prompts, then the longitude.
+  Outcome o = RunIn(s, {"F8"}, "100\nten\n-90.5\n45\n-75\n");
+  EXPECT_EQ(o.status, 0);
+  EXPECT_EQ(o.screen, std::string(banner) + latPrompt + retry + "A number is expected.\n" + retry +
+                          retry + lonPrompt);
+  EXPECT_EQ(Slurp(s.dir / "VELTA.OUT").substr(0, 26), "Base Latitude:      45.0 N");
+  // The end of the input there ends the run as at the prompts.
+  o = RunIn(s, {"F8"}, "100\n");
+  EXPECT_EQ(o.status, 1);
+  EXPECT_EQ(o.screen, std::string(banner) + latPrompt + retry +
+                          "\nEnd of input: the station position was not entered.\n");
 }
 
 TEST(Run, StaleElementsAreWarnedAboutOnlyWhenOverTwoWeeksOld) {
@@ -176,19 +203,96 @@ TEST(Run, DamagedElementFileStopsBeforeTheScreenIsCleared) {
   EXPECT_EQ(s.FileCount(), 2u);
 }
 
+// A report name taken by a folder or by anything but a regular file is refused before
+// anything is written, the header file's name first; the other old file stays as it was.
 TEST(Run, AReportFileThatCannotBeWrittenIsReported) {
-  Scratch s("unwritable");
-  s.WriteElements("F8.DAT", Sample());
-  fs::create_directory(s.dir / "VELTA.OUT");
+  struct Case {
+    const char* header;  // "dir", "fifo" or an old file's text
+    const char* rows;
+    const char* told;
+  } cases[] = {
+      {"dir", "old rows", "Cannot write VELTA.OUT: Is a directory.\n"},
+      {"old header", "dir", "Cannot write F8VELTA.TMP: Is a directory.\n"},
+      {"dir", "dir", "Cannot write VELTA.OUT: Is a directory.\n"},
+      {"old header", "fifo", "Cannot write F8VELTA.TMP: not a regular file.\n"},
+  };
+  for (const auto& c : cases) {
+    Scratch s("unwritable");
+    s.WriteElements("F8.DAT", Sample());
+    for (auto [name, what] : {std::pair{"VELTA.OUT", c.header}, std::pair{"F8VELTA.TMP", c.rows}}) {
+      if (std::string(what) == "dir") fs::create_directory(s.dir / name);
+      else if (std::string(what) == "fifo") ASSERT_EQ(::mkfifo((s.dir / name).c_str(), 0666), 0);
+      else s.Write(name, what);
+    }
+    Outcome o = RunIn(s, {"F8"}, "45\n-75\n");
+    EXPECT_EQ(o.status, 1) << c.told;
+    EXPECT_TRUE(o.screen.ends_with(c.told)) << o.screen;
+    if (!fs::is_directory(s.dir / "VELTA.OUT")) EXPECT_EQ(Slurp(s.dir / "VELTA.OUT"), c.header);
+    if (fs::is_regular_file(s.dir / "F8VELTA.TMP")) EXPECT_EQ(Slurp(s.dir / "F8VELTA.TMP"), c.rows);
+    EXPECT_EQ(s.FileCount(), 3u);
+  }
+
+  Scratch s("toolong");
+  s.WriteElements("F8.DAT", Sample(), std::string(250, 'X').c_str());  // rows file name too long
+  s.Write("VELTA.OUT", "old");
   Outcome o = RunIn(s, {"F8"}, "45\n-75\n");
   EXPECT_EQ(o.status, 1);
-  EXPECT_TRUE(o.screen.ends_with("Cannot write VELTA.OUT: Is a directory.\n")) << o.screen;
-
-  fs::remove(s.dir / "VELTA.OUT");
-  s.WriteElements("F8.DAT", Sample(), std::string(250, 'X').c_str());  // rows file name too long
-  o = RunIn(s, {"F8"}, "45\n-75\n");
-  EXPECT_EQ(o.status, 1);
   EXPECT_NE(o.screen.find("File name too long"), std::string::npos) << o.screen;
+  EXPECT_EQ(Slurp(s.dir / "VELTA.OUT"), "old");
+}
+
+// The report files are replaced whole or not at all: a failure at any file step leaves
+// both old files exactly as they were and no temporary beside them.
+TEST(Run, AFailureAtAnyReportStepLeavesBothOldFiles) {
+  Scratch reference("reference");
+  reference.WriteElements("F8.DAT", Sample());
+  ASSERT_EQ(RunIn(reference, {"F8"}, "45\n-75\n").status, 0);
+  const std::string newHeader = Slurp(reference.dir / "VELTA.OUT");
+  const std::string newRows = Slurp(reference.dir / "F8VELTA.TMP");
+  int failures = 0;
+  for (long step = 1;; ++step) {
+    Scratch s("reportfault");
+    s.WriteElements("F8.DAT", Sample());
+    s.Write("VELTA.OUT", "old header\r\n");
+    s.Write("F8VELTA.TMP", "old rows\r\n");
+    ArmFileFault(step, EIO);
+    Outcome o = RunIn(s, {"F8"}, "45\n-75\n");
+    bool reached = FileFaultSprung();
+    ArmFileFault(0, 0);
+    EXPECT_EQ(s.FileCount(), 3u) << step;
+    std::string header = Slurp(s.dir / "VELTA.OUT"), rows = Slurp(s.dir / "F8VELTA.TMP");
+    if (!reached) {
+      EXPECT_EQ(o.status, 0);
+      EXPECT_EQ(header, newHeader);
+      EXPECT_EQ(rows, newRows);
+      break;
+    }
+    ++failures;
+    EXPECT_EQ(o.status, 1) << step;
+    EXPECT_TRUE(o.screen.ends_with(": Input/output error.\n")) << step << o.screen;
+    // Only the last rename may fail with the rows file already in place.
+    bool rowsRenamed = rows == newRows;
+    EXPECT_TRUE(rowsRenamed || rows == "old rows\r\n") << step;
+    EXPECT_EQ(header, "old header\r\n") << step;
+    if (rowsRenamed) EXPECT_NE(o.screen.find("VELTA.OUT"), std::string::npos) << o.screen;
+    ASSERT_LT(step, 50);
+  }
+  EXPECT_GE(failures, 6);  // open, write and close of each temporary at the least
+}
+
+// A word of 4096 characters is still a number; one longer is not, and is asked again.
+TEST(Run, AnAnswerIsReadInBoundedPieces) {
+  Scratch s("bounded");
+  s.WriteElements("F8.DAT", Sample());
+  const std::string fits = std::string(4094, '0') + "45";
+  const std::string over = "0" + fits;
+  Outcome o = RunIn(s, {"F8"}, fits + "\n-75\n");
+  EXPECT_EQ(o.status, 0);
+  EXPECT_EQ(o.screen, std::string(banner) + latPrompt + lonPrompt);
+  o = RunIn(s, {"F8"}, over + "\n45 " + std::string(5u << 20, 'x') + "\n-75\n");
+  EXPECT_EQ(o.status, 0);
+  EXPECT_EQ(o.screen, std::string(banner) + latPrompt + "A number is expected.\n" + latPrompt + lonPrompt);
+  EXPECT_EQ(Slurp(s.dir / "VELTA.OUT").substr(0, 26), "Base Latitude:      45.0 N");
 }
 
 TEST(Run, NoPassListedLeavesOneEmptyLine) {
@@ -201,10 +305,124 @@ TEST(Run, NoPassListedLeavesOneEmptyLine) {
   EXPECT_EQ(Slurp(s.dir / "VELTA.OUT").size(), 62u + 2 + 77 + 2 + 78 + 2 + 2);
 }
 
+// Longitudes 0 and 180 are taken at once; a designator of 246 characters still names a
+// rows file (255 characters with VELTA.TMP).
+TEST(Run, TheAcceptedSideOfTheStationAndNameBounds) {
+  Scratch s("bounds");
+  s.WriteElements("F8.DAT", Sample());
+  struct Case {
+    const char* typed;
+    const char* line1;
+  } cases[] = {
+      {"45\n180\n", "Base Latitude:      45.0 N        Base Longitude:    180.0 W  "},
+      {"45\n0\n", "Base Latitude:      45.0 N        Base Longitude:      0.0 W  "},
+      {"-45\n-180\n", "Base Latitude:      45.0 S        Base Longitude:    180.0 W  "},
+  };
+  for (const auto& c : cases) {
+    Outcome o = RunIn(s, {"F8"}, c.typed);
+    EXPECT_EQ(o.status, 0) << c.typed;
+    EXPECT_EQ(o.screen, std::string(banner) + latPrompt + lonPrompt) << c.typed;
+    EXPECT_EQ(Slurp(s.dir / "VELTA.OUT").substr(0, 62), c.line1);
+  }
+  const std::string longest(246, 'X');
+  s.WriteElements("F8.DAT", Sample(), longest.c_str());
+  EXPECT_EQ(RunIn(s, {"F8"}, "45\n-75\n").status, 0);
+  EXPECT_TRUE(Slurp(s.dir / (longest + "VELTA.TMP")).starts_with(longest + " 12357 A"));
+}
+
 TEST(Run, EmptyDesignatorNamesTheRowsFileVeltaTmp) {
   Scratch s("emptydes");
   s.WriteElements("F8.DAT", Sample(), "");
   EXPECT_EQ(RunIn(s, {"F8"}, "45\n-75\n").status, 0);
   std::string rows = Slurp(s.dir / "VELTA.TMP");
   EXPECT_TRUE(rows.starts_with("     12357 A")) << rows;
+}
+
+// The turn of the year. One orbit a day and no precession put one ascending node a day
+// over the node's longitude at the same time of day, so every row follows from the
+// calendar alone: the epoch (last year's when it lies over 183 days ahead), the window
+// of three days around today reaching across the year's end, the catch-up counted by
+// floors, and each time shown in the year it falls in.
+namespace {
+ElementSet OrbitADay(int month, int day, int hour, int minute, double westLongitude = 75) {
+  ElementSet e;
+  e.first = {1000, westLongitude, 'W', month, day, hour, minute};
+  e.second = {1001, westLongitude, 'W', month, day, hour, minute};
+  e.periodMinutes = 1440;
+  e.precessionPerOrbit = 0;
+  e.meanMotion = 1;
+  return e;
+}
+
+// A row of the station on the equator at 75 W, straight under every node.
+std::string Row(int orbit, int month, int dayOfYear, const char* time) {
+  char row[100];
+  std::snprintf(row, sizeof row, "  F8%6d A     75.0 W  %5d%7d   %s   %s        0.0      *\r\n",
+                orbit, month, dayOfYear, time, time);
+  return row;
+}
+}  // namespace
+
+TEST(Run, TheTurnOfTheYear) {
+  const std::string warning = "\nWARNING...the ephemeris elements are over 2 weeks old.\n";
+  struct Case {
+    const char* name;
+    ClockReading clock;
+    ElementSet elements;
+    const char* station;
+    bool warned;
+    std::string rows;
+  } cases[] = {
+      {"1 January, elements of 28 December", {2027, 1, 1, 6, 0, 0}, OrbitADay(12, 28, 22, 30),
+       "0\n-75\n", false,
+       Row(1003, 12, 365, "31/2230") + Row(1004, 1, 1, "01/2230") + Row(1005, 1, 2, "02/2230") +
+           Row(1006, 1, 3, "03/2230") + "\r\n"},
+      {"1 January after a leap year", {2025, 1, 1, 6, 0, 0}, OrbitADay(12, 28, 22, 30), "0\n-75\n",
+       false,
+       Row(1003, 12, 366, "31/2230") + Row(1004, 1, 1, "01/2230") + Row(1005, 1, 2, "02/2230") +
+           Row(1006, 1, 3, "03/2230") + "\r\n"},
+      {"2 January, elements of 28 December", {2027, 1, 2, 6, 0, 0}, OrbitADay(12, 28, 22, 30),
+       "0\n-75\n", false,
+       Row(1004, 1, 1, "01/2230") + Row(1005, 1, 2, "02/2230") + Row(1006, 1, 3, "03/2230") +
+           Row(1007, 1, 4, "04/2230") + "\r\n"},
+      {"31 December of a leap year", {2024, 12, 31, 12, 0, 0}, OrbitADay(12, 30, 22, 30),
+       "0\n-75\n", false,
+       Row(1001, 12, 366, "31/2230") + Row(1002, 1, 1, "01/2230") + Row(1003, 1, 2, "02/2230") +
+           Row(1004, 1, 3, "03/2230") + "\r\n"},
+      {"31 December of a common year", {2026, 12, 31, 12, 0, 0}, OrbitADay(12, 30, 22, 30),
+       "0\n-75\n", false,
+       Row(1001, 12, 365, "31/2230") + Row(1002, 1, 1, "01/2230") + Row(1003, 1, 2, "02/2230") +
+           Row(1004, 1, 3, "03/2230") + "\r\n"},
+      // At 45 N the track reaches the station's latitude three hours after the node.
+      {"an overhead time past midnight", {2026, 12, 31, 12, 0, 0}, OrbitADay(12, 30, 22, 30, 25),
+       "45\n-75\n", false,
+       "  F8  1001 A     25.0 W     12    365   31/2230   01/0130        2.8      *\r\n"
+       "  F8  1002 A     25.0 W      1      1   01/2230   02/0130        2.8      *\r\n"
+       "  F8  1003 A     25.0 W      1      2   02/2230   03/0130        2.8      *\r\n"
+       "  F8  1004 A     25.0 W      1      3   03/2230   04/0130        2.8      *\r\n"
+       "\r\n"},
+      {"an epoch 183 days ahead is this year's", {2027, 1, 10, 22, 30, 0}, OrbitADay(7, 12, 22, 30),
+       "0\n-75\n", false, Row(1000, 7, 193, "12/2230") + "\r\n"},
+      {"an epoch 183 days and a minute ahead is last year's", {2027, 1, 10, 22, 29, 0},
+       OrbitADay(7, 12, 22, 30), "0\n-75\n", true,
+       Row(1182, 1, 10, "10/2230") + Row(1183, 1, 11, "11/2230") + Row(1184, 1, 12, "12/2230") +
+           Row(1185, 1, 13, "13/2230") + "\r\n"},
+      // Epoch day -2.5 rounds to -3: the age is 12 + 3 = 15 days at noon of 11 January.
+      {"elements of last year over two weeks old", {2027, 1, 11, 12, 0, 0}, OrbitADay(12, 28, 12, 0),
+       "0\n-75\n", true,
+       Row(1014, 1, 11, "11/1200") + Row(1015, 1, 12, "12/1200") + Row(1016, 1, 13, "13/1200") +
+           Row(1017, 1, 14, "14/1200") + "\r\n"},
+      {"elements of last year two weeks old", {2027, 1, 11, 11, 0, 0}, OrbitADay(12, 28, 12, 0),
+       "0\n-75\n", false,
+       Row(1013, 1, 10, "10/1200") + Row(1014, 1, 11, "11/1200") + Row(1015, 1, 12, "12/1200") +
+           Row(1016, 1, 13, "13/1200") + "\r\n"},
+  };
+  for (const auto& c : cases) {
+    Scratch s("year");
+    s.WriteElements("F8.DAT", c.elements);
+    Outcome o = RunIn(s, {"F8"}, c.station, c.clock);
+    EXPECT_EQ(o.status, 0) << c.name;
+    EXPECT_EQ(o.screen.starts_with(warning), c.warned) << c.name;
+    EXPECT_EQ(Slurp(s.dir / "F8VELTA.TMP"), c.rows) << c.name;
+  }
 }

@@ -1,4 +1,3 @@
-#include "report.h"
 #include "search.h"
 
 #include <gtest/gtest.h>
@@ -9,7 +8,7 @@ TEST(Search, WindowOfThreeDaysAroundToday) {
   struct Case {
     double nowDay;
     int start, end;
-  } cases[] = {{100.4, 99, 101}, {100.5, 100, 102}, {1.3, 1, 2}, {366.6, 366, 366}, {0.2, 1, 1}};
+  } cases[] = {{100.4, 99, 101}, {100.5, 100, 102}, {1.3, 0, 2}, {366.6, 366, 368}, {1.0, 0, 2}};
   for (const auto& c : cases) {
     SearchWindow w = WindowAround(c.nowDay);
     EXPECT_EQ(w.windowStartDay, c.start) << c.nowDay;
@@ -49,14 +48,7 @@ static VeltaRun EquatorRun(double nowDay, double epochDay, double refLongitude,
   return run;
 }
 
-static std::vector<PassEntry> Search(const VeltaRun& run) {
-  std::vector<PassEntry> entries;
-  PassReport report;
-  report.entries = &entries;
-  report.designator = run.elements.designator;
-  SearchPasses(run, report);  // no rows file open: rows are formed and dropped
-  return entries;
-}
+static std::vector<PassEntry> Search(const VeltaRun& run) { return SearchPasses(run); }
 
 TEST(Search, BothThresholdsAreStrict) {
   struct Case {
@@ -107,7 +99,7 @@ TEST(Search, NoCatchUpWhenTheEpochIsInOrAfterTheWindow) {
   EXPECT_EQ(entries.front().orbit, 100);
   EXPECT_EQ(entries.front().nodalTime, 100.1);
   // Elements dated after the window: the reference orbit alone is examined.
-  entries = Search(EquatorRun(3.4, 360.5, 100, 100));
+  entries = Search(EquatorRun(3.4, 150.5, 100, 100));
   ASSERT_EQ(entries.size(), 1u);
   EXPECT_EQ(entries[0].orbit, 100);
 }
@@ -127,8 +119,19 @@ TEST(Search, DescendingHalfCarriesTheOrbitNumberOfItsAscendingHalf) {
   EXPECT_DOUBLE_EQ(entries[1].nodalTime, entries[0].nodalTime + 101.0 / 2880);
 }
 
-TEST(Search, WindowEndingOnDay366ReachesDay367WithoutWrapping) {
+// Day 0 is 31 December of last year; its nodal times are counted down from this year's
+// day 1, and their days are floors: a node at -0.5 lies on day -1, before the window.
+TEST(Search, WindowReachesAcrossTheTurnOfTheYear) {
+  const double step = 101.0 / 1440;
+  for (double epoch : {-2.6, -0.5}) {
+    auto entries = Search(EquatorRun(1.3, epoch, 100, 100));
+    ASSERT_FALSE(entries.empty()) << epoch;
+    EXPECT_EQ(std::floor(entries.front().nodalTime), 0) << epoch;
+    EXPECT_LT(entries.front().nodalTime - step, 0) << epoch;
+    EXPECT_EQ(std::floor(entries.back().nodalTime), 3) << epoch;
+  }
   auto entries = Search(EquatorRun(366.6, 365.5, 100, 100));
   ASSERT_FALSE(entries.empty());
-  EXPECT_EQ(std::trunc(entries.back().nodalTime), 367);
+  EXPECT_EQ(std::floor(entries.front().nodalTime), 366);
+  EXPECT_EQ(std::floor(entries.back().nodalTime), 369);
 }

@@ -1,3 +1,4 @@
+#include "calendar.h"
 #include "day_time.h"
 #include "time_base.h"
 
@@ -41,7 +42,7 @@ TEST(DayTime, SplitDayTime) {
   };
   for (const auto& c : cases) {
     int month = c.monthIn;
-    DayTime d = SplitDayTime(c.t, month, static_cast<std::uint16_t>(c.year));
+    DayTime d = SplitDayTime(c.t, month, c.year);
     EXPECT_EQ(month, c.month) << c.t << " " << c.year;
     EXPECT_EQ(d.day, c.day) << c.t << " " << c.year;
     EXPECT_EQ(d.hour, c.hour) << c.t << " " << c.year;
@@ -56,14 +57,44 @@ TEST(DayTime, SplitUndoesTheCalendarConversionForEveryDate) {
       int last = lengths[m] + (m == 2 && year == 2024 ? 1 : 0);
       for (int day = 1; day <= last; ++day) {
         int month = 1;
-        DayTime d = SplitDayTime(CalendarToDayTime(m, day, 12, year), month,
-                                 static_cast<std::uint16_t>(year));
+        DayTime d = SplitDayTime(CalendarToDayTime(m, day, 12, year), month, year);
         ASSERT_EQ(month, m) << year << "-" << m << "-" << day;
         ASSERT_EQ(d.day, day) << year << "-" << m << "-" << day;
         ASSERT_EQ(d.hour, 12);
       }
     }
   }
+}
+
+// Past the clock year's last day a time belongs to the next year, before day 1 to the last.
+TEST(DayTime, PlaceInYear) {
+  struct Case {
+    double t;
+    int clockYear;
+    double placed;
+    int year;
+  } cases[] = {
+      {366.25, 2026, 1.25, 2027},  {365.75, 2026, 365.75, 2026}, {366.25, 2024, 366.25, 2024},
+      {367.5, 2024, 1.5, 2025},    {1.0, 2027, 1.0, 2027},       {0.75, 2027, 365.75, 2026},
+      {0.75, 2025, 366.75, 2024},  {-2.5, 2027, 362.5, 2026},
+  };
+  for (const auto& c : cases) {
+    YearTime y = PlaceInYear(c.t, c.clockYear);
+    EXPECT_EQ(y.t, c.placed) << c.t << " " << c.clockYear;
+    EXPECT_EQ(y.year, c.year) << c.t << " " << c.clockYear;
+  }
+}
+
+TEST(DayTime, LeapRulesAndWholeDays) {
+  EXPECT_TRUE(IsLeapYearEveryFourth(2100));
+  EXPECT_FALSE(IsLeapYearGregorian(2100));
+  EXPECT_TRUE(IsLeapYearGregorian(2000));
+  EXPECT_EQ(YearLengthEveryFourth(2024), 366);
+  EXPECT_EQ(YearLengthEveryFourth(2026), 365);
+  EXPECT_EQ(WholeDay(-0.25), -1);
+  EXPECT_EQ(WholeDay(-1.0), -1);
+  EXPECT_EQ(WholeDay(0.0), 0);
+  EXPECT_EQ(WholeDay(366.99), 366);
 }
 
 TEST(DayTime, FormatDayTime) {

@@ -1,4 +1,3 @@
-#include "stop.h"
 #include "trig/trig.h"
 
 #include <gtest/gtest.h>
@@ -15,8 +14,8 @@ TEST(Trig, CosineAndTangentInDegrees) {
 
 TEST(Trig, ArcsineInDegreesWithItsToleranceBand) {
   EXPECT_EQ(ARCSIND(0), 0.0);
-  EXPECT_NEAR(ARCSIND(0.5), 30, 1e-6);
-  EXPECT_LT(ARCSIND(0.5), 30);
+  EXPECT_NEAR(*ARCSIND(0.5), 30, 1e-6);
+  EXPECT_LT(*ARCSIND(0.5), 30);
   for (double x : {1.0, 1.0009}) {
     EXPECT_EQ(ARCSIND(x), 90) << x;
     EXPECT_EQ(ARCSIND(-x), -90) << x;
@@ -24,26 +23,7 @@ TEST(Trig, ArcsineInDegreesWithItsToleranceBand) {
   EXPECT_EQ(ARCSIND(TAND(81.17) / TAND(81.17)), 90);
 }
 
-TEST(Trig, ArcsineBeyondTheBandStopsWithTheWarning) {
-  struct Case {
-    double x;
-    const char* shown;
-  } cases[] = {{1.001, "  1.0010"}, {1.0053, "  1.0053"}, {-1.5, " -1.5000"}};
-  for (const auto& c : cases) {
-    try {
-      ARCSIND(c.x);
-      ADD_FAILURE() << c.x;
-    } catch (const ProgramStop& stop) {
-      EXPECT_EQ(stop.status, 0);
-      EXPECT_EQ(stop.message, std::string("\nWARNING *** ARCSIN error, trying ARCSIN of ") +
-                                  c.shown + "\n");
-    }
-  }
-  // Latitude 90: a huge quotient, written in full.
-  try {
-    ARCSIND(TAND(90) / TAND(81.17));
-    ADD_FAILURE();
-  } catch (const ProgramStop& stop) {
-    EXPECT_NE(stop.message.find("ARCSIN of -6"), std::string::npos) << stop.message;
-  }
+TEST(Trig, ArcsineBeyondTheBandHasNoAngle) {
+  for (double x : {1.001, 1.0053, -1.5, TAND(90) / TAND(81.17)})
+    EXPECT_FALSE(ARCSIND(x).has_value()) << x;
 }

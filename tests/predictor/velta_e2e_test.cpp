@@ -60,9 +60,9 @@ TEST(VeltaExecutable, PredictionFromTheSampleElementFile) {
 
 TEST(VeltaExecutable, StopsWithoutArgumentOrFile) {
   Scratch s("stops");
-  EXPECT_EQ(RunVelta(s, "", "", ""), 0);
+  EXPECT_EQ(RunVelta(s, "", "", ""), 2);
   EXPECT_EQ(Slurp(s.dir / "screen.txt"), "Use VELTA F* to run program! * = 8 or 10\n");
-  EXPECT_EQ(RunVelta(s, "F9", "", ""), 0);
+  EXPECT_EQ(RunVelta(s, "F9", "", ""), 1);
   EXPECT_EQ(Slurp(s.dir / "screen.txt"),
             "Warning....F9.DAT not found!  ** Program Halted **\n"
             "Be sure to update file by running NODEFIT\n"

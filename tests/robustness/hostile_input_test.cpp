@@ -9,7 +9,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <csignal>
 #include <cstdint>
+#include <cstdlib>
+#include <set>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 namespace fs = std::filesystem;
@@ -245,12 +250,12 @@ TEST(HostileInput, Velta) {
        Reported(normalHeader, normalRows)},
       {"a typed number of 1 MB digits", {"F8"}, VeltaFolder(f8), std::string(1u << 20, '9') + "\n" + station, 0, "",
        Reported(normalHeader, normalRows)},
-      {"a command-line designator of 300 characters", {std::string(300, 'F')}, VeltaFolder(f8), station, 0,
+      {"a command-line designator of 300 characters", {std::string(300, 'F')}, VeltaFolder(f8), station, 1,
        "Warning...." + std::string(300, 'F') + ".DAT not found!  ** Program Halted **\n"
        "Be sure to update file by running NODEFIT\nbefore attempting to run the program again.\n",
        Unchanged(VeltaFolder(f8))},
       VeltaStop("CR-only line ends", ReplaceAll(f8, "\r\n", "\r"), station, 1,
-                Damaged(2, "the orbit number line, found the end of the file")),
+                Damaged(1, "the designator line, found the end of the file inside the line")),
       {"LF-only line ends", {"F8"}, VeltaFolder(ReplaceAll(f8, "\r\n", "\n")), station, 0, "",
        Reported(normalHeader, normalRows)},
       VeltaStop("a period of 1e-300", Replace(f8, period, "     1e-300  Period"), station, 1,
@@ -264,16 +269,17 @@ TEST(HostileInput, Velta) {
       VeltaStop("a station longitude of 1e308", f8, "45\n1e308\n", 1,
                 "Please enter a longitude between 0 and 180:\n\nEnd of input: the station position was not entered.\n"),
       {"a station longitude of -1e308", {"F8"}, VeltaFolder(f8), "45\n-1e308\n", 0, "", Reported(header, noRows)},
-      {"a station latitude of 1e308", {"F8"}, VeltaFolder(f8), "1e308\n-75\n", 0, "", Reported(header, noRows)},
-      {"a latitude of 99999999999999999999", {"F8"}, VeltaFolder(f8), "99999999999999999999\n-75\n", 0, "",
-       Reported(header, noRows)},
+      VeltaStop("a station latitude of 1e308", f8, "1e308\n", 1,
+                "Please enter a latitude between -90 and 90:\n\nEnd of input: the station position was not entered.\n"),
+      {"a latitude of 99999999999999999999, then 45", {"F8"}, VeltaFolder(f8), "99999999999999999999\n45\n-75\n",
+       0, "...Please enter a latitude between -90 and 90:\n", Reported(normalHeader, normalRows)},
       {"a longitude of 99999999999999999999, then -75", {"F8"}, VeltaFolder(f8), "45\n99999999999999999999\n-75\n",
        0, "...Please enter a longitude between 0 and 180:\n", Reported(normalHeader, normalRows)},
       VeltaStop("binary garbage for the answers", f8, Garbage(4096, 11, false), 1,
                 "End of input: the station position was not entered.\n"),
-      VeltaStop("a latitude beyond the orbit's reach", f8, "85\n-75\n", 0,
+      VeltaStop("a latitude beyond the orbit's reach", f8, "85\n-75\n", 1,
                 "WARNING *** ARCSIN error, trying ARCSIN of   1.7756\n"),
-      {"an element file that is a directory", {"F8"}, {{"F8.DAT", directory}}, station, 0,
+      {"an element file that is a directory", {"F8"}, {{"F8.DAT", directory}}, station, 1,
        "Warning....F8.DAT not found!  ** Program Halted **\nBe sure to update file by running NODEFIT\n"
        "before attempting to run the program again.\n",
        {{"F8.DAT", directory}}},
@@ -282,13 +288,15 @@ TEST(HostileInput, Velta) {
   // Every line of the element file missing in turn: each loss is told by the line where
   // the layout first fails; only the mean motion, which is not read, may go.
   const char* month = "a month from 1 to 12, found \"15\"";
+  const char* orbit = "an orbit number from -32768 to 32767 in the first 8 characters, found \"  123.45\"";
   const char* minute = "a minute from 0 to 59, found an empty line";
   const char* period16 = "an empty line, found \"  101.57143  Period\"";
   struct Missing {
     int line, damagedLine;
     std::string what;
   } missing[] = {
-      {1, 4, month}, {2, 4, month}, {3, 4, month}, {4, 4, month}, {5, 7, minute}, {6, 7, minute}, {7, 7, minute},
+      {1, 2, orbit}, {2, 2, orbit}, {3, 3, "the letter E or W behind the nodal longitude, found \"  Month\""},
+      {4, 4, month}, {5, 7, minute}, {6, 7, minute}, {7, 7, minute},
       {8, 8, "an empty line, found \"   12359  Second Orbit\""}, {9, 15, period16}, {10, 15, period16},
       {11, 15, period16}, {12, 15, period16}, {13, 15, period16}, {14, 15, period16}, {15, 15, period16},
       {16, 16, "the period in minutes, labelled Period, found \"   25.37500  Precession\""},
@@ -358,4 +366,130 @@ TEST(HostileInput, Nodefit) {
     if (w == "<nul header>") w = nulHeader + workedTail;
   }
   RunTable(cases, false);
+}
+
+// Element files that are no regular file, or that cannot be told apart, or read: refused
+// at once with the reason, never waited on, and nothing written.
+TEST(HostileInput, VeltaElementFileThatIsNoPlainFile) {
+  enum Kind { regular, fifo, zeroLink, folder, unreadable };
+  struct Case {
+    const char* name;
+    std::vector<std::pair<std::string, Kind>> files;
+    bool unprivileged;
+    int status;
+    std::string screenEnd;
+  } cases[] = {
+      {"a named pipe", {{"F8.DAT", fifo}}, false, 1,
+       "Cannot read F8.DAT: it is a named pipe, not a regular file.\n"},
+      {"a link to /dev/zero", {{"F8.DAT", zeroLink}}, false, 1,
+       "Cannot read F8.DAT: it is a character device, not a regular file.\n"},
+      {"a named pipe found in another letter case", {{"f8.dat", fifo}}, false, 1,
+       "Cannot read f8.dat: it is a named pipe, not a regular file.\n"},
+      {"two files that differ in letter case only", {{"f8.dat", regular}, {"F8.dat", regular}}, false, 1,
+       "Cannot read F8.DAT: more than one file matches it when letter case is ignored.\n"},
+      {"a folder of the name, a file in another letter case", {{"F8.DAT", folder}, {"f8.DAT", regular}},
+       false, 0, ""},
+      {"a file the user may not read", {{"F8.DAT", unreadable}}, true, 1,
+       "Cannot read F8.DAT: Permission denied.\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Scratch s = MakeScratch("velta-kind");
+    Put(s.station / "VELTA.OUT", oldHeader);
+    for (const auto& [name, kind] : c.files) {
+      fs::path path = s.station / name;
+      if (kind == regular || kind == unreadable) Put(path, f8);
+      if (kind == unreadable) fs::permissions(path, fs::perms::none);
+      if (kind == fifo) ASSERT_EQ(::mkfifo(path.c_str(), 0666), 0);
+      if (kind == zeroLink) fs::create_symlink("/dev/zero", path);
+      if (kind == folder) fs::create_directory(path);
+    }
+    ChildPlan plan;
+    plan.program = VELTA_PATH;
+    plan.args = {"F8"};
+    plan.folder = s.station.string();
+    plan.typedPath = PutTyped(s, station);
+    plan.unprivileged = c.unprivileged;
+    plan.deadlineSeconds = 10;
+    ChildOutcome o = RunChild(plan);
+    EXPECT_FALSE(o.hung);
+    EXPECT_EQ(o.status, c.status) << o.screen;
+    EXPECT_TRUE(o.screen.ends_with(c.screenEnd)) << o.screen;
+    EXPECT_EQ(Slurp(s.station / "VELTA.OUT") == oldHeader, c.status != 0);
+    size_t entries = 0;
+    for ([[maybe_unused]] const auto& entry : fs::directory_iterator(s.station)) ++entries;
+    EXPECT_EQ(entries, c.files.size() + (c.status == 0 ? 2 : 1));
+    DropScratch(s);
+  }
+}
+
+// Runs at once in one folder: each report file is left whole from one of them.
+// The clock runs free here (faketime is no good at many starts at once): the runs of one
+// round all fall on one day.
+TEST(HostileInput, VeltaRunsAtOnceLeaveWholeFiles) {
+  const std::string stations[] = {"45\n-75\n", "-33.94\n18.6\n"};
+  Scratch s = MakeScratch("velta-together");
+  Put(s.station / "F8.DAT", f8);
+  for (int i = 0; i < 2; ++i) Put(s.io / ("typed" + std::to_string(i)), stations[i]);
+  auto plan = [&](int i) {
+    ChildPlan p;
+    p.program = VELTA_PATH;
+    p.args = {"F8"};
+    p.folder = s.station.string();
+    p.typedPath = (s.io / ("typed" + std::to_string(i % 2))).string();
+    p.deadlineSeconds = 20;
+    return p;
+  };
+  for (int round = 0; round < 5; ++round) {
+    std::set<std::string> headers, rows;  // what each station's run leaves alone
+    for (int i = 0; i < 2; ++i) {
+      ASSERT_EQ(RunChild(plan(i)).status, 0);
+      headers.insert(Slurp(s.station / "VELTA.OUT"));
+      rows.insert(Slurp(s.station / "F8VELTA.TMP"));
+    }
+    ASSERT_EQ(headers.size(), 2u);
+    ASSERT_EQ(rows.size(), 2u);
+    std::vector<std::pair<pid_t, int>> children;
+    for (int i = 0; i < 8; ++i) {
+      int screenFd = -1;
+      pid_t pid = StartChild(plan(i), screenFd);
+      ASSERT_GT(pid, 0);
+      children.emplace_back(pid, screenFd);
+    }
+    for (auto [pid, screenFd] : children) {
+      ChildOutcome o = FinishChild(pid, screenFd, 20);
+      EXPECT_EQ(o.status, 0) << o.screen;
+    }
+    auto files = Snapshot(s);
+    EXPECT_EQ(files.size(), 3u);  // no temporary left behind
+    EXPECT_TRUE(headers.count(files["VELTA.OUT"])) << files["VELTA.OUT"];
+    EXPECT_TRUE(rows.count(files["F8VELTA.TMP"])) << files["F8VELTA.TMP"];
+  }
+  DropScratch(s);
+}
+
+// Answers that never end (/dev/zero: NUL bytes without a line end) are passed over in
+// pieces: the run keeps waiting for a number in bounded memory.
+TEST(HostileInput, VeltaEndlessAnswersInBoundedMemory) {
+  Scratch s = MakeScratch("velta-endless");
+  Put(s.station / "F8.DAT", f8);
+  ChildPlan plan;
+  plan.program = VELTA_PATH;
+  plan.args = {"F8"};
+  plan.folder = s.station.string();
+  plan.typedPath = "/dev/zero";
+  int screenFd = -1;
+  pid_t pid = StartChild(plan, screenFd);
+  ASSERT_GT(pid, 0);
+  ::usleep(1500 * 1000);  // long enough to read over a gigabyte
+  std::string status = Slurp("/proc/" + std::to_string(pid) + "/status");
+  ::kill(pid, SIGKILL);
+  ChildOutcome o = FinishChild(pid, screenFd, 10);
+  EXPECT_EQ(o.signal, SIGKILL);  // still waiting for a number when it was stopped
+  size_t at = status.find("VmRSS:");
+  ASSERT_NE(at, std::string::npos) << status;
+  long residentKb = std::strtol(status.c_str() + at + 6, nullptr, 10);
+  EXPECT_LT(residentKb, 64 * 1024) << status.substr(at, 40);
+  EXPECT_NE(o.screen.find("Enter latitude"), std::string::npos) << o.screen;
+  DropScratch(s);
 }

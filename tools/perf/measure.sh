@@ -35,7 +35,6 @@ cd "$scratch"
 
 # Elements from yesterday's crossing (the usual case), and from 1 January, which makes
 # the search catch up to today orbit by orbit (about 5,200 orbits at the end of a year).
-# On 1 January yesterday's elements seem to lie in the future: measure on another day.
 with_date() {  # with_date MONTH DAY: the sample element file, its reference crossing moved
   awk -v month="$1" -v day="$2" 'NR == 4 { printf "%5d  Month\r\n", month; next }
     NR == 5 { printf "%5d  Day\r\n", day; next } { print }' "$top/examples/F8.DAT"
@@ -62,7 +61,8 @@ time_runs() {  # time_runs JSON NAME COMMAND [NAME COMMAND...]
     arguments+=(-n "$1" "$2")
     shift 2
   done
-  hyperfine -N --style basic --warmup 100 --runs "$runs" --export-json "$json" \
+  # -i: the usage line ends with status 2; every other command is checked above.
+  hyperfine -N -i --style basic --warmup 100 --runs "$runs" --export-json "$json" \
     -n feed "$feed velta.typed" -n floor "$feed velta.typed $floor" "${arguments[@]}" \
     >>hyperfine.txt 2>&1
   python3 - "$json" <<'EOF_PY'
@@ -100,7 +100,7 @@ instructions() {  # instructions NAME INPUT PROGRAM...
   local name=$1 input=$2
   shift 2
   valgrind --tool=callgrind --callgrind-out-file="$scratch/$name.callgrind" "$@" \
-    <"$input" >/dev/null 2>"$scratch/$name.valgrind"
+    <"$input" >/dev/null 2>"$scratch/$name.valgrind" || true  # the usage line ends with 2
   sed -n 's/^totals: *//p' "$scratch/$name.callgrind"
 }
 floor_ir=$(instructions floor velta.typed "$floor")
@@ -119,7 +119,7 @@ for entry in "floor|velta.typed|$floor" \
   # shellcheck disable=SC2086  # the program and its argument
   ir=$(instructions "run$run" "$input" $program)
   # shellcheck disable=SC2086
-  faults=$(/usr/bin/time -f %R $program <"$input" 2>&1 >/dev/null | tail -1)
+  faults=$( (/usr/bin/time -f %R $program <"$input" 2>&1 >/dev/null || true) | tail -1)
   printf '%-34s %12s %6.2f %7s\n' "$name" "$ir" "$(python3 -c "print($ir / $floor_ir)")" "$faults"
 done
 echo "-- where VELTA's instructions go (fresh elements; each function's own, top 15)"
