@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # Builds VELTA and NODEFIT with g++ and clang++, each at -O0 and -O2, runs the same fixed
-# table of runs with every build (VELTA's clock fixed by faketime) and shows that the report
+# table of runs with every build (VELTA's clock fixed by libfaketime) and shows that the report
 # files, element files, watch lists, screens and exit statuses are byte for byte the same.
 #
 #   tools/cross-build-check.sh          the presets cross-<compiler>-<level>, in build/cross-*
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
-command -v faketime >/dev/null || { echo "faketime is needed (apt-get install faketime)"; exit 1; }
+# The clock is libfaketime preloaded, standing still at the run's moment.
+faketime_lib=$(ls /usr/lib/*/faketime/libfaketime.so.1 /usr/lib/faketime/libfaketime.so.1 2>/dev/null | head -n 1 || true)
+[ -n "$faketime_lib" ] || { echo "libfaketime is needed (apt-get install libfaketime)"; exit 1; }
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 
@@ -30,7 +32,8 @@ run_case() {
   printf '%b' "$typed" >"$dir/typed"
   local status=0
   if [ "$program" = VELTA ]; then
-    (cd "$dir/folder" && TZ=UTC faketime -f "$clock" "$top/build/cross-$build/predictor/VELTA" F8 \
+    (cd "$dir/folder" && TZ=UTC LD_PRELOAD=$faketime_lib FAKETIME="$clock" FAKETIME_DONT_FAKE_MONOTONIC=1 \
+      "$top/build/cross-$build/predictor/VELTA" F8 \
       <"$dir/typed" >"$dir/screen" 2>&1) || status=$?
   else
     (cd "$dir/folder" && "$top/build/cross-$build/derivation/NODEFIT" <"$dir/typed" >"$dir/screen" 2>&1) ||

@@ -4,6 +4,7 @@
 // file and the watch list are each the old file or the complete new one, never a mixture
 // or a truncated file, and a failure ends with its documented report and status.
 #include "child.h"
+#include "files.h"
 #include "scratch.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +16,10 @@
 #include <unistd.h>
 
 namespace {
+using test_files::Put;
+using test_files::Slurp;
+using test_files::Snapshot;
+
 // The worked example's answers: F8, orbits 12345 and 12359.
 const std::string workedTyped =
     "f8\n12345\n123.45\nW\n2025\n3\n15\n10\n5\n12359\n118.70\nW\n2025\n3\n16\n9\n47\n\n";
@@ -38,18 +43,17 @@ ChildPlan Nodefit(const Scratch& s) {
   ChildPlan plan;
   plan.program = NODEFIT_PATH;
   plan.folder = s.station.string();
-  plan.typedPath = PutTyped(s, workedTyped);
+  plan.typed = workedTyped;
   return plan;
 }
 
 // What a run without faults writes.
 NewFiles Reference() {
-  Scratch s = MakeScratch("reference");
+  Scratch s("reference");
   Prepare(s);
   ChildOutcome o = RunChild(Nodefit(s));
   EXPECT_EQ(o.status, 0) << o.screen;
   NewFiles files{Slurp(s.station / "F8.DAT"), Slurp(s.station / "WATCH.DAT")};
-  DropScratch(s);
   return files;
 }
 
@@ -80,12 +84,12 @@ TEST(NodefitFaults, TheWriteOfEachLineFailingInTurn) {
   limits.push_back({static_cast<long long>(fresh.watch.size()), nullptr});
 
   for (const Limit& limit : limits) {
-    Scratch s = MakeScratch("line-fault");
+    Scratch s("line-fault");
     Prepare(s);
     ChildPlan plan = Nodefit(s);
     plan.fileSizeLimit = limit.bytes;
     ChildOutcome o = RunChild(plan);
-    auto after = Snapshot(s);
+    auto after = Snapshot(s.station);
     if (!limit.failingFile) {
       EXPECT_EQ(o.status, 0) << o.screen;
       EXPECT_EQ(after, (std::map<std::string, std::string>{{"F8.DAT", fresh.elements}, {"WATCH.DAT", fresh.watch}}));
@@ -98,7 +102,6 @@ TEST(NodefitFaults, TheWriteOfEachLineFailingInTurn) {
       EXPECT_EQ(after, (std::map<std::string, std::string>{{"F8.DAT", elements}, {"WATCH.DAT", oldWatch}}))
           << "limit " << limit.bytes;
     }
-    DropScratch(s);
   }
 }
 
@@ -115,19 +118,18 @@ TEST(NodefitFaults, KilledAtRandomMomentsDuringTheRewrite) {
   int killed = 0, midRewrite = 0, elementsOnly = 0, both = 0, neither = 0;
   const int kills = 150;
   for (int i = 0; i < kills; ++i) {
-    Scratch s = MakeScratch("kill");
+    Scratch s("kill");
     Prepare(s);
-    int screenFd = -1;
-    pid_t child = StartChild(Nodefit(s), screenFd);
-    ASSERT_GT(child, 0);
+    Child child = StartChild(Nodefit(s));
+    ASSERT_GT(child.pid, 0);
     std::this_thread::sleep_for(std::chrono::microseconds(delay(random)));
-    ::kill(child, SIGKILL);
-    ChildOutcome o = FinishChild(child, screenFd, 30);
+    ::kill(child.pid, SIGKILL);
+    ChildOutcome o = FinishChild(child);
     if (o.signal == SIGKILL) ++killed;
     else EXPECT_EQ(o.status, 0) << o.screen;
 
     bool temporaryLeft = false;
-    for (const auto& [name, text] : Snapshot(s)) {
+    for (const auto& [name, text] : Snapshot(s.station)) {
       if (name == "F8.DAT" || name == "WATCH.DAT") continue;
       EXPECT_TRUE(name.starts_with(".nodefit-")) << name;
       temporaryLeft = true;
@@ -141,7 +143,6 @@ TEST(NodefitFaults, KilledAtRandomMomentsDuringTheRewrite) {
     both += newElements && newWatch;
     elementsOnly += newElements && !newWatch;
     neither += !newElements && !newWatch;
-    DropScratch(s);
   }
   std::printf("%d kills: %d landed before the end (%d during a rewrite); files after: "
               "%d old, %d new element file with the old list, %d both new\n",
@@ -151,36 +152,35 @@ TEST(NodefitFaults, KilledAtRandomMomentsDuringTheRewrite) {
 
 TEST(NodefitFaults, WriteProtectedWatchList) {
   NewFiles fresh = Reference();
-  Scratch s = MakeScratch("read-only");
+  Scratch s("read-only");
   Prepare(s);
   std::filesystem::permissions(s.station / "WATCH.DAT", std::filesystem::perms(0444));
   std::filesystem::permissions(s.station / "F8.DAT", std::filesystem::perms(0666));
   ChildPlan plan = Nodefit(s);
   plan.unprivileged = true;  // as root, the permission would not hold
+  if (std::string why = WhyChildCannotRun(plan); !why.empty()) GTEST_SKIP() << why;
   ChildOutcome o = RunChild(plan);
   EXPECT_EQ(o.status, 13);
   EXPECT_TRUE(o.screen.ends_with("Runtime error 013 at WATCH.DAT.\n")) << o.screen;
-  EXPECT_EQ(Snapshot(s), (std::map<std::string, std::string>{{"F8.DAT", fresh.elements}, {"WATCH.DAT", oldWatch}}));
-  DropScratch(s);
+  EXPECT_EQ(Snapshot(s.station), (std::map<std::string, std::string>{{"F8.DAT", fresh.elements}, {"WATCH.DAT", oldWatch}}));
 }
 
 TEST(NodefitFaults, WatchListThatIsADirectory) {
-  Scratch s = MakeScratch("directory");
+  Scratch s("directory");
   std::filesystem::create_directory(s.station / "WATCH.DAT");
   Put(s.station / "F8.DAT", oldElements);
-  auto before = Snapshot(s);
+  auto before = Snapshot(s.station);
   ChildOutcome o = RunChild(Nodefit(s));
   EXPECT_EQ(o.status, 0);
   EXPECT_EQ(o.screen, " File WATCH.DAT not found.\n");
-  EXPECT_EQ(Snapshot(s), before);
-  DropScratch(s);
+  EXPECT_EQ(Snapshot(s.station), before);
 }
 
 // A station that keeps its lists elsewhere and links them in: the files linked to get the
 // new content and the links stay links, so no copy is silently left behind.
 TEST(NodefitFaults, LinkedWatchListAndElementFile) {
   NewFiles fresh = Reference();
-  Scratch s = MakeScratch("linked");
+  Scratch s("linked");
   std::filesystem::path shared = s.root / "shared";
   std::filesystem::create_directory(shared);
   Put(shared / "WATCH.DAT", oldWatch);
@@ -194,5 +194,4 @@ TEST(NodefitFaults, LinkedWatchListAndElementFile) {
   EXPECT_EQ(Slurp(shared / "WATCH.DAT"), fresh.watch);
   EXPECT_EQ(Slurp(shared / "F8.DAT"), fresh.elements);
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(shared), std::filesystem::directory_iterator()), 2);  // no temporary left
-  DropScratch(s);
 }
