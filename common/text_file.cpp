@@ -510,7 +510,7 @@ int CommitReplace(std::initializer_list<Replacement*> replacements, Durability d
   // read-only meanwhile, or replaced by a folder) stops all of them.
   for (Replacement* r : replacements) {
     unsigned mode = 0;
-    if (!error) error = OldFileMode(r->target, mode);
+    if (!error && (error = OldFileMode(r->target, mode)) != 0) r->error = error;
   }
   if (error) {
     for (Replacement* r : replacements) AbortReplace(*r);
