@@ -559,7 +559,9 @@ void RemoveTemporariesOnSignals() {
   for (int signalNumber = 1; signalNumber < NSIG; ++signalNumber) {
     if (sigismember(&set, signalNumber) != 1) continue;
     struct sigaction old {};
-    if (::sigaction(signalNumber, nullptr, &old) != 0 || old.sa_handler == SIG_IGN) continue;
+    // An ignored signal stays ignored, and one that the host already handles stays its own.
+    if (::sigaction(signalNumber, nullptr, &old) != 0) continue;
+    if ((old.sa_flags & SA_SIGINFO) || old.sa_handler != SIG_DFL) continue;
     struct sigaction action {};
     action.sa_handler = RemoveTemporariesAndRaise;
     sigemptyset(&action.sa_mask);

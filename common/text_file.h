@@ -110,8 +110,8 @@ int CommitReplace(std::initializer_list<Replacement*> replacements, Durability d
 void AbortReplace(Replacement& replace);
 
 // Makes every signal that ends a process by default remove the temporaries of replacements
-// in hand before the process ends the way the signal does. Signals that are ignored when
-// the program starts stay ignored.
+// in hand before the process ends the way the signal does. Only signals still at their
+// default action are taken: one that is ignored, or handled already, is left as it is.
 void RemoveTemporariesOnSignals();
 
 // Removes the folder's regular files whose names start with tempPrefix: the temporaries of
