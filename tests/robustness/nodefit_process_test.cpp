@@ -28,6 +28,20 @@
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
+// A sanitized build handles the fault signals itself and holds freed memory back, so those
+// signals and the memory bounds are checked in a plain build only.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool sanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool sanitized = true;
+#else
+constexpr bool sanitized = false;
+#endif
+#else
+constexpr bool sanitized = false;
+#endif
+
 namespace {
 const std::string workedF8 =
     "f8\n12345\n123.45\nW\n2025\n3\n15\n10\n5\n12359\n118.70\nW\n2025\n3\n16\n9\n47\n";
@@ -265,6 +279,8 @@ TEST(NodefitProcess, EveryTerminatingSignalInTheDialogueLeavesTheFolderAsItWas) 
   signals.push_back(SIGRTMIN);
   signals.push_back(SIGRTMAX);
   for (int signalNumber : signals) {
+    if (sanitized && (signalNumber == SIGSEGV || signalNumber == SIGBUS || signalNumber == SIGFPE))
+      continue;
     Station s;
     auto before = s.Files();
     Child c = Start(s.dir);
@@ -395,7 +411,9 @@ TEST(NodefitProcess, EndlessInputIsReadInBoundedMemory) {
   int raw = Finish(c);
   EXPECT_TRUE(WIFSIGNALED(raw) && WTERMSIG(raw) == SIGTERM);
   EXPECT_GT(rssKb, 0);
-  EXPECT_LT(rssKb, 64 * 1024) << "kB resident after reading /dev/zero";
+  if (!sanitized) {
+    EXPECT_LT(rssKb, 64 * 1024) << "kB resident after reading /dev/zero";
+  }
   EXPECT_FALSE(s.HasTemporary());
 }
 
@@ -423,7 +441,9 @@ TEST(NodefitProcess, ALongWatchListIsUpdatedAsAStream) {
   EXPECT_EQ(after.size(), size);
   EXPECT_TRUE(after.ends_with(listAfterTheBlock()));
   EXPECT_EQ(Block(after, "F10 "), Block(oldWatch, "F10 "));
-  EXPECT_LT(c.usage.ru_maxrss, 24 * 1024) << "kB at the peak for a list of " << size << " bytes";
+  if (!sanitized) {
+    EXPECT_LT(c.usage.ru_maxrss, 24 * 1024) << "kB at the peak for a list of " << size << " bytes";
+  }
 }
 
 // On a terminal, in a time zone other than UTC: the files are those of a piped run, byte for
