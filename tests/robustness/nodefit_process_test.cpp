@@ -497,3 +497,17 @@ TEST(NodefitProcess, OnATerminal) {
   EXPECT_EQ(typed.Files(), piped.Files());
   EXPECT_NE(t.shown.find("Enter minutes:  "), std::string::npos);
 }
+
+// Temporaries left by a killed run are removed by the next run once it holds the lock; a
+// file of another name is left alone.
+TEST(NodefitProcess, ARunRemovesTheTemporariesOfAKilledRun) {
+  Station s;
+  Put(s.dir / ".nodefit-Ab12Cd", "left by a killed run");
+  Put(s.dir / "NOTES.TXT", "kept");
+  Child c = Start(s.dir, PutTyped(s, "typed", workedF8 + "\n"));
+  ASSERT_EQ(Finish(c), 0);
+  auto files = s.Files();
+  EXPECT_EQ(files.size(), 3u);
+  EXPECT_EQ(files.count(".nodefit-Ab12Cd"), 0u);
+  EXPECT_EQ(files["NOTES.TXT"], "kept");
+}
