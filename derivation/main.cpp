@@ -6,6 +6,6 @@
 
 int main() {
   Console console{std::cin, std::cout, ::isatty(STDIN_FILENO) != 0, ::isatty(STDOUT_FILENO) != 0,
-                  STDIN_FILENO};
+                  STDIN_FILENO, &std::cerr};
   return RunNodefit(console, ".");
 }

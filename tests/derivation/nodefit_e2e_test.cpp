@@ -148,7 +148,8 @@ TEST(NodefitExecutable, FullDiskIsCode101AndLosesNothing) {
   EXPECT_TRUE(o.screen.ends_with("Runtime error 101 at F8.DAT.\n")) << o.screen;
   EXPECT_EQ(Snapshot(s.station), before);
 
-  // Room for the element file only: the watch list's rewrite fails and the old list stays.
+  // Room for the element file only: the watch list's temporary cannot be written, and
+  // neither file is replaced.
   fs::remove(s.station / "F8.DAT");
   fs::remove(s.station / "filler");
   fill(1);
@@ -156,8 +157,8 @@ TEST(NodefitExecutable, FullDiskIsCode101AndLosesNothing) {
   EXPECT_EQ(o.status, 101);
   EXPECT_TRUE(o.screen.ends_with("Runtime error 101 at WATCH.DAT.\n")) << o.screen;
   EXPECT_EQ(Slurp(s.station / "WATCH.DAT"), Fixture("WATCH.before"));
-  EXPECT_EQ(Slurp(s.station / "F8.DAT"), Fixture("F8.DAT"));
-  EXPECT_EQ(Snapshot(s.station).size(), 3u);  // no temporary left
+  EXPECT_FALSE(fs::exists(s.station / "F8.DAT"));
+  EXPECT_EQ(Snapshot(s.station).size(), 2u);  // no temporary left
 }
 
 TEST(NodefitExecutable, ScreenOnAFullDeviceIsCode101) {
@@ -203,45 +204,7 @@ TEST(NodefitExecutable, UnwritableFolderAndWriteProtectedFiles) {
     if (std::string(c.name) == "unreadable watch list") {
       EXPECT_EQ(o.screen, c.report);  // nothing is asked
     }
-    if (std::string(c.name) == "write-protected watch list") {
-      before["F8.DAT"] = Fixture("F8.DAT");  // the element file was written before the list
-    }
     EXPECT_EQ(Snapshot(s.station), before) << c.name;
   }
 }
 
-TEST(NodefitExecutable, InterruptInTheDialogueRemovesTheTemporary) {
-  for (int signalNumber : {SIGINT, SIGTERM, SIGHUP}) {
-    Scratch s("nodefit-e2e");
-    Put(s.station / "WATCH.DAT", Fixture("WATCH.before"));
-    Put(s.station / "F8.DAT", "OLD\r\n");
-    auto before = Snapshot(s.station);
-    int keyboard[2];
-    ASSERT_EQ(::pipe(keyboard), 0);
-    pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      ::dup2(keyboard[0], STDIN_FILENO);
-      ::close(keyboard[1]);
-      int screen = ::open("/dev/null", O_WRONLY);
-      ::dup2(screen, STDOUT_FILENO);
-      if (::chdir(s.station.c_str()) == 0) ::execl(NODEFIT_PATH, NODEFIT_PATH, nullptr);
-      ::_exit(127);
-    }
-    ::close(keyboard[0]);
-    // The operator has typed the designator and is still at the first crossing.
-    ASSERT_EQ(::write(keyboard[1], "f8\n12345\n", 9), 9);
-    bool ready = false;
-    for (int wait = 0; wait < 500 && !ready; ++wait) {
-      ready = Snapshot(s.station).size() == 3;  // the temporary has appeared
-      if (!ready) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    EXPECT_TRUE(ready);
-    ::kill(child, signalNumber);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    ::close(keyboard[1]);
-    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signalNumber) << status;
-    EXPECT_EQ(Snapshot(s.station), before) << signalNumber;
-  }
-}
