@@ -233,6 +233,21 @@ bool TypeOn(Child& child, const std::string& text) {
   return child.keyboard >= 0 && child.pending.empty();
 }
 
+bool AwaitShown(Child& child, const std::string& text, int times) {
+  auto count = [&] {
+    int n = 0;
+    for (size_t at = child.shown.find(text); at != std::string::npos; at = child.shown.find(text, at + 1)) ++n;
+    return n;
+  };
+  while (count() < times) {
+    int left = LeftMs(child.deadline);
+    if (left == 0 || child.screen < 0) return false;
+    pollfd ready{child.screen, POLLIN, 0};
+    if (::poll(&ready, 1, left) > 0) Take(child.screen, child.shown);
+  }
+  return true;
+}
+
 void CloseKeyboard(Child& child) {
   if (child.keyboard >= 0) ::close(child.keyboard);
   child.keyboard = -1;

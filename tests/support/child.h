@@ -54,6 +54,8 @@ Child StartChild(const ChildPlan& plan);
 
 // Types more on a keyboard kept open; false when the child no longer reads.
 bool TypeOn(Child& child, const std::string& text);
+// Reads the screen until it shows text `times` times in all; false at the deadline.
+bool AwaitShown(Child& child, const std::string& text, int times = 1);
 // Ends the typing: the child reads the end of its input after what is pending.
 void CloseKeyboard(Child& child);
 
