@@ -180,19 +180,23 @@ TEST(TextFile, ANewFileHasMode0666LessTheUmask) {
 TEST(TextFile, EveryFailingStepOfACommitOfTwoLeavesBothOldFiles) {
   fs::path dir = ScratchDir("faults");
   std::string first = (dir / "F8.DAT").string(), second = (dir / "W.DAT").string();
-  int failures = 0;
+  int beforeCommit = 0, inCommit = 0;  // failed steps of the writes and of the commit
   for (long step = 1;; ++step) {
     test_files::Put(first, "old 1\r\n");
     test_files::Put(second, "old 2\r\n");
     ArmFileFault(step, EIO);
     int err = 0;
+    bool committing = false;
     {
       Replacement one, two;
       err = BeginReplace(one, first, ".test-");
       if (!err) err = WriteReplace(one, "new 1\r\n");
       if (!err) err = BeginReplace(two, second, ".test-");
       if (!err) err = WriteReplace(two, std::string(100000, 'n'));  // flushed once before the commit
-      if (!err) err = CommitReplace({&one, &two}, Durability::durable);
+      if (!err) {
+        committing = true;
+        err = CommitReplace({&one, &two}, Durability::durable);
+      }
     }
     bool faulted = FileFaultSprung();
     ArmFileFault(0, 0);
@@ -203,14 +207,15 @@ TEST(TextFile, EveryFailingStepOfACommitOfTwoLeavesBothOldFiles) {
       EXPECT_EQ(now1, "new 1\r\n");
       break;
     }
-    ++failures;
+    ++(committing ? inCommit : beforeCommit);
     EXPECT_EQ(err, EIO) << step;
     EXPECT_TRUE(now1 == "old 1\r\n" || now1 == "new 1\r\n") << step;
     EXPECT_TRUE(now2 == "old 2\r\n" || now2.size() == 100000) << step;
     EXPECT_TRUE(now1 == "new 1\r\n" || now2 == "old 2\r\n") << step;
     ASSERT_LT(step, 50);
   }
-  EXPECT_GE(failures, 10);
+  EXPECT_GT(beforeCommit, 0);
+  EXPECT_GT(inCommit, 0);
   fs::remove_all(dir);
 }
 

@@ -62,7 +62,6 @@ TEST(NodefitExecutable, WorkedExampleThenVeltaPredictsFromIt) {
 
   ASSERT_EQ(Velta(s, "F8", {2026, 3, 16, 12, 0, 0}), 0);
   std::string rows = Slurp(s.station / "F8VELTA.TMP");
-  ASSERT_FALSE(rows.empty());
   // Every pass row names the satellite and starts its orbits from the reference 12345.
   std::istringstream lines(rows);
   int passes = 0;
@@ -74,7 +73,7 @@ TEST(NodefitExecutable, WorkedExampleThenVeltaPredictsFromIt) {
   EXPECT_GT(passes, 3);
 }
 
-TEST(NodefitExecutable, TwoSatellitesFromTheUsersGuide) {
+TEST(NodefitExecutable, TwoSatellitesInOneDialogueThenVeltaReadsTheEastNode) {
   Scratch s("nodefit-e2e");
   fs::copy_file(fs::path(EXAMPLES_DIR) / "WATCH.DAT", s.station / "WATCH.DAT");
   ChildOutcome o = Nodefit(s, Fixture("guide.typed"));
@@ -94,7 +93,8 @@ TEST(NodefitExecutable, TwoSatellitesFromTheUsersGuide) {
   EXPECT_TRUE(fields.east);
   EXPECT_DOUBLE_EQ(fields.longitudeNumber, 62.40);
   EXPECT_EQ(Velta(s, "N11", {2025, 3, 23, 0, 0, 0}), 0);
-  EXPECT_FALSE(Slurp(s.station / "N11VELTA.TMP").empty());
+  std::string rows = Slurp(s.station / "N11VELTA.TMP");
+  EXPECT_NE(rows.find(" N11 31"), std::string::npos) << rows;  // a pass of the new satellite
 }
 
 TEST(NodefitExecutable, FatalEndsLeaveTheOldFilesByteForByte) {

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 #include <unistd.h>
 
@@ -291,7 +292,7 @@ TEST(Run, AFailureAtAnyFileStepLosesNothing) {
     int error, status;
   } faults[] = {{EIO, 5}, {ENOSPC, -1}};
   for (const Fault& fault : faults) {
-    int failures = 0;
+    std::set<std::string> reported;  // the files the failures were reported at
     for (long step = 1;; ++step) {
       Scratch s("fault");
       Prepare(s);
@@ -311,7 +312,8 @@ TEST(Run, AFailureAtAnyFileStepLosesNothing) {
         EXPECT_TRUE(newElements && newWatch);
         break;
       }
-      ++failures;
+      size_t at = o.screen.rfind(" at ");
+      if (at != std::string::npos) reported.insert(o.screen.substr(at + 4, o.screen.size() - at - 6));
       // A full disk while writing reads 101; opening and reading keep the system's code.
       if (fault.status > 0) EXPECT_EQ(o.status, fault.status) << step;
       else EXPECT_TRUE(o.status == 101 || o.status == ENOSPC) << step << ": " << o.status;
@@ -319,6 +321,8 @@ TEST(Run, AFailureAtAnyFileStepLosesNothing) {
           << o.screen;
       ASSERT_LT(step, 200);
     }
-    EXPECT_GE(failures, 20);  // both files' steps were reached
+    // Both files' steps were reached.
+    EXPECT_EQ(reported.count("F8.DAT"), 1u) << fault.error;
+    EXPECT_EQ(reported.count("WATCH.DAT"), 1u) << fault.error;
   }
 }

@@ -249,7 +249,7 @@ TEST(Run, AFailureAtAnyReportStepLeavesBothOldFiles) {
   ASSERT_EQ(RunIn(reference, {"F8"}, "45\n-75\n").status, 0);
   const std::string newHeader = Slurp(reference.dir / "VELTA.OUT");
   const std::string newRows = Slurp(reference.dir / "F8VELTA.TMP");
-  int failures = 0;
+  bool headerFailed = false, rowsFailed = false;  // a step of each file was failed
   for (long step = 1;; ++step) {
     Scratch s("reportfault");
     s.WriteElements("F8.DAT", Sample());
@@ -267,7 +267,8 @@ TEST(Run, AFailureAtAnyReportStepLeavesBothOldFiles) {
       EXPECT_EQ(rows, newRows);
       break;
     }
-    ++failures;
+    headerFailed |= o.screen.find("VELTA.OUT") != std::string::npos;
+    rowsFailed |= o.screen.find("F8VELTA.TMP") != std::string::npos;
     EXPECT_EQ(o.status, 1) << step;
     EXPECT_TRUE(o.screen.ends_with(": Input/output error.\n")) << step << o.screen;
     // Only the last rename may fail with the rows file already in place.
@@ -277,7 +278,8 @@ TEST(Run, AFailureAtAnyReportStepLeavesBothOldFiles) {
     if (rowsRenamed) EXPECT_NE(o.screen.find("VELTA.OUT"), std::string::npos) << o.screen;
     ASSERT_LT(step, 50);
   }
-  EXPECT_GE(failures, 6);  // open, write and close of each temporary at the least
+  EXPECT_TRUE(headerFailed);
+  EXPECT_TRUE(rowsFailed);
 }
 
 // A word of 4096 characters is still a number; one longer is not, and is asked again.
@@ -302,7 +304,12 @@ TEST(Run, NoPassListedLeavesOneEmptyLine) {
   Outcome o = RunIn(s, {"F8"}, "45\n100\n", {2026, 1, 2, 0, 0, 0});
   EXPECT_EQ(o.status, 0);
   EXPECT_EQ(Slurp(s.dir / "F8VELTA.TMP"), "\r\n");
-  EXPECT_EQ(Slurp(s.dir / "VELTA.OUT").size(), 62u + 2 + 77 + 2 + 78 + 2 + 2);
+  // The header is whole: the one of a run at the same station that lists passes.
+  Scratch listed("listed");
+  listed.WriteElements("F8.DAT", Sample());
+  ASSERT_EQ(RunIn(listed, {"F8"}, "45\n100\n").status, 0);
+  ASSERT_NE(Slurp(listed.dir / "F8VELTA.TMP"), "\r\n");
+  EXPECT_EQ(Slurp(s.dir / "VELTA.OUT"), Slurp(listed.dir / "VELTA.OUT"));
 }
 
 // Longitudes 0 and 180 are taken at once; a designator of 246 characters still names a
