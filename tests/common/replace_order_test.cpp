@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "files.h"
+#include "scratch.h"
 
 #include <cerrno>
 #include <csignal>
@@ -95,22 +96,21 @@ int __wrap_rename(const char* from, const char* to) {
 }
 
 namespace {
-struct Scratch {
-  fs::path dir;
+// Two old files in a scratch folder, to be replaced together.
+struct Pair {
+  Scratch scratch{"order"};
+  fs::path dir = scratch.station;
   std::string first, second;
-  Scratch() {
-    std::string pattern = (fs::temp_directory_path() / "order-XXXXXX").string();
-    dir = ::mkdtemp(pattern.data());
+  Pair() {
     first = (dir / "F8.DAT").string();
     second = (dir / "WATCH.DAT").string();
     test_files::Put(first, "old 1\r\n");
     test_files::Put(second, "old 2\r\n");
   }
-  ~Scratch() { fs::remove_all(dir); }
 };
 
 // Replaces both files, recording the calls. Returns the commit's result.
-int CommitBoth(const Scratch& s, Durability durability, std::string temps[2]) {
+int CommitBoth(const Pair& s, Durability durability, std::string temps[2]) {
   calls.clear();
   openFiles.clear();
   recording = true;
@@ -144,7 +144,7 @@ long FindLast(const std::string& what, const std::string& file) {
 }  // namespace
 
 TEST(ReplaceOrder, DurableCommitSyncsEachTemporaryBeforeTheRenamesAndTheFolderAfter) {
-  Scratch s;
+  Pair s;
   std::string temps[2];
   ASSERT_EQ(CommitBoth(s, Durability::durable, temps), 0);
   EXPECT_EQ(test_files::Slurp(s.first), "new 1\r\n");
@@ -176,7 +176,7 @@ TEST(ReplaceOrder, DurableCommitSyncsEachTemporaryBeforeTheRenamesAndTheFolderAf
 }
 
 TEST(ReplaceOrder, ACommitWithoutDurabilityRenamesInOrderAndSyncsNothing) {
-  Scratch s;
+  Pair s;
   std::string temps[2];
   ASSERT_EQ(CommitBoth(s, Durability::renameOnly, temps), 0);
   long rename1 = Find("rename", temps[0]), rename2 = Find("rename", temps[1]);
@@ -189,7 +189,7 @@ TEST(ReplaceOrder, ACommitWithoutDurabilityRenamesInOrderAndSyncsNothing) {
 // A sync or a rename that fails: before the first rename both old files stay as they were.
 TEST(ReplaceOrder, AFailedSyncOrFirstRenameLeavesBothOldFiles) {
   for (const char* what : {"fsync", "rename"}) {
-    Scratch s;
+    Pair s;
     failCall = what;
     std::string temps[2];
     EXPECT_EQ(CommitBoth(s, Durability::durable, temps), EIO) << what;

@@ -7,6 +7,7 @@
 
 #include "child.h"
 #include "files.h"
+#include "worked_example.h"
 #include "scratch.h"
 
 #include <cerrno>
@@ -58,7 +59,7 @@ TEST(NodefitExecutable, WorkedExampleThenVeltaPredictsFromIt) {
   ASSERT_EQ(o.status, 0) << o.screen;
   EXPECT_EQ(o.screen, Fixture("worked.screen"));
   EXPECT_EQ(Snapshot(s.station), (std::map<std::string, std::string>{
-                                 {"F8.DAT", Fixture("F8.DAT")}, {"WATCH.DAT", Fixture("WATCH.after")}}));
+                                 {"F8.DAT", test_files::WorkedElementFile()}, {"WATCH.DAT", Fixture("WATCH.after")}}));
 
   ASSERT_EQ(Velta(s, "F8", {2026, 3, 16, 12, 0, 0}), 0);
   std::string rows = Slurp(s.station / "F8VELTA.TMP");
@@ -79,7 +80,7 @@ TEST(NodefitExecutable, TwoSatellitesInOneDialogueThenVeltaReadsTheEastNode) {
   ChildOutcome o = Nodefit(s, Fixture("guide.typed"));
   ASSERT_EQ(o.status, 0) << o.screen;
   EXPECT_EQ(o.screen, Fixture("worked.screen") + Fixture("worked.screen"));
-  EXPECT_EQ(Slurp(s.station / "F8.DAT"), Fixture("F8.DAT"));
+  EXPECT_EQ(Slurp(s.station / "F8.DAT"), test_files::WorkedElementFile());
   EXPECT_EQ(Slurp(s.station / "N11.DAT"), Fixture("N11.DAT"));
   EXPECT_EQ(Slurp(s.station / "WATCH.DAT"), Fixture("WATCH.guide"));
 

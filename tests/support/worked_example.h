@@ -3,6 +3,10 @@
 #pragma once
 
 #include "element_file.h"
+#include "files.h"
+
+#include <filesystem>
+#include <string>
 
 namespace test_files {
 
@@ -15,5 +19,9 @@ inline ElementSet WorkedExampleElements() {
   e.meanMotion = 14.182204;
   return e;
 }
+
+// The element file NODEFIT writes for the worked example, byte for byte: the sample users
+// receive in examples/, the one copy the tests compare with.
+inline std::string WorkedElementFile() { return Slurp(std::filesystem::path(EXAMPLES_DIR) / "F8.DAT"); }
 
 }  // namespace test_files
