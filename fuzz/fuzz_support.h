@@ -2,7 +2,7 @@
 // memory, and the checks every written text file must pass.
 #pragma once
 
-#include "element_file.h"
+#include "common/element_file.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -4,10 +4,10 @@
 //
 // Input: one byte for the watch list's kind (file, absent, directory), the watch list text,
 // "@@@\n", the earlier F8.DAT, "@@@\n", then the typed answers.
-#include "element_file.h"
-#include "fuzz_support.h"
-#include "run.h"
-#include "text_file.h"
+#include "common/element_file.h"
+#include "fuzz/fuzz_support.h"
+#include "derivation/run.h"
+#include "common/text_file.h"
 
 #include <cstdio>
 #include <map>

@@ -3,10 +3,10 @@
 // leave the old report files as they were whenever it stops without a report.
 //
 // Input: 7 clock bytes, then the element file text, "@@@\n", then the typed answers.
-#include "element_file.h"
-#include "fuzz_support.h"
-#include "number_read.h"
-#include "run.h"
+#include "common/element_file.h"
+#include "fuzz/fuzz_support.h"
+#include "common/number_read.h"
+#include "predictor/run.h"
 
 #include <cmath>
 #include <sstream>

@@ -1,11 +1,11 @@
-#include "run.h"
+#include "predictor/run.h"
 
-#include "elements.h"
-#include "report.h"
-#include "search.h"
-#include "station.h"
-#include "stop.h"
-#include "time_base.h"
+#include "predictor/elements.h"
+#include "predictor/report.h"
+#include "predictor/search.h"
+#include "predictor/station.h"
+#include "common/stop.h"
+#include "predictor/time_base.h"
 
 #include <ostream>
 

@@ -1,4 +1,4 @@
-#include "time_base.h"
+#include "predictor/time_base.h"
 
 TimeBase ClockDayOfYear(const ClockReading& clock) {
   double hours = clock.hour + clock.minute / 60.0 + clock.second / 3600.0;

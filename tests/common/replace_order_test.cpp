@@ -2,12 +2,12 @@
 // close and rename at link time: every temporary synced and closed before the first
 // rename, the renames in the order given, and the folder synced after the last one, with
 // the terminating signals held back from the first rename on.
-#include "text_file.h"
+#include "common/text_file.h"
 
 #include <gtest/gtest.h>
 
-#include "files.h"
-#include "scratch.h"
+#include "tests/support/files.h"
+#include "tests/support/scratch.h"
 
 #include <cerrno>
 #include <csignal>

@@ -1,9 +1,9 @@
-#include "text_file.h"
+#include "common/text_file.h"
 
 #include <gtest/gtest.h>
 
-#include "files.h"
-#include "scratch.h"
+#include "tests/support/files.h"
+#include "tests/support/scratch.h"
 
 #include <cerrno>
 #include <filesystem>

@@ -1,6 +1,6 @@
-#include "derive.h"
+#include "derivation/derive.h"
 
-#include "stop.h"
+#include "common/stop.h"
 
 #include <gtest/gtest.h>
 

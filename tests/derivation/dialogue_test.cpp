@@ -1,10 +1,10 @@
-#include "dialogue.h"
+#include "derivation/dialogue.h"
 
-#include "stop.h"
+#include "common/stop.h"
 
 #include <gtest/gtest.h>
 
-#include "scratch.h"
+#include "tests/support/scratch.h"
 
 #include <filesystem>
 #include <fstream>

@@ -1,14 +1,14 @@
 // The real NODEFIT executable in a scratch folder with a piped dialogue, its files compared
 // byte for byte with the expected ones; then VELTA predicts from the element file it wrote.
-#include "element_file.h"
-#include "run.h"
+#include "common/element_file.h"
+#include "predictor/run.h"
 
 #include <gtest/gtest.h>
 
-#include "child.h"
-#include "files.h"
-#include "worked_example.h"
-#include "scratch.h"
+#include "tests/support/child.h"
+#include "tests/support/files.h"
+#include "tests/support/worked_example.h"
+#include "tests/support/scratch.h"
 
 #include <cerrno>
 #include <cstdio>

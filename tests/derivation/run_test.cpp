@@ -1,14 +1,14 @@
 // Whole runs in process, in a scratch folder: the dialogue, the files it leaves, and what
 // survives every way a run can end early.
-#include "run.h"
+#include "derivation/run.h"
 
-#include "text_file.h"
+#include "common/text_file.h"
 
 #include <gtest/gtest.h>
 
-#include "files.h"
-#include "worked_example.h"
-#include "scratch.h"
+#include "tests/support/files.h"
+#include "tests/support/worked_example.h"
+#include "tests/support/scratch.h"
 
 #include <cerrno>
 #include <filesystem>

@@ -1,4 +1,4 @@
-#include "watch_list.h"
+#include "derivation/watch_list.h"
 
 #include <gtest/gtest.h>
 

@@ -1,13 +1,13 @@
 // Whole runs of VELTA in-process: a scratch folder, typed answers and a fixed clock.
-#include "element_file.h"
-#include "run.h"
-#include "text_file.h"
+#include "common/element_file.h"
+#include "predictor/run.h"
+#include "common/text_file.h"
 
 #include <gtest/gtest.h>
 
-#include "files.h"
-#include "scratch.h"
-#include "worked_example.h"
+#include "tests/support/files.h"
+#include "tests/support/scratch.h"
+#include "tests/support/worked_example.h"
 
 #include <filesystem>
 #include <fstream>

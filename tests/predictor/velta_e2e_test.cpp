@@ -2,9 +2,9 @@
 // (libfaketime), its files compared byte for byte with the expected ones.
 #include <gtest/gtest.h>
 
-#include "child.h"
-#include "files.h"
-#include "scratch.h"
+#include "tests/support/child.h"
+#include "tests/support/files.h"
+#include "tests/support/scratch.h"
 
 #include <filesystem>
 

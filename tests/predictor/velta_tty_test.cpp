@@ -3,9 +3,9 @@
 // Ctrl-Z and its continuation, and a clock in a time zone far from UTC.
 #include <gtest/gtest.h>
 
-#include "files.h"
-#include "pty_child.h"
-#include "scratch.h"
+#include "tests/support/files.h"
+#include "tests/support/pty_child.h"
+#include "tests/support/scratch.h"
 
 #include <csignal>
 #include <cstdlib>

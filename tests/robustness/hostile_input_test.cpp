@@ -2,10 +2,10 @@
 // bytes, lines of megabytes, over-long designators, element files with a line missing,
 // strange line ends, absurd magnitudes. Each case states its outcome: the exit status,
 // how the screen ends, and what the folder holds afterwards.
-#include "child.h"
-#include "element_file.h"
-#include "files.h"
-#include "scratch.h"
+#include "tests/support/child.h"
+#include "common/element_file.h"
+#include "tests/support/files.h"
+#include "tests/support/scratch.h"
 
 #include <gtest/gtest.h>
 

@@ -3,9 +3,9 @@
 // write-protected watch list and a watch list that is a directory. After each the element
 // file and the watch list are each the old file or the complete new one, never a mixture
 // or a truncated file, and a failure ends with its documented report and status.
-#include "child.h"
-#include "files.h"
-#include "scratch.h"
+#include "tests/support/child.h"
+#include "tests/support/files.h"
+#include "tests/support/scratch.h"
 
 #include <gtest/gtest.h>
 

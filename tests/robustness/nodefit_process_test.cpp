@@ -3,10 +3,10 @@
 // typed, a closed screen, endless input and a long watch list. Every wait has a deadline.
 #include <gtest/gtest.h>
 
-#include "child.h"
-#include "files.h"
-#include "pty_child.h"
-#include "scratch.h"
+#include "tests/support/child.h"
+#include "tests/support/files.h"
+#include "tests/support/pty_child.h"
+#include "tests/support/scratch.h"
 
 #include <cerrno>
 #include <chrono>

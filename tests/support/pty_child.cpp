@@ -1,4 +1,4 @@
-#include "pty_child.h"
+#include "tests/support/pty_child.h"
 
 #include <algorithm>
 #include <cerrno>

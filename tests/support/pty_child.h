@@ -3,7 +3,7 @@
 // a stop is a real stop. Every wait has a deadline.
 #pragma once
 
-#include "child.h"
+#include "tests/support/child.h"
 
 #include <string>
 #include <sys/types.h>

@@ -2,8 +2,8 @@
 // 12359 at 118.70 W on 16 March 09:47.
 #pragma once
 
-#include "element_file.h"
-#include "files.h"
+#include "common/element_file.h"
+#include "tests/support/files.h"
 
 #include <filesystem>
 #include <string>
