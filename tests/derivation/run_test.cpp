@@ -69,7 +69,7 @@ std::string Join(const std::vector<std::string>& lines, size_t count) {
 }
 }  // namespace
 
-TEST(Run, WorkedExampleWritesBothFilesByteForByte) {
+TEST(NodefitRun, WorkedExampleWritesBothFilesByteForByte) {
   Scratch s("worked");
   Prepare(s);
   Outcome o = RunIn(s, Fixture("worked.typed"));
@@ -81,7 +81,7 @@ TEST(Run, WorkedExampleWritesBothFilesByteForByte) {
   EXPECT_EQ(files["WATCH.DAT"], Fixture("WATCH.after"));
 }
 
-TEST(Run, ReplacementKeepsTheOldFilesPermissions) {
+TEST(NodefitRun, ReplacementKeepsTheOldFilesPermissions) {
   Scratch s("mode");
   Prepare(s);
   fs::permissions(s.station / "WATCH.DAT", fs::perms(0640));
@@ -91,7 +91,7 @@ TEST(Run, ReplacementKeepsTheOldFilesPermissions) {
   EXPECT_EQ(fs::status(s.station / "F8.DAT").permissions(), fs::perms(0600));
 }
 
-TEST(Run, MissingWatchListEndsBeforeAnythingIsAsked) {
+TEST(NodefitRun, MissingWatchListEndsBeforeAnythingIsAsked) {
   Scratch s("missing");
   Outcome o = RunIn(s, Fixture("worked.typed"));
   EXPECT_EQ(o.status, 0);
@@ -105,7 +105,7 @@ TEST(Run, MissingWatchListEndsBeforeAnythingIsAsked) {
   EXPECT_EQ(Snapshot(s.station).size(), 1u);
 }
 
-TEST(Run, TwoSatellitesInOneRun) {
+TEST(NodefitRun, TwoSatellitesInOneRun) {
   Scratch s("two");
   Prepare(s);
   std::string typed = Fixture("worked.typed");
@@ -142,7 +142,7 @@ struct RemovingKeyboard : std::streambuf {
   }
 };
 
-TEST(Run, WatchListThatDisappearsEndsTheNextDialogue) {
+TEST(NodefitRun, WatchListThatDisappearsEndsTheNextDialogue) {
   Scratch s("gone");
   Prepare(s);
   std::string typed = Fixture("worked.typed");
@@ -156,7 +156,7 @@ TEST(Run, WatchListThatDisappearsEndsTheNextDialogue) {
   EXPECT_EQ(Snapshot(s.station).size(), 1u);  // F8.DAT alone
 }
 
-TEST(Run, EndOfInputAtAnyPromptLeavesTheOldFilesAsTheyWere) {
+TEST(NodefitRun, EndOfInputAtAnyPromptLeavesTheOldFilesAsTheyWere) {
   std::vector<std::string> lines = TypedLines();  // 17 answers, then the repeat answer
   const char* places[] = {"designator",          "first orbit, orbit #",  "first orbit, longitude",
                           "first orbit, E or W",  "first orbit, year",    "first orbit, month",
@@ -183,7 +183,7 @@ TEST(Run, EndOfInputAtAnyPromptLeavesTheOldFilesAsTheyWere) {
   EXPECT_EQ(Slurp(s.station / "WATCH.DAT"), Fixture("WATCH.after"));
 }
 
-TEST(Run, FatalAnswersAndDerivationsLeaveTheOldFilesAsTheyWere) {
+TEST(NodefitRun, FatalAnswersAndDerivationsLeaveTheOldFilesAsTheyWere) {
   struct Case {
     size_t line;         // the answer replaced, 0 = designator
     const char* answer;
@@ -213,7 +213,7 @@ TEST(Run, FatalAnswersAndDerivationsLeaveTheOldFilesAsTheyWere) {
   }
 }
 
-TEST(Run, DesignatorThatCannotNameAFileEndsAtTheDesignatorStep) {
+TEST(NodefitRun, DesignatorThatCannotNameAFileEndsAtTheDesignatorStep) {
   struct Case {
     std::string typed;
     int status;
@@ -258,7 +258,7 @@ TEST(Run, DesignatorThatCannotNameAFileEndsAtTheDesignatorStep) {
   }
 }
 
-TEST(Run, SatelliteMissingFromTheListKeepsTheListAndGoesOn) {
+TEST(NodefitRun, SatelliteMissingFromTheListKeepsTheListAndGoesOn) {
   Scratch s("not-listed");
   Prepare(s);
   std::vector<std::string> lines = TypedLines();
@@ -279,7 +279,7 @@ TEST(Run, SatelliteMissingFromTheListKeepsTheListAndGoesOn) {
 // Fails each file operation of a whole dialogue in turn. Each failure ends the run with its
 // code; the element file and the watch list are each either the old one or the new one,
 // never torn, and no temporary is left behind.
-TEST(Run, AFailureAtAnyFileStepLosesNothing) {
+TEST(NodefitRun, AFailureAtAnyFileStepLosesNothing) {
   struct Fault {
     int error, status;
   } faults[] = {{EIO, 5}, {ENOSPC, -1}};

@@ -52,7 +52,7 @@ const char latPrompt[] = "Enter latitude (0 to 90, North = positive):  ";
 const char lonPrompt[] = "Enter longitude (0 to 180, East = positive):  ";
 }  // namespace
 
-TEST(Run, WithoutArgumentOnlyTheUsageLine) {
+TEST(VeltaRun, WithoutArgumentOnlyTheUsageLine) {
   Scratch s("usage");
   for (auto args : {std::vector<std::string>{}, std::vector<std::string>{""}}) {
     Outcome o = RunIn(s, args, "45\n-75\n");
@@ -62,7 +62,7 @@ TEST(Run, WithoutArgumentOnlyTheUsageLine) {
   EXPECT_EQ(FileCount(s), 0u);
 }
 
-TEST(Run, MissingElementFileHaltsWithTheNameTried) {
+TEST(VeltaRun, MissingElementFileHaltsWithTheNameTried) {
   Scratch s("missing");
   Outcome o = RunIn(s, {"f8"}, "45\n-75\n");
   EXPECT_EQ(o.status, 1);
@@ -73,7 +73,7 @@ TEST(Run, MissingElementFileHaltsWithTheNameTried) {
   EXPECT_EQ(FileCount(s), 0u);
 }
 
-TEST(Run, WholeRunWritesHeaderAndRows) {
+TEST(VeltaRun, WholeRunWritesHeaderAndRows) {
   Scratch s("whole");
   WriteElements(s, "F8.DAT", Sample());
   Outcome o = RunIn(s, {"f8", "ignored"}, "45\n-75\n");  // letter case of the name is ignored
@@ -87,7 +87,7 @@ TEST(Run, WholeRunWritesHeaderAndRows) {
   EXPECT_TRUE(rows.ends_with("\r\n\r\n"));
 }
 
-TEST(Run, StationEntryRetriesAndConversions) {
+TEST(VeltaRun, StationEntryRetriesAndConversions) {
   Scratch s("station");
   WriteElements(s, "F8.DAT", Sample());
   // A word that is not a number is answered and asked again; blank lines are passed over;
@@ -102,7 +102,7 @@ TEST(Run, StationEntryRetriesAndConversions) {
             "Base Latitude:      45.0 N        Base Longitude:    160.0 E  ");
 }
 
-TEST(Run, EndOfInputAtAPromptStopsWithoutReports) {
+TEST(VeltaRun, EndOfInputAtAPromptStopsWithoutReports) {
   Scratch s("eof");
   WriteElements(s, "F8.DAT", Sample());
   for (const char* typed : {"", "45\n", "45\n500\n"}) {
@@ -113,7 +113,7 @@ TEST(Run, EndOfInputAtAPromptStopsWithoutReports) {
   }
 }
 
-TEST(Run, LatitudeBeyondTheOrbitStopsWithTheArcsinWarning) {
+TEST(VeltaRun, LatitudeBeyondTheOrbitStopsWithTheArcsinWarning) {
   Scratch s("arcsin");
   WriteElements(s, "F8.DAT", Sample());
   test_files::Put(s.station / "VELTA.OUT", "old");
@@ -136,7 +136,7 @@ TEST(Run, LatitudeBeyondTheOrbitStopsWithTheArcsinWarning) {
   EXPECT_TRUE(fs::exists(s.station / "F8VELTA.TMP"));
 }
 
-TEST(Run, LatitudeBeyondThePoleIsAskedAgain) {
+TEST(VeltaRun, LatitudeBeyondThePoleIsAskedAgain) {
   Scratch s("latitude");
   WriteElements(s, "F8.DAT", Sample());
   const std::string retry = "Please enter a latitude between -90 and 90:\n";
@@ -153,7 +153,7 @@ TEST(Run, LatitudeBeyondThePoleIsAskedAgain) {
                           "\nEnd of input: the station position was not entered.\n");
 }
 
-TEST(Run, StaleElementsAreWarnedAboutOnlyWhenOverTwoWeeksOld) {
+TEST(VeltaRun, StaleElementsAreWarnedAboutOnlyWhenOverTwoWeeksOld) {
   Scratch s("stale");
   ElementSet e = Sample();  // epoch 15 March 10:05, day 74.42
   WriteElements(s, "F8.DAT", e);
@@ -176,7 +176,7 @@ TEST(Run, StaleElementsAreWarnedAboutOnlyWhenOverTwoWeeksOld) {
   }
 }
 
-TEST(Run, DamagedElementFileStopsBeforeTheScreenIsCleared) {
+TEST(VeltaRun, DamagedElementFileStopsBeforeTheScreenIsCleared) {
   Scratch s("damaged");
   ElementSet e = Sample();
   e.periodMinutes = 0;
@@ -193,7 +193,7 @@ TEST(Run, DamagedElementFileStopsBeforeTheScreenIsCleared) {
 
 // A report name taken by a folder or by anything but a regular file is refused before
 // anything is written, the header file's name first; the other old file stays as it was.
-TEST(Run, AReportFileThatCannotBeWrittenIsReported) {
+TEST(VeltaRun, AReportFileThatCannotBeWrittenIsReported) {
   struct Case {
     const char* header;  // "dir", "fifo" or an old file's text
     const char* rows;
@@ -235,7 +235,7 @@ TEST(Run, AReportFileThatCannotBeWrittenIsReported) {
 
 // The report files are replaced whole or not at all: a failure at any file step leaves
 // both old files exactly as they were and no temporary beside them.
-TEST(Run, AFailureAtAnyReportStepLeavesBothOldFiles) {
+TEST(VeltaRun, AFailureAtAnyReportStepLeavesBothOldFiles) {
   Scratch reference("reference");
   WriteElements(reference, "F8.DAT", Sample());
   ASSERT_EQ(RunIn(reference, {"F8"}, "45\n-75\n").status, 0);
@@ -277,7 +277,7 @@ TEST(Run, AFailureAtAnyReportStepLeavesBothOldFiles) {
 }
 
 // A word of 4096 characters is still a number; one longer is not, and is asked again.
-TEST(Run, AnAnswerIsReadInBoundedPieces) {
+TEST(VeltaRun, AnAnswerIsReadInBoundedPieces) {
   Scratch s("bounded");
   WriteElements(s, "F8.DAT", Sample());
   const std::string fits = std::string(4094, '0') + "45";
@@ -291,7 +291,7 @@ TEST(Run, AnAnswerIsReadInBoundedPieces) {
   EXPECT_EQ(Slurp(s.station / "VELTA.OUT").substr(0, 26), "Base Latitude:      45.0 N");
 }
 
-TEST(Run, NoPassListedLeavesOneEmptyLine) {
+TEST(VeltaRun, NoPassListedLeavesOneEmptyLine) {
   Scratch s("nopass");
   WriteElements(s, "F8.DAT", Sample());
   // Elements dated after the window: only the reference orbit is examined, far from here.
@@ -308,7 +308,7 @@ TEST(Run, NoPassListedLeavesOneEmptyLine) {
 
 // Longitudes 0 and 180 are taken at once; a designator of 246 characters still names a
 // rows file (255 characters with VELTA.TMP).
-TEST(Run, TheAcceptedSideOfTheStationAndNameBounds) {
+TEST(VeltaRun, TheAcceptedSideOfTheStationAndNameBounds) {
   Scratch s("bounds");
   WriteElements(s, "F8.DAT", Sample());
   struct Case {
@@ -331,7 +331,7 @@ TEST(Run, TheAcceptedSideOfTheStationAndNameBounds) {
   EXPECT_TRUE(Slurp(s.station / (longest + "VELTA.TMP")).starts_with(longest + " 12357 A"));
 }
 
-TEST(Run, EmptyDesignatorNamesTheRowsFileVeltaTmp) {
+TEST(VeltaRun, EmptyDesignatorNamesTheRowsFileVeltaTmp) {
   Scratch s("emptydes");
   WriteElements(s, "F8.DAT", Sample(), "");
   EXPECT_EQ(RunIn(s, {"F8"}, "45\n-75\n").status, 0);
@@ -364,7 +364,7 @@ std::string Row(int orbit, int month, int dayOfYear, const char* time) {
 }
 }  // namespace
 
-TEST(Run, TheTurnOfTheYear) {
+TEST(VeltaRun, TheTurnOfTheYear) {
   const std::string warning = "\nWARNING...the ephemeris elements are over 2 weeks old.\n";
   struct Case {
     const char* name;
