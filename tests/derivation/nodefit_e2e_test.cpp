@@ -77,12 +77,12 @@ TEST(NodefitExecutable, WorkedExampleThenVeltaPredictsFromIt) {
 TEST(NodefitExecutable, TwoSatellitesInOneDialogueThenVeltaReadsTheEastNode) {
   Scratch s("nodefit-e2e");
   fs::copy_file(fs::path(EXAMPLES_DIR) / "WATCH.DAT", s.station / "WATCH.DAT");
-  ChildOutcome o = Nodefit(s, Fixture("guide.typed"));
+  ChildOutcome o = Nodefit(s, Fixture("two-satellites.typed"));
   ASSERT_EQ(o.status, 0) << o.screen;
   EXPECT_EQ(o.screen, Fixture("worked.screen") + Fixture("worked.screen"));
   EXPECT_EQ(Slurp(s.station / "F8.DAT"), test_files::WorkedElementFile());
   EXPECT_EQ(Slurp(s.station / "N11.DAT"), Fixture("N11.DAT"));
-  EXPECT_EQ(Slurp(s.station / "WATCH.DAT"), Fixture("WATCH.guide"));
+  EXPECT_EQ(Slurp(s.station / "WATCH.DAT"), Fixture("WATCH.two-satellites"));
 
   // VELTA reads the East longitude as West-positive 360 - 62.40.
   std::FILE* file = std::fopen((s.station / "N11.DAT").c_str(), "rb");

@@ -6,6 +6,7 @@
 #include "common/element_file.h"
 #include "tests/support/files.h"
 #include "tests/support/scratch.h"
+#include "tests/support/worked_example.h"
 
 #include <gtest/gtest.h>
 
@@ -81,8 +82,7 @@ const std::string oldHeader = "OLD HEADER\r\n", oldRows = "OLD ROWS\r\n", oldEle
 const std::string watch =
     "SATELLITES\r\nF8  \r\n   12101\r\n  240.10\r\n 57.4583\r\n14.18010\r\n"
     "F10 \r\n   20313\r\n  301.42\r\n 73.9875\r\n14.15370\r\n";
-const std::string worked =
-    "f8\n12345\n123.45\nW\n2025\n3\n15\n10\n5\n12359\n118.70\nW\n2025\n3\n16\n9\n47\n\n";
+const std::string worked = test_files::WorkedAnswers();
 const std::string station = "45\n-75\n";
 const std::string megabytes(3u << 20, ' ');
 

@@ -6,6 +6,7 @@
 #include "tests/support/child.h"
 #include "tests/support/files.h"
 #include "tests/support/scratch.h"
+#include "tests/support/worked_example.h"
 
 #include <gtest/gtest.h>
 
@@ -21,8 +22,7 @@ using test_files::Slurp;
 using test_files::Snapshot;
 
 // The worked example's answers: F8, orbits 12345 and 12359.
-const std::string workedTyped =
-    "f8\n12345\n123.45\nW\n2025\n3\n15\n10\n5\n12359\n118.70\nW\n2025\n3\n16\n9\n47\n\n";
+const std::string workedTyped = test_files::WorkedAnswers();
 const std::string oldElements = "OLD F8 ELEMENTS\r\n";
 // A header longer than the whole element file, so that every line of the new list lies
 // beyond the element file's size (the size limit below fails one file at a time).

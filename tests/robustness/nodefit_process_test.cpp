@@ -7,6 +7,7 @@
 #include "tests/support/files.h"
 #include "tests/support/pty_child.h"
 #include "tests/support/scratch.h"
+#include "tests/support/worked_example.h"
 
 #include <cerrno>
 #include <chrono>
@@ -45,8 +46,11 @@ constexpr bool sanitized = false;
 #endif
 
 namespace {
-const std::string workedF8 =
-    "f8\n12345\n123.45\nW\n2025\n3\n15\n10\n5\n12359\n118.70\nW\n2025\n3\n16\n9\n47\n";
+// The worked example's answers up to the question "another satellite?".
+const std::string workedF8 = [] {
+  std::string answers = test_files::WorkedAnswers();
+  return answers.substr(0, answers.size() - 1);
+}();
 const std::string workedF10 =
     "f10\n20400\n301.42\nE\n2025\n3\n15\n10\n5\n20414\n297.80\nE\n2025\n3\n16\n9\n47\n";
 const std::string oldElements = "OLD F8 ELEMENTS\r\n";

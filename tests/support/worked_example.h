@@ -24,4 +24,8 @@ inline ElementSet WorkedExampleElements() {
 // receive in examples/, the one copy the tests compare with.
 inline std::string WorkedElementFile() { return Slurp(std::filesystem::path(EXAMPLES_DIR) / "F8.DAT"); }
 
+// The operator's answers of the worked example, one a line: F8, the two crossings, and
+// the end at "another satellite?".
+inline std::string WorkedAnswers() { return Slurp(std::filesystem::path(FIXTURES_DIR) / "worked.typed"); }
+
 }  // namespace test_files
