@@ -77,13 +77,44 @@ exercise_programs() {  # exercise_programs BIN DOC
   printf 'Use VELTA F* to run program! * = 8 or 10\n' >"$scratch/usage.expected"
   same_bytes "$work/screen" "$scratch/usage.expected" "VELTA's usage line"
 
-  work=$(mktemp -d "$scratch/empty.XXXXXX")
-  status=0
-  (cd "$work" && "$bin/NODEFIT" </dev/null >../nodefit.screen 2>&1) || status=$?
-  [ "$status" -eq 0 ] || fail "NODEFIT in an empty folder ended with status $status"
+  # NODEFIT takes no arguments: any but --help and --version is passed over.
   printf ' File WATCH.DAT not found.\n' >"$scratch/missing.expected"
-  same_bytes "$scratch/nodefit.screen" "$scratch/missing.expected" "NODEFIT without a watch list"
-  [ -z "$(ls -A "$work")" ] || fail "NODEFIT without a watch list wrote $(ls -A "$work")"
+  for arguments in "" "F8" "-h --help"; do
+    work=$(mktemp -d "$scratch/empty.XXXXXX")
+    status=0
+    # shellcheck disable=SC2086  # the arguments are split on purpose
+    (cd "$work" && "$bin/NODEFIT" $arguments </dev/null >../nodefit.screen 2>&1) || status=$?
+    [ "$status" -eq 0 ] || fail "NODEFIT $arguments in an empty folder ended with status $status"
+    same_bytes "$scratch/nodefit.screen" "$scratch/missing.expected" \
+      "NODEFIT $arguments without a watch list"
+    [ -z "$(ls -A "$work")" ] || fail "NODEFIT without a watch list wrote $(ls -A "$work")"
+  done
+
+  # --help and --version answer at once, read no answer and touch no file, even beside a
+  # watch list and an element file.
+  local program argument
+  for program in VELTA NODEFIT; do
+    for argument in --help --version; do
+      work=$(mktemp -d "$scratch/answer.XXXXXX")
+      cp "$doc/examples/WATCH.DAT" "$doc/examples/F8.DAT" "$work/"
+      status=0
+      (cd "$work" && printf '45\n-75\n' | "$bin/$program" "$argument" >../answer.screen 2>&1) ||
+        status=$?
+      [ "$status" -eq 0 ] || fail "$program $argument ended with status $status"
+      [ "$(ls -A "$work")" = "$(printf 'F8.DAT\nWATCH.DAT')" ] ||
+        fail "$program $argument left $(ls -A "$work")"
+      cmp -s "$work/WATCH.DAT" "$doc/examples/WATCH.DAT" || fail "$program $argument changed WATCH.DAT"
+      if [ "$argument" = --version ]; then
+        printf '%s %s\n' "$program" "$version" >"$scratch/version.expected"
+        same_bytes "$scratch/answer.screen" "$scratch/version.expected" "$program --version"
+      else
+        head -1 "$scratch/answer.screen" | grep -q "^Usage: $program " ||
+          fail "$program --help does not start with its usage"
+        tail -1 "$scratch/answer.screen" | grep -q "man $program\$" ||
+          fail "$program --help does not point to its manual page"
+      fi
+    done
+  done
 
   # The sample watch list and the crossings the sample element file was derived from:
   # NODEFIT must write that element file again, byte for byte.
