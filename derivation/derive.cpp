@@ -20,9 +20,14 @@ Derivation DeriveElements(const NodalCrossing& first, double lambda1, int firstY
   int minuteDifference = second.minute - first.minute;
   d.elapsedHours = static_cast<double>(d.dayCount * 24) +
                    ((second.hour + minuteDifference / 60.0) - first.hour);
-  d.wholeDays = std::trunc(d.elapsedHours / 24);
 
-  // Full turns of the node from the whole days, the remainder brought into 0 to 360.
+  // The node's advance short of full turns, brought into 0 to 360. The full turns are the
+  // count that brings the whole advance nearest to the Earth's turn of 15 degrees an hour:
+  // counting whole days in the elapsed hours puts crossings a whole number of days apart,
+  // to within the typed minute, one turn out.
+  double remainder = lambda2 - lambda1;
+  if (lambda2 < lambda1) remainder += 360;
+  d.wholeDays = std::floor((d.elapsedHours * 15 - remainder) / 360 + 0.5);
   d.nodeAdvance = d.wholeDays * 360 + (lambda2 - lambda1);
   if (lambda2 < lambda1) d.nodeAdvance += 360;
 

@@ -9,7 +9,7 @@ struct Derivation {
   long long orbitCount = 0;      // orbits from the first crossing to the second
   long long dayCount = 0;        // calendar days between the crossings' dates
   double elapsedHours = 0;
-  double wholeDays = 0;          // whole days in elapsedHours, fraction dropped toward zero
+  double wholeDays = 0;          // full turns of the node, nearest the Earth's turn meanwhile
   double nodeAdvance = 0;        // westward node advance between the crossings, degrees
   double periodMinutes = 0;
   double precessionPerOrbit = 0; // degrees per orbit

@@ -13,7 +13,7 @@ void Show(Console& console, std::string_view text) {
   errno = 0;
   console.out << text << std::flush;
   if (!console.out) {
-    // Nothing more can be shown; the exit status alone tells what happened.
+    // Nothing more can be shown here; the run's end tells it on standard error as well.
     int error = errno ? errno : EIO;
     RuntimeError(error == ENOSPC ? diskFullCode : error, "screen");
   }
@@ -32,6 +32,14 @@ std::string TakeDesignator(Console& console) {
   std::string designator = line.substr(0, designatorMaxLength);
   for (char& c : designator)
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  // Blanks around it would give a file name VELTA is never asked for.
+  size_t first = designator.find_first_not_of(" \t");
+  if (first == std::string::npos) return {};
+  size_t last = designator.find_last_not_of(" \t");
+  designator = designator.substr(first, last - first + 1);
+  // VELTA names its rows file after the designator: it must have room for "VELTA.TMP".
+  if (designator.size() > designatorFileLength)
+    FileError(ENAMETOOLONG, PrintableText(designator + ".DAT"));
   return designator;
 }
 
@@ -43,7 +51,7 @@ struct Entry {
 };
 
 constexpr Entry orbitEntry = {"Enter orbit #:  ", "orbit #", int16Low, int16High};
-constexpr Entry longitudeEntry = {"Enter long:     ", "longitude", 0, 0};
+constexpr Entry longitudeEntry = {"Enter long:     ", "longitude", 0, 360};
 constexpr Entry letterEntry = {"E or W:         ", "E or W", 0, 0};
 constexpr Entry yearEntry = {"Enter Year [YYYY]:    ", "year", 1901, 2099};
 constexpr Entry monthEntry = {"Enter month:    ", "month", 1, 12};
@@ -74,12 +82,16 @@ int TakeWhole(Console& console, const std::string& which, const Entry& entry) {
   }
 }
 
+// A real, asked again until it lies in the entry's range (both ends taken).
 double TakeReal(Console& console, const std::string& which, const Entry& entry) {
   std::string place = Place(which, entry);
-  Show(console, entry.prompt);
-  std::optional<double> real = ParseReal(TakeWord(console, place));
-  if (!real) RuntimeError(notANumberCode, place);
-  return *real;
+  for (;;) {
+    Show(console, entry.prompt);
+    std::optional<double> real = ParseReal(TakeWord(console, place));
+    if (!real) RuntimeError(notANumberCode, place);
+    if (*real >= static_cast<double>(entry.low) && *real <= static_cast<double>(entry.high))
+      return *real;
+  }
 }
 
 // The first character of the answer, made a capital; asked again until it is E or W.

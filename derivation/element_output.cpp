@@ -1,11 +1,14 @@
 #include "element_output.h"
 
+#include "dialogue.h"
 #include "element_file.h"
 #include "file_steps.h"
 #include "runtime_error.h"
 
 #include <cerrno>
 #include <unistd.h>
+
+static const std::string watchName = "WATCH.DAT";
 
 std::string ElementFileName(const std::string& designator) { return designator + ".DAT"; }
 
@@ -21,21 +24,43 @@ int DesignatorFileError(const std::string& folder, const std::string& designator
   long nameMax = ::pathconf(folder.c_str(), _PC_NAME_MAX);
   if (nameMax <= 0) nameMax = 255;
   if (ElementFileName(designator).size() > static_cast<size_t>(nameMax)) return ENAMETOOLONG;
-  // The watch list is open for this very dialogue: its block must not be overwritten by
-  // an element file.
+  // The element file would be the watch list itself.
   if (designator == "WATCH") return EBUSY;
   return 0;
 }
 
-void MakeElementFileReady(Replacement& elementFile, const std::string& folder,
-                          const std::string& designator) {
-  if (int error = DesignatorFileError(folder, designator)) FileError(error, Place(designator));
-  StartReplace(elementFile, folder + "/" + ElementFileName(designator), Place(designator));
+void CheckElementFile(const std::string& folder, const std::string& designator) {
+  int error = DesignatorFileError(folder, designator);
+  if (!error) error = CheckReplace(folder + "/" + ElementFileName(designator));
+  if (error) FileError(error, Place(designator));
 }
 
-void WriteElementFile(Replacement& elementFile, const std::string& designator,
-                      const ElementSet& elements) {
+void SaveElementsAndWatchList(Console& console, const std::string& folder,
+                              const std::string& designator, const ElementSet& elements,
+                              const WatchValues& values) {
+  FolderLock lock;
+  TakeFolderLock(console, lock, folder);
+  RemoveStaleTemporaries(folder, temporaryPrefix);
+
+  // The temporaries abort themselves on every early way out of this function.
+  Replacement elementFile, watchFile;
+  std::string elementPlace = Place(designator);
+  StartReplace(elementFile, folder + "/" + ElementFileName(designator), elementPlace);
   for (const std::string& line : ElementFileLines(designator, elements))
-    ReplaceLine(elementFile, line, Place(designator));
-  FinishReplace(elementFile, Place(designator));
+    ReplaceLine(elementFile, line, elementPlace);
+
+  Show(console, " Updating Watch.dat file \n");
+  std::string watchPath = folder + "/" + watchName;
+  StartReplace(watchFile, watchPath, watchName);
+  int error;
+  if (StreamWatchUpdate(watchPath, watchFile, designator, values)) {
+    error = CommitReplace({&elementFile, &watchFile}, Durability::durable);
+  } else {
+    AbortReplace(watchFile);
+    error = CommitReplace({&elementFile}, Durability::durable);
+    if (!error)
+      Show(console, " Satellite " + PrintableText(designator) +
+                        " is not in WATCH.DAT; the watch list is left unchanged.\n");
+  }
+  if (error) WriteError(error, elementFile.error ? elementPlace : watchName);
 }

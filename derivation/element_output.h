@@ -1,10 +1,10 @@
-// The satellite's element file <designator>.DAT: made ready when the designator is known,
-// written whole after the derivation. Until the last line is written and flushed, an
-// earlier file of that name keeps its content.
+// The satellite's element file <designator>.DAT and the final write of a dialogue: the
+// element file and the watch list replaced together, or neither.
 #pragma once
 
+#include "console.h"
 #include "element_file.h"
-#include "text_file.h"
+#include "watch_list.h"
 
 #include <string>
 
@@ -16,10 +16,14 @@ std::string ElementFileName(const std::string& designator);
 // ".DAT" is added, or naming the watch list itself.
 int DesignatorFileError(const std::string& folder, const std::string& designator);
 
-// Makes the temporary ready; a designator that cannot name a file ends the run here.
-void MakeElementFileReady(Replacement& elementFile, const std::string& folder,
-                          const std::string& designator);
+// At the designator step: a designator whose element file could not be written (a folder
+// of that name, a name the system refuses, a file you may not write) ends the run here.
+// Nothing is created.
+void CheckElementFile(const std::string& folder, const std::string& designator);
 
-// Writes the 18 lines and puts the file in place of any earlier one.
-void WriteElementFile(Replacement& elementFile, const std::string& designator,
-                      const ElementSet& elements);
+// Holding the folder's lock, writes the 18 lines of the element file and the updated watch
+// list to temporaries and puts both in place. A designator with no block in the list has
+// its element file replaced and leaves the list as it was.
+void SaveElementsAndWatchList(Console& console, const std::string& folder,
+                              const std::string& designator, const ElementSet& elements,
+                              const WatchValues& values);

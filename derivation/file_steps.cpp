@@ -1,41 +1,31 @@
 #include "file_steps.h"
 
+#include "dialogue.h"
 #include "runtime_error.h"
 
 #include <cerrno>
-#include <csignal>
-#include <cstring>
-#include <fcntl.h>
-#include <unistd.h>
 
-void OpenWatchList(WatchList& watch, const std::string& path, const std::string& place) {
-  DropWatchList(watch);
+void CheckWatchList(const std::string& path, const std::string& place) {
   if (int error = CheckReadable(path)) FileError(error, place);
-  watch.path = path;
 }
 
-std::string ReadAndCloseWatchList(WatchList& watch, const std::string& place) {
-  std::string content;
-  if (int error = ReadWholeFile(watch.path, content)) FileError(error, place);
-  watch.path.clear();
-  return content;
+void TakeFolderLock(Console& console, FolderLock& lock, const std::string& folder) {
+  int error = TryLockFolder(lock, folder);
+  if (error == EWOULDBLOCK) {
+    Show(console, " Another NODEFIT is updating WATCH.DAT here; waiting for it to finish.\n");
+    error = WaitLockFolder(lock, folder);
+  }
+  if (error) FileError(error, "WATCH.DAT, lock");
 }
-
-void DropWatchList(WatchList& watch) { watch.path.clear(); }
 
 void StartReplace(Replacement& replace, const std::string& path, const std::string& place) {
-  if (int error = BeginReplace(replace, path, ".nodefit-")) FileError(error, place);
+  if (int error = BeginReplace(replace, path, temporaryPrefix)) FileError(error, place);
+}
+
+void ReplaceText(Replacement& replace, const std::string& text, const std::string& place) {
+  if (int error = WriteReplace(replace, text)) WriteError(error, place);
 }
 
 void ReplaceLine(Replacement& replace, const std::string& line, const std::string& place) {
-  if (int error = WriteReplace(replace, line + "\r\n")) WriteError(error, place);
-}
-
-void FinishReplace(Replacement& replace, const std::string& place) {
-  int error = CommitReplace({&replace}, Durability::durable);
-  if (error) WriteError(error, place);
-}
-
-void DropReplace(Replacement& replace) {
-  AbortReplace(replace);
+  ReplaceText(replace, line + "\r\n", place);
 }

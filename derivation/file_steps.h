@@ -1,28 +1,24 @@
 // The file operations of one dialogue, each checked: a failure ends the run with the fatal
-// report, naming the file. Every step goes through the file fault seam, so tests can fail
-// each one in turn.
+// report, naming the file. Every step goes through the file layer's fault seam, so tests
+// can fail each one in turn.
 #pragma once
 
+#include "console.h"
 #include "text_file.h"
 
 #include <string>
 
-// The watch list as the dialogue holds it: opened for reading when the dialogue starts,
-// read and closed by the update.
-struct WatchList {
-  std::string path;
-};
+// The names NODEFIT gives its temporaries; a run that holds the folder's lock removes any
+// it finds, left there by a run that was killed.
+inline constexpr const char* temporaryPrefix = ".nodefit-";
 
-void OpenWatchList(WatchList& watch, const std::string& path, const std::string& place);
-// Reads the whole list from its beginning and closes it.
-std::string ReadAndCloseWatchList(WatchList& watch, const std::string& place);
-// For an early end: closes the list if it is still open.
-void DropWatchList(WatchList& watch);
+// At the dialogue's start: a watch list that cannot be read ends the run here.
+void CheckWatchList(const std::string& path, const std::string& place);
 
-// A durable replacement that ends the run when a step fails. A file the owner has made
-// read-only is refused, as creating it anew would be.
+// One operator at a time: takes the folder's lock, telling the operator when another
+// NODEFIT holds it and waiting until it is free.
+void TakeFolderLock(Console& console, FolderLock& lock, const std::string& folder);
+
 void StartReplace(Replacement& replace, const std::string& path, const std::string& place);
+void ReplaceText(Replacement& replace, const std::string& text, const std::string& place);
 void ReplaceLine(Replacement& replace, const std::string& line, const std::string& place);
-void FinishReplace(Replacement& replace, const std::string& place);
-// For an early end: removes the temporary, leaving the old file as it was.
-void DropReplace(Replacement& replace);

@@ -21,6 +21,6 @@ int main(int argc, char** argv) {
   if (std::optional<int> status = AnswerHelpOrVersion(args, "NODEFIT", usage, std::cout))
     return *status;
   Console console{std::cin, std::cout, ::isatty(STDIN_FILENO) != 0, ::isatty(STDOUT_FILENO) != 0,
-                  STDIN_FILENO};
+                  STDIN_FILENO, &std::cerr};
   return RunNodefit(console, ".");
 }

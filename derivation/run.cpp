@@ -10,21 +10,14 @@
 #include <ostream>
 
 namespace {
-// What a dialogue may hold open when the run ends early.
-struct FilesInHand {
-  WatchList watch;
-  Replacement elementFile;
-  Replacement watchFile;
-};
-
-// One satellite, from the watch list test to the repeat question. True to go on.
-bool ProcessSatellite(Console& console, const std::string& folder, FilesInHand& files) {
+// One satellite, from the watch list test to the repeat question. True to go on. No file
+// is written before both crossings are taken and the elements derived.
+bool ProcessSatellite(Console& console, const std::string& folder) {
   if (!FileExists(folder, "WATCH.DAT")) throw ProgramStop{0, " File WATCH.DAT not found.\n"};
-  std::string watchPath = folder + "/WATCH.DAT";
-  OpenWatchList(files.watch, watchPath, "WATCH.DAT");
+  CheckWatchList(folder + "/WATCH.DAT", "WATCH.DAT");
 
   std::string designator = TakeDesignator(console);
-  MakeElementFileReady(files.elementFile, folder, designator);
+  CheckElementFile(folder, designator);
 
   Show(console, "FIRST ORBIT:\n\n");
   CrossingEntry first = TakeCrossing(console, "first orbit");
@@ -36,27 +29,23 @@ bool ProcessSatellite(Console& console, const std::string& folder, FilesInHand& 
                                       second.typed, second.westLongitude);
   ElementSet elements{first.typed, second.typed, derived.periodMinutes,
                       derived.precessionPerOrbit, derived.meanMotion};
-  WriteElementFile(files.elementFile, designator, elements);
-
   WatchValues values{first.typed.orbit, watchLongitude, derived.epochDay, derived.meanMotion};
-  UpdateWatchList(console, files.watch, files.watchFile, watchPath, designator, values);
+  SaveElementsAndWatchList(console, folder, designator, elements, values);
   return AskAnother(console);
 }
 }  // namespace
 
 int RunNodefit(Console& console, const std::string& folder) {
-  FilesInHand files;
   RemoveTemporariesOnSignals();
   try {
-    while (ProcessSatellite(console, folder, files)) {
+    while (ProcessSatellite(console, folder)) {
     }
     return 0;
   } catch (const ProgramStop& stop) {
-    // Old files stay as they were: only the temporaries go.
-    DropReplace(files.elementFile);
-    DropReplace(files.watchFile);
-    DropWatchList(files.watch);
+    // The temporaries in hand have removed themselves; the old files stay as they were.
     console.out << stop.message << std::flush;
+    // A screen that cannot be written must not swallow the report.
+    if (!console.out && console.err) *console.err << stop.message << std::flush;
     return stop.status;
   }
 }

@@ -1,12 +1,9 @@
 #include "watch_list.h"
 
-#include "dialogue.h"
-#include "element_file.h"
+#include "file_steps.h"
 #include "number_text.h"
+#include "runtime_error.h"
 
-#include <vector>
-
-static constexpr char endOfFileMark = '\x1a';
 static const std::string watchPlace = "WATCH.DAT";
 
 std::string WatchKey(std::string_view designator) {
@@ -15,49 +12,76 @@ std::string WatchKey(std::string_view designator) {
   return key;
 }
 
-// The lines up to an end-of-file mark; a line may end in CR LF or LF alone.
-static std::vector<std::string_view> WatchLines(std::string_view text) {
-  size_t mark = text.find(endOfFileMark);
-  if (mark != std::string_view::npos) text = text.substr(0, mark);
-  std::vector<std::string_view> lines;
-  LineCursor cursor{text};
-  std::string_view line;
-  while (NextLine(cursor, line)) lines.push_back(line);
-  return lines;
+WatchUpdate StartWatchUpdate(std::string_view designator, const WatchValues& values) {
+  WatchUpdate update;
+  update.key = WatchKey(designator);
+  update.values = IntegerField(values.orbit, 8) + "\r\n" + FixedField(values.watchLongitude, 8, 2) +
+                  "\r\n" + FixedField(values.epochDay, 8, 4) + "\r\n" +
+                  FixedField(values.meanMotion, 8, 5) + "\r\n";
+  return update;
+}
+
+void PassWatchPiece(WatchUpdate& update, std::string_view piece, bool lineEnds, std::string& out) {
+  if (update.atLineStart) {
+    ++update.line;
+    update.atLineStart = false;
+    // Only the first designator line from line 2 on is the block's; the header never is.
+    update.matching = update.line > 1 && !update.found;
+    update.matched = 0;
+  }
+  // The old value lines are dropped, whatever they hold.
+  bool dropped = update.toDrop > 0;
+  if (update.matching) {
+    const std::string& key = update.key;
+    update.matching = update.matched + piece.size() <= key.size() &&
+                      key.compare(update.matched, piece.size(), piece) == 0;
+    update.matched += piece.size();
+  }
+  if (!dropped) out.append(piece);
+  if (!lineEnds) return;
+
+  update.atLineStart = true;
+  if (dropped) {
+    --update.toDrop;
+    return;
+  }
+  out.append("\r\n");
+  if (update.matching && update.matched == update.key.size()) {
+    update.found = true;
+    update.toDrop = 4;
+    out.append(update.values);
+  }
 }
 
 std::optional<std::vector<std::string>> UpdatedWatchLines(std::string_view oldText,
                                                           std::string_view designator,
                                                           const WatchValues& values) {
-  std::vector<std::string_view> lines = WatchLines(oldText);
-  std::string key = WatchKey(designator);
-  size_t keyLine = 0;  // index of the designator line; the header line is never compared
-  for (size_t i = 1; i < lines.size() && keyLine == 0; ++i)
-    if (lines[i] == key) keyLine = i;
-  if (keyLine == 0) return std::nullopt;
-
-  std::vector<std::string> updated(lines.begin(), lines.begin() + static_cast<long>(keyLine) + 1);
-  updated.push_back(IntegerField(values.orbit, 8));
-  updated.push_back(FixedField(values.watchLongitude, 8, 2));
-  updated.push_back(FixedField(values.epochDay, 8, 4));
-  updated.push_back(FixedField(values.meanMotion, 8, 5));
-  // The old value lines are dropped, whatever they held.
-  for (size_t i = keyLine + 5; i < lines.size(); ++i) updated.emplace_back(lines[i]);
-  return updated;
+  oldText = oldText.substr(0, oldText.find(endOfFileMark));
+  WatchUpdate update = StartWatchUpdate(designator, values);
+  std::string out;
+  LineCursor cursor{oldText};
+  std::string_view line;
+  while (NextLine(cursor, line)) PassWatchPiece(update, line, true, out);
+  if (!update.found) return std::nullopt;
+  std::vector<std::string> lines;
+  LineCursor written{out};
+  while (NextLine(written, line)) lines.emplace_back(line);
+  return lines;
 }
 
-void UpdateWatchList(Console& console, WatchList& watch, Replacement& replace,
-                     const std::string& path, const std::string& designator,
-                     const WatchValues& values) {
-  Show(console, " Updating Watch.dat file \n");
-  std::string oldText = ReadAndCloseWatchList(watch, watchPlace);
-  std::optional<std::vector<std::string>> newLines = UpdatedWatchLines(oldText, designator, values);
-  if (!newLines) {
-    Show(console, " Satellite " + PrintableText(designator) +
-                      " is not in WATCH.DAT; the watch list is left unchanged.\n");
-    return;
+bool StreamWatchUpdate(const std::string& path, Replacement& replace,
+                       std::string_view designator, const WatchValues& values) {
+  LineReader reader;
+  if (int error = OpenLineReader(reader, path, endOfFileMark)) FileError(error, watchPlace);
+  WatchUpdate update = StartWatchUpdate(designator, values);
+  std::string out;
+  std::string_view piece;
+  bool lineEnds = false;
+  while (NextLinePiece(reader, piece, lineEnds)) {
+    PassWatchPiece(update, piece, lineEnds, out);
+    ReplaceText(replace, out, watchPlace);
+    out.clear();
   }
-  StartReplace(replace, path, watchPlace);
-  for (const std::string& line : *newLines) ReplaceLine(replace, line, watchPlace);
-  FinishReplace(replace, watchPlace);
+  if (int error = CloseLineReader(reader)) FileError(error, watchPlace);
+  return update.found;
 }

@@ -1,15 +1,17 @@
 // The watch list WATCH.DAT: a header line, then per satellite a designator line and four
 // value lines. The update replaces the four value lines of one satellite's block and
-// writes every other line back as it was read.
+// writes every other line back as it was read. The list passes through line by line, in
+// pieces, so that neither a long list nor a long line is ever held whole.
 #pragma once
 
-#include "console.h"
-#include "file_steps.h"
+#include "text_file.h"
 
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+inline constexpr char endOfFileMark = '\x1a';  // the text ends here; what follows is not read
 
 struct WatchValues {
   long long orbit = 0;        // the reference (first) crossing's orbit number
@@ -21,15 +23,29 @@ struct WatchValues {
 // The designator padded with blanks to 4 characters; a longer one stands as it is.
 std::string WatchKey(std::string_view designator);
 
+// The update as the old lines pass through it.
+struct WatchUpdate {
+  std::string key;
+  std::string values;    // the four new value lines, line ends included
+  long long line = 0;    // the number of the line in hand, 1 = the header
+  bool atLineStart = true;
+  bool matching = false; // the line in hand is still equal to the key so far
+  size_t matched = 0;    // characters of it compared
+  bool found = false;    // the designator line has been passed
+  int toDrop = 0;        // old value lines still to leave out
+};
+WatchUpdate StartWatchUpdate(std::string_view designator, const WatchValues& values);
+// Appends to `out` what the new list holds for one piece of an old line; lineEnds closes
+// the line. Lines of any length are carried through whole, each ended with CR LF.
+void PassWatchPiece(WatchUpdate& update, std::string_view piece, bool lineEnds, std::string& out);
+
 // The lines of the list rewritten for one satellite, without their line ends; nullopt
-// when no line from line 2 on is the designator's key. Reading stops at an end-of-file
-// mark; lines of any length and any number of lines are carried through whole.
+// when no line from line 2 on is the designator's key. Reading stops at an end-of-file mark.
 std::optional<std::vector<std::string>> UpdatedWatchLines(std::string_view oldText,
                                                           std::string_view designator,
                                                           const WatchValues& values);
 
-// Reads the list opened at the start of the dialogue, then rewrites it durably. A
-// designator missing from the list is told on the screen and leaves the list as it was.
-void UpdateWatchList(Console& console, WatchList& watch, Replacement& replace,
-                     const std::string& path, const std::string& designator,
-                     const WatchValues& values);
+// Streams the list at path through the update into `replace`. True when the designator's
+// block was found; a read or write failure ends the run with the fatal report.
+bool StreamWatchUpdate(const std::string& path, Replacement& replace,
+                       std::string_view designator, const WatchValues& values);

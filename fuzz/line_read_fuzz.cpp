@@ -54,7 +54,8 @@ static void CheckCappedLines(std::string_view text, const std::vector<std::strin
   FUZZ_REQUIRE(count == raw.size(), "every capped line is seen");
 }
 
-// Typed answers: ReadWord gives the first word of the first line that holds one.
+// Typed answers: ReadWord gives the first word of the first line that holds one, or the
+// empty word for one longer than wordKeep.
 static void CheckTypedWords(std::string_view text, const std::vector<std::string_view>& raw) {
   std::istringstream in{std::string(text)};
   std::ostringstream out;
@@ -68,7 +69,9 @@ static void CheckTypedWords(std::string_view text, const std::vector<std::string
       return;
     }
     FUZZ_REQUIRE(next < raw.size(), "a word comes from a line");
-    FUZZ_REQUIRE(*word == FirstWord(WithoutLineEnd(raw[next])).word, "the first word of the line");
+    std::string_view expected = FirstWord(WithoutLineEnd(raw[next])).word;
+    if (expected.size() > wordKeep) expected = {};  // too long to be a number: given empty
+    FUZZ_REQUIRE(*word == expected, "the first word of the line");
     ++next;
   }
 }

@@ -16,10 +16,8 @@ namespace fs = std::filesystem;
 using test_files::Slurp;
 
 static fs::path ScratchDir(const char* name) {
-  fs::path dir = fs::temp_directory_path() / (std::string("textfile-") + name + "-" + std::to_string(::getpid()));
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-  return dir;
+  std::string pattern = (fs::temp_directory_path() / (std::string("textfile-") + name + "-XXXXXX")).string();
+  return ::mkdtemp(pattern.data());
 }
 
 TEST(TextFile, LinesEndAtLfWithOrWithoutCr) {

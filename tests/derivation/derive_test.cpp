@@ -62,27 +62,54 @@ TEST(Derivation, DayCountAddsOnlyTheFirstMonthsLength) {
   }
 }
 
-TEST(Derivation, WholeDaysDropTheFractionTowardZero) {
+// The full turns are those that bring the node's advance nearest to the Earth's turn of 15
+// degrees an hour, halves upward.
+TEST(Derivation, FullTurnsFollowTheEarthsTurn) {
   struct Case {
+    const char* name;
     NodalCrossing first, second;
-    double elapsedHours, wholeDays;
+    double lambda1, lambda2, wholeDays, nodeAdvance;
   } cases[] = {
-      {At(1, 5, 10, 0, 0), At(2, 5, 8, 18, 0), -30, -1},  // not -2
-      {At(1, 3, 10, 12, 0), At(2, 3, 11, 11, 45), 23.75, 0},
-      {At(1, 3, 10, 12, 0), At(2, 3, 11, 12, 0), 24, 1},
-      {At(1, 1, 31, 23, 10), At(2, 2, 2, 0, 37), 25.45, 1},
+      {"23.75 hours, remainder 10", At(1, 3, 10, 12, 0), At(15, 3, 11, 11, 45), 100, 110, 1, 370},
+      {"equal longitudes 23 hours apart", At(1, 3, 10, 12, 0), At(15, 3, 11, 11, 0), 100, 100, 1, 360},
+      {"a day typed as 24 hours, node a hair short", At(100, 3, 10, 12, 0), At(114, 3, 11, 12, 0),
+       100.00, 99.93, 0, 359.93},
+      {"30 hours back", At(1, 5, 10, 0, 0), At(2, 5, 8, 18, 0), 10, 20, -1, -350},
+      {"exactly a half turn short: upward", At(1, 3, 10, 0, 0), At(2, 3, 10, 12, 0), 10, 190, 0, 180},
   };
   for (const Case& c : cases) {
-    Derivation d = DeriveElements(c.first, 10, 2025, c.second, 20);
-    EXPECT_NEAR(d.elapsedHours, c.elapsedHours, 1e-12);
-    EXPECT_EQ(d.wholeDays, c.wholeDays) << c.elapsedHours;
+    Derivation d = DeriveElements(c.first, c.lambda1, 2025, c.second, c.lambda2);
+    EXPECT_EQ(d.wholeDays, c.wholeDays) << c.name;
+    EXPECT_NEAR(d.nodeAdvance, c.nodeAdvance, 1e-9) << c.name;
   }
 }
 
+// Crossings a day, two days and a week apart, at whole days and a minute either side, with
+// a node that advances a hair less or a hair more than whole turns: the advance is always
+// the whole turns of the days plus or minus the hair, never a turn more or less.
+TEST(Derivation, CrossingsNearWholeDaysKeepTheirTurns) {
+  struct Span {
+    int days, orbits;
+  } spans[] = {{1, 14}, {2, 28}, {7, 99}};
+  for (const Span& span : spans)
+    for (int minute : {-1, 0, 1})
+      for (double hair : {-0.07, 0.07, -1e-6, 1e-6}) {
+        int at = 12 * 60 + span.days * 1440 + minute;  // minutes from 10 March 00:00
+        NodalCrossing first = At(1000, 3, 10, 12, 0);
+        NodalCrossing second = At(1000 + span.orbits, 3, 10 + at / 1440, at % 1440 / 60, at % 60);
+        double lambda1 = 100, lambda2 = 100 + hair;
+        Derivation d = DeriveElements(first, lambda1, 2025, second, lambda2);
+        ASSERT_NEAR(d.elapsedHours, span.days * 24 + minute / 60.0, 1e-9);
+        EXPECT_NEAR(d.nodeAdvance, span.days * 360 + hair, 1e-9)
+            << span.days << " days, minute " << minute << ", hair " << hair;
+        EXPECT_NEAR(d.precessionPerOrbit, (span.days * 360 + hair) / span.orbits, 1e-9);
+      }
+}
+
 TEST(Derivation, NodeAdvanceAddsATurnOnlyWhenTheNodeFallsBack) {
-  NodalCrossing first = At(1, 3, 10, 12, 0), second = At(2, 3, 12, 13, 0);  // 2 whole days
+  NodalCrossing first = At(1, 3, 10, 12, 0), second = At(2, 3, 12, 13, 0);  // 2 days, 1 hour
   EXPECT_EQ(DeriveElements(first, 100, 2025, second, 100).nodeAdvance, 720);
-  EXPECT_NEAR(DeriveElements(first, 100, 2025, second, 100 - 1e-9).nodeAdvance, 1080, 1e-6);
+  EXPECT_NEAR(DeriveElements(first, 100, 2025, second, 100 - 1e-9).nodeAdvance, 720, 1e-6);
   EXPECT_NEAR(DeriveElements(first, 100, 2025, second, 101).nodeAdvance, 721, 1e-12);
 }
 

@@ -135,7 +135,7 @@ TEST(Dialogue, LongitudeConventions) {
     double west, watch;
   } cases[] = {
       {"80", "W", 80, 280}, {"80", "e", 280, 80}, {"0", "E", 360, 0},
-      {"0", "W", 0, 360},   {"-10", "W", -10, 370},  // not range-tested
+      {"0", "W", 0, 360},   {"360", "W", 360, 0}, {"360", "E", 0, 360},
   };
   for (const Case& c : cases) {
     std::string typed = AnswersWith(1, c.longitude);
@@ -148,6 +148,19 @@ TEST(Dialogue, LongitudeConventions) {
   }
 }
 
+// A longitude outside 0 to 360 is asked again with the same prompt and no message.
+TEST(Dialogue, LongitudeOutsideATurnIsAskedAgain) {
+  Keyboard k(AnswersWith(1, "-123.45\n9999\n360.0001\n-0.0001\n359.99"));
+  CrossingEntry e = TakeCrossing(k.console, "first orbit");
+  EXPECT_DOUBLE_EQ(e.typed.longitude, 359.99);
+  std::string screen = prompts[0];
+  for (int i = 0; i < 5; ++i) screen += prompts[1];
+  for (int i = 2; i < 8; ++i) screen += prompts[i];
+  EXPECT_EQ(k.out.str(), screen);
+  EXPECT_EQ(StopOf("12345\n-5\n").status, 100);
+  EXPECT_EQ(StopOf("12345\n-5\n").message, "Runtime error 100 at first orbit, longitude.\n");
+}
+
 TEST(Dialogue, UnusableAnswersEndTheRunWithTheirCodeAndPlace) {
   struct Case {
     int at;
@@ -157,7 +170,7 @@ TEST(Dialogue, UnusableAnswersEndTheRunWithTheirCodeAndPlace) {
       {0, "abc", 106},    {0, "12.5", 106},   {0, "32768", 201}, {0, "-32769", 201},
       {1, "east", 106},   {1, "1e999", 106},  {1, "0x10", 106},  {3, "two", 106},
       {3, "99999", 201},  {4, "-40000", 201}, {5, "3rd", 106},   {6, "1e1", 106},
-      {7, "70000", 201},
+      {7, "70000", 201},  {0, std::string(4097, '1'), 106}, {1, std::string(4097, '1'), 106},
   };
   for (const Case& c : cases) {
     ProgramStop stop = StopOf(AnswersWith(c.at, c.answer));
@@ -167,9 +180,14 @@ TEST(Dialogue, UnusableAnswersEndTheRunWithTheirCodeAndPlace) {
     EXPECT_EQ(stop.message, std::string("Runtime error ") + code + " at first orbit, " +
                                 places[c.at] + ".\n");
   }
-  // Whole numbers at the edges of 16 bits are taken (the orbit number has no range of its own).
+  // Whole numbers at the edges of 16 bits are taken (the orbit number has no range of its
+  // own), and so is a word as long as a word may be.
   Keyboard k(AnswersWith(0, "-32768"));
   EXPECT_EQ(TakeCrossing(k.console, "x").typed.orbit, -32768);
+  Keyboard top(AnswersWith(0, "32767"));
+  EXPECT_EQ(TakeCrossing(top.console, "x").typed.orbit, 32767);
+  Keyboard longest(AnswersWith(0, std::string(4091, '0') + "32767"));
+  EXPECT_EQ(TakeCrossing(longest.console, "x").typed.orbit, 32767);
 }
 
 TEST(Dialogue, EndOfInputAtAnyEntryIsCode100) {
@@ -185,30 +203,43 @@ TEST(Dialogue, EndOfInputAtAnyEntryIsCode100) {
   EXPECT_EQ(StopOf("12345\n123.45\nW\n1900\n2100\n").status, 100);
 }
 
-TEST(Dialogue, DesignatorLettersBecomeCapitalsAndNothingElseChanges) {
+// Cut to 255 characters, made capitals, then the blanks and tabs around it taken off.
+TEST(Dialogue, DesignatorIsCutMadeCapitalsAndTrimmed) {
   struct Case {
     std::string typed, designator;
   } cases[] = {
       {"f10\n", "F10"},
-      {" f8\n", " F8"},
-      {"n11 x\t\n", "N11 X\t"},
+      {" f8\n", "F8"},
+      {"F8 \n", "F8"},
+      {"\t n11 x\t\n", "N11 X"},
       {"f8\r\n", "F8"},
       {"\xc3\xa4z\n", "\xc3\xa4Z"},
       {"\n", ""},
-      {std::string(300, 'a') + "\n", std::string(255, 'A')},
+      {" \t \n", ""},
+      {std::string(246, 'a') + "\n", std::string(246, 'A')},
+      {std::string(10, ' ') + std::string(246, 'a') + std::string(300, ' ') + "\n",
+       std::string(245, 'A')},  // the cut comes first
   };
   for (const Case& c : cases) {
     Keyboard k(c.typed);
-    EXPECT_EQ(TakeDesignator(k.console), c.designator);
+    EXPECT_EQ(TakeDesignator(k.console), c.designator) << c.typed.size();
     EXPECT_EQ(k.out.str(), "Enter Satellite Designator: F8, F9, F10, or N11: \n");
   }
-  Keyboard k("");
-  try {
-    TakeDesignator(k.console);
-    ADD_FAILURE() << "no stop";
-  } catch (const ProgramStop& stop) {
-    EXPECT_EQ(stop.status, 100);
-    EXPECT_EQ(stop.message, "Runtime error 100 at designator.\n");
+  struct Stop {
+    std::string typed;
+    int status;
+  } stops[] = {{"", 100}, {std::string(247, 'a') + "\n", 36}, {std::string(300, 'a') + "\n", 36}};
+  for (const Stop& c : stops) {
+    Keyboard k(c.typed);
+    try {
+      TakeDesignator(k.console);
+      ADD_FAILURE() << "no stop";
+    } catch (const ProgramStop& stop) {
+      EXPECT_EQ(stop.status, c.status);
+      if (c.status == 100) {
+        EXPECT_EQ(stop.message, "Runtime error 100 at designator.\n");
+      }
+    }
   }
 }
 

@@ -54,7 +54,7 @@ int Nodefit(const Scratch& s, const std::string& typed, const std::string& prefi
             const std::string& screen = "") {
   Put(s.root / "typed.txt", typed);
   std::string out = screen.empty() ? "'" + (s.root / "screen.txt").string() + "'" : screen;
-  std::string command = "cd '" + s.dir.string() + "' && " + prefix + " '" NODEFIT_PATH "' <'" +
+  std::string command = "cd '" + s.dir.string() + "' && timeout 60 " + prefix + " '" NODEFIT_PATH "' <'" +
                         (s.root / "typed.txt").string() + "' >" + out + " 2>&1";
   int raw = std::system(command.c_str());
   return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
@@ -170,15 +170,16 @@ TEST(NodefitExecutable, FullDiskIsCode101AndLosesNothing) {
   EXPECT_TRUE(s.Screen().ends_with("Runtime error 101 at F8.DAT.\n")) << s.Screen();
   EXPECT_EQ(Snapshot(s.dir), before);
 
-  // Room for the element file only: the watch list's rewrite fails and the old list stays.
+  // Room for the element file only: the watch list's temporary cannot be written, and
+  // neither file is replaced.
   fs::remove(s.dir / "F8.DAT");
   fs::remove(s.dir / "filler");
   fill(1);
   EXPECT_EQ(Nodefit(s, Fixture("worked.typed")), 101);
   EXPECT_TRUE(s.Screen().ends_with("Runtime error 101 at WATCH.DAT.\n")) << s.Screen();
   EXPECT_EQ(Slurp(s.dir / "WATCH.DAT"), Fixture("WATCH.before"));
-  EXPECT_EQ(Slurp(s.dir / "F8.DAT"), Fixture("F8.DAT"));
-  EXPECT_EQ(Snapshot(s.dir).size(), 3u);  // no temporary left
+  EXPECT_FALSE(fs::exists(s.dir / "F8.DAT"));
+  EXPECT_EQ(Snapshot(s.dir).size(), 2u);  // no temporary left
 }
 
 TEST(NodefitExecutable, ScreenOnAFullDeviceIsCode101) {
@@ -220,45 +221,7 @@ TEST(NodefitExecutable, UnwritableFolderAndWriteProtectedFiles) {
     if (std::string(c.name) == "unreadable watch list") {
       EXPECT_EQ(s.Screen(), c.report);  // nothing is asked
     }
-    if (std::string(c.name) == "write-protected watch list") {
-      before["F8.DAT"] = Fixture("F8.DAT");  // the element file was written before the list
-    }
     EXPECT_EQ(Snapshot(s.dir), before) << c.name;
   }
 }
 
-TEST(NodefitExecutable, InterruptInTheDialogueRemovesTheTemporary) {
-  for (int signalNumber : {SIGINT, SIGTERM, SIGHUP}) {
-    Scratch s("signal");
-    Put(s.dir / "WATCH.DAT", Fixture("WATCH.before"));
-    Put(s.dir / "F8.DAT", "OLD\r\n");
-    auto before = Snapshot(s.dir);
-    int keyboard[2];
-    ASSERT_EQ(::pipe(keyboard), 0);
-    pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      ::dup2(keyboard[0], STDIN_FILENO);
-      ::close(keyboard[1]);
-      int screen = ::open("/dev/null", O_WRONLY);
-      ::dup2(screen, STDOUT_FILENO);
-      if (::chdir(s.dir.c_str()) == 0) ::execl(NODEFIT_PATH, NODEFIT_PATH, nullptr);
-      ::_exit(127);
-    }
-    ::close(keyboard[0]);
-    // The operator has typed the designator and is still at the first crossing.
-    ASSERT_EQ(::write(keyboard[1], "f8\n12345\n", 9), 9);
-    bool ready = false;
-    for (int wait = 0; wait < 500 && !ready; ++wait) {
-      ready = Snapshot(s.dir).size() == 3;  // the temporary has appeared
-      if (!ready) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    EXPECT_TRUE(ready);
-    ::kill(child, signalNumber);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    ::close(keyboard[1]);
-    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signalNumber) << status;
-    EXPECT_EQ(Snapshot(s.dir), before) << signalNumber;
-  }
-}

@@ -196,12 +196,15 @@ TEST(Run, FatalAnswersAndDerivationsLeaveTheOldFilesAsTheyWere) {
     const char* answer;
     int status;
     const char* report;
+    size_t line2 = 0;    // a second answer replaced, when not 0
+    const char* answer2 = "";
   } cases[] = {
       {1, "twelve", 106, "Runtime error 106 at first orbit, orbit #.\n"},
       {10, "1e400", 106, "Runtime error 106 at second orbit, longitude.\n"},
       {13, "40000", 201, "Runtime error 201 at second orbit, month.\n"},
       {9, "12345", 200, "Runtime error 200 at derivation, orbit count.\n"},
-      {10, "123.45", 200, "Runtime error 200 at derivation, precession.\n"},  // no node advance
+      // No node advance: equal longitudes less than half a day apart.
+      {10, "123.45", 200, "Runtime error 200 at derivation, precession.\n", 14, "15"},
   };
   for (const Case& c : cases) {
     Scratch s("fatal");
@@ -209,6 +212,7 @@ TEST(Run, FatalAnswersAndDerivationsLeaveTheOldFilesAsTheyWere) {
     auto before = Snapshot(s.dir);
     std::vector<std::string> lines = TypedLines();
     lines[c.line] = c.answer;
+    if (c.line2) lines[c.line2] = c.answer2;
     Outcome o = RunIn(s, Join(lines, lines.size()));
     EXPECT_EQ(o.status, c.status) << c.answer;
     EXPECT_TRUE(o.screen.ends_with(c.report)) << o.screen;
@@ -223,6 +227,8 @@ TEST(Run, DesignatorThatCannotNameAFileEndsAtTheDesignatorStep) {
     std::string place;
   } cases[] = {
       {"", ENOENT, ".DAT"},
+      {" \t ", ENOENT, ".DAT"},
+      {std::string(247, 'x'), ENAMETOOLONG, std::string(60, 'X') + "..."},
       {".", EISDIR, "..DAT"},
       {"..", EISDIR, "...DAT"},
       {"a/b", EINVAL, "A/B.DAT"},
@@ -245,13 +251,18 @@ TEST(Run, DesignatorThatCannotNameAFileEndsAtTheDesignatorStep) {
     EXPECT_EQ(o.screen, designatorPrompt + "Runtime error " + code + " at " + c.place + ".\n");
     EXPECT_EQ(Snapshot(s.dir), before) << c.place;
   }
-  // The longest name that fits is taken.
-  Scratch s("designator-long");
-  Prepare(s);
-  std::vector<std::string> lines = TypedLines();
-  lines[0] = std::string(251, 'x');
-  EXPECT_EQ(RunIn(s, Join(lines, lines.size())).status, 0);
-  EXPECT_TRUE(fs::exists(s.dir / (std::string(251, 'X') + ".DAT")));
+  // The longest designator VELTA can name a rows file after is taken, and the blanks
+  // around a designator never reach the file name.
+  for (const std::string& typed : {std::string(246, 'x'), std::string("f8 ")}) {
+    Scratch s("designator-long");
+    Prepare(s);
+    std::vector<std::string> lines = TypedLines();
+    lines[0] = typed;
+    EXPECT_EQ(RunIn(s, Join(lines, lines.size())).status, 0);
+    std::string name = typed == "f8 " ? "F8" : std::string(246, 'X');
+    EXPECT_EQ(Slurp(s.dir / (name + ".DAT")).substr(0, name.size() + 2), name + "\r\n");
+    EXPECT_EQ(Snapshot(s.dir).size(), typed == "f8 " ? 2u : 3u);
+  }
 }
 
 TEST(Run, SatelliteMissingFromTheListKeepsTheListAndGoesOn) {

@@ -93,9 +93,8 @@ TEST(NodefitFaults, TheWriteOfEachLineFailingInTurn) {
       std::string report = std::string("Runtime error 027 at ") + limit.failingFile + ".\n";
       EXPECT_EQ(o.status, 27) << limit.bytes;
       EXPECT_TRUE(o.screen.ends_with(report)) << limit.bytes << ": " << o.screen;
-      // The element file is written and in place before the watch list is rewritten.
-      std::string elements = std::string(limit.failingFile) == "F8.DAT" ? oldElements : fresh.elements;
-      EXPECT_EQ(after, (std::map<std::string, std::string>{{"F8.DAT", elements}, {"WATCH.DAT", oldWatch}}))
+      // Both files are replaced together or not at all.
+      EXPECT_EQ(after, (std::map<std::string, std::string>{{"F8.DAT", oldElements}, {"WATCH.DAT", oldWatch}}))
           << "limit " << limit.bytes;
     }
     DropScratch(s);
@@ -150,7 +149,6 @@ TEST(NodefitFaults, KilledAtRandomMomentsDuringTheRewrite) {
 }
 
 TEST(NodefitFaults, WriteProtectedWatchList) {
-  NewFiles fresh = Reference();
   Scratch s = MakeScratch("read-only");
   Prepare(s);
   std::filesystem::permissions(s.station / "WATCH.DAT", std::filesystem::perms(0444));
@@ -160,7 +158,7 @@ TEST(NodefitFaults, WriteProtectedWatchList) {
   ChildOutcome o = RunChild(plan);
   EXPECT_EQ(o.status, 13);
   EXPECT_TRUE(o.screen.ends_with("Runtime error 013 at WATCH.DAT.\n")) << o.screen;
-  EXPECT_EQ(Snapshot(s), (std::map<std::string, std::string>{{"F8.DAT", fresh.elements}, {"WATCH.DAT", oldWatch}}));
+  EXPECT_EQ(Snapshot(s), (std::map<std::string, std::string>{{"F8.DAT", oldElements}, {"WATCH.DAT", oldWatch}}));
   DropScratch(s);
 }
 
