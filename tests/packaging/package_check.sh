@@ -8,6 +8,7 @@
 # deb      the Debian package from cpack: its control fields and file list, then the
 #          programs run from the unpacked package.
 # manual   both manual pages format without a single warning and document every exit status.
+# trust    the README and both manual pages carry docs/accuracy-summary.md word for word.
 #
 # Exit status 0 when the check passes, 1 when it fails, 77 when a tool it needs is missing.
 set -euo pipefail
@@ -258,8 +259,44 @@ check_manual() {
   [ -n "${code:-}" ] || fail "no fatal report codes found in derivation/runtime_error.h"
 }
 
+# The words of a text, one to a line, with the markup of Markdown or of a manual page taken
+# off, so that the same text reads the same from either.
+markdown_words() {
+  sed -e '/^## /d' -e '/^|---/d' -e 's/[|`]/ /g' | tr -s ' \t\r\n' '\n' | sed '/^$/d'
+}
+manual_words() {
+  sed -e '/^\.\([BI]\|[BIR][BIR]\) /!{/^\./d}' \
+      -e 's/^\.[BIR][BIR] \([^ ]*\) \(.*\)$/\1\2/' -e 's/^\.[BI] //' \
+      -e 's/\\-/-/g' -e 's/\\&//g' -e "s/\\\\(aq/'/g" |
+    tr -s ' \t\r\n' '\n' | sed '/^$/d'
+}
+
+same_words() {  # same_words WORDS-FILE SUMMARY-WORDS-FILE WHERE
+  if [ ! -s "$1" ]; then
+    fail "$3 has no section on how far to trust a listing"
+  elif ! cmp -s "$1" "$2"; then
+    fail "$3 does not say what docs/accuracy-summary.md says on how far to trust a listing"
+    diff "$2" "$1" | head -20 >&2 || true
+  fi
+}
+
+check_trust() {
+  start_scratch
+  markdown_words <"$source/docs/accuracy-summary.md" >"$scratch/summary"
+  sed -n '/^## How far to trust a listing$/,/^## /{/^## How far/d;/^## /d;p}' "$source/README.md" |
+    markdown_words >"$scratch/readme"
+  same_words "$scratch/readme" "$scratch/summary" README.md
+  local page
+  for page in VELTA NODEFIT; do
+    sed -n '/^\.SH "\?HOW FAR TO TRUST A LISTING"\?$/,/^\.SH /{/^\.SH /d;p}' \
+      "$source/man/$page.1" | manual_words >"$scratch/$page"
+    same_words "$scratch/$page" "$scratch/summary" "$page.1"
+  done
+}
+
 case $what in
   install) check_install ;;
+  trust) check_trust ;;
   deb) check_deb ;;
   manual) check_manual ;;
   *) echo "unknown check $what" >&2; exit 2 ;;
