@@ -455,10 +455,11 @@ TEST(Run, HelpAndVersionAnswerAndEndBeforeAnyFile) {
     s.WriteElements("F8.DAT", Sample());
     Outcome o = RunIn(s, c.args, "45\n-75\n");
     EXPECT_EQ(o.status, c.status) << c.args[0];
-    if (c.status == 0)
+    if (c.status == 0) {
       EXPECT_EQ(o.screen, c.screen) << c.args[0];
-    else
+    } else {
       EXPECT_EQ(o.screen.substr(0, o.screen.find('\n') + 1), c.screen) << c.args[0];
+    }
     EXPECT_EQ(s.FileCount(), 1u) << c.args[0];
   }
 }
