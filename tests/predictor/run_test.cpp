@@ -228,8 +228,12 @@ TEST(Run, AReportFileThatCannotBeWrittenIsReported) {
     Outcome o = RunIn(s, {"F8"}, "45\n-75\n");
     EXPECT_EQ(o.status, 1) << c.told;
     EXPECT_TRUE(o.screen.ends_with(c.told)) << o.screen;
-    if (!fs::is_directory(s.dir / "VELTA.OUT")) EXPECT_EQ(Slurp(s.dir / "VELTA.OUT"), c.header);
-    if (fs::is_regular_file(s.dir / "F8VELTA.TMP")) EXPECT_EQ(Slurp(s.dir / "F8VELTA.TMP"), c.rows);
+    if (!fs::is_directory(s.dir / "VELTA.OUT")) {
+      EXPECT_EQ(Slurp(s.dir / "VELTA.OUT"), c.header);
+    }
+    if (fs::is_regular_file(s.dir / "F8VELTA.TMP")) {
+      EXPECT_EQ(Slurp(s.dir / "F8VELTA.TMP"), c.rows);
+    }
     EXPECT_EQ(s.FileCount(), 3u);
   }
 
@@ -275,7 +279,9 @@ TEST(Run, AFailureAtAnyReportStepLeavesBothOldFiles) {
     bool rowsRenamed = rows == newRows;
     EXPECT_TRUE(rowsRenamed || rows == "old rows\r\n") << step;
     EXPECT_EQ(header, "old header\r\n") << step;
-    if (rowsRenamed) EXPECT_NE(o.screen.find("VELTA.OUT"), std::string::npos) << o.screen;
+    if (rowsRenamed) {
+      EXPECT_NE(o.screen.find("VELTA.OUT"), std::string::npos) << o.screen;
+    }
     ASSERT_LT(step, 50);
   }
   EXPECT_GE(failures, 6);  // open, write and close of each temporary at the least

@@ -400,7 +400,9 @@ TEST(HostileInput, VeltaElementFileThatIsNoPlainFile) {
       fs::path path = s.station / name;
       if (kind == regular || kind == unreadable) Put(path, f8);
       if (kind == unreadable) fs::permissions(path, fs::perms::none);
-      if (kind == fifo) ASSERT_EQ(::mkfifo(path.c_str(), 0666), 0);
+      if (kind == fifo) {
+        ASSERT_EQ(::mkfifo(path.c_str(), 0666), 0);
+      }
       if (kind == zeroLink) fs::create_symlink("/dev/zero", path);
       if (kind == folder) fs::create_directory(path);
     }
