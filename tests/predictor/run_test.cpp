@@ -1,4 +1,5 @@
 // Whole runs of VELTA in-process: a scratch folder, typed answers and a fixed clock.
+#include "command_line.h"
 #include "element_file.h"
 #include "run.h"
 #include "text_file.h"
@@ -430,5 +431,41 @@ TEST(Run, TheTurnOfTheYear) {
     EXPECT_EQ(o.status, 0) << c.name;
     EXPECT_EQ(o.screen.starts_with(warning), c.warned) << c.name;
     EXPECT_EQ(Slurp(s.dir / "F8VELTA.TMP"), c.rows) << c.name;
+  }
+}
+
+// Only the exact words --help and --version, as the first argument, change its meaning: they
+// answer before any file is looked at. Every other spelling names an element file.
+TEST(Run, HelpAndVersionAnswerAndEndBeforeAnyFile) {
+  const std::string usage =
+      "Usage: VELTA DESIGNATOR    the passes near the station, from DESIGNATOR.DAT\n"
+      "       VELTA --help        this text\n"
+      "       VELTA --version     the program's name and release number\n"
+      "The dialogue, the files and the exit statuses: man VELTA\n";
+  const std::string version = std::string("VELTA ") + programVersion + "\n";
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    std::string screen;  // the whole screen, or for status 1 its first line
+  } cases[] = {
+      {{"--help"}, 0, usage},
+      {{"--version"}, 0, version},
+      {{"--help", "F8"}, 0, usage},
+      {{"--version", "--help"}, 0, version},
+      {{"--Help"}, 1, "Warning....--Help.DAT not found!  ** Program Halted **\n"},
+      {{"-h"}, 1, "Warning....-h.DAT not found!  ** Program Halted **\n"},
+      {{"--version "}, 1, "Warning....--version .DAT not found!  ** Program Halted **\n"},
+  };
+  for (const auto& c : cases) {
+    Scratch s("help");
+    s.WriteElements("F8.DAT", Sample());
+    Outcome o = RunIn(s, c.args, "45\n-75\n");
+    EXPECT_EQ(o.status, c.status) << c.args[0];
+    if (c.status == 0) {
+      EXPECT_EQ(o.screen, c.screen) << c.args[0];
+    } else {
+      EXPECT_EQ(o.screen.substr(0, o.screen.find('\n') + 1), c.screen) << c.args[0];
+    }
+    EXPECT_EQ(s.FileCount(), 1u) << c.args[0];
   }
 }
