@@ -1,11 +1,17 @@
 #!/usr/bin/env bash
 # Builds VELTA (the release preset) and runs one prediction from the sample element file in a
 # scratch folder, answering the station prompts with 45 N, 75 W, then shows the two report
-# files. The scratch folder goes when the script ends.
+# files. The scratch folder goes when the script ends, however it ends. The Debian packages
+# the build needs are installed first when run as root; otherwise their apt-get line is
+# printed and nothing is built.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
-export CMAKE_BUILD_PARALLEL_LEVEL=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
 cd "$top"
+. tools/debian-packages.sh
+mapfile -t need < <(missing_build_packages)
+install_or_stop "${need[@]}"
+
+export CMAKE_BUILD_PARALLEL_LEVEL=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
 cmake --preset release >/dev/null
 cmake --build --preset release --target VELTA >/dev/null
 scratch=$(mktemp -d)

@@ -1,5 +1,6 @@
 #include "predictor/run.h"
 
+#include "common/command_line.h"
 #include "predictor/elements.h"
 #include "predictor/report.h"
 #include "predictor/search.h"
@@ -9,10 +10,20 @@
 
 #include <ostream>
 
+namespace {
+const char usage[] =
+    "Usage: VELTA DESIGNATOR    the passes near the station, from DESIGNATOR.DAT\n"
+    "       VELTA --help        this text\n"
+    "       VELTA --version     the program's name and release number\n"
+    "The dialogue, the files and the exit statuses: man VELTA\n";
+}  // namespace
+
 int RunVelta(const std::vector<std::string>& args, const ClockReading& clock, Console& console,
              const std::string& folder) {
   VeltaRun run;
   run.time = ClockDayOfYear(clock);  // the clock is placed before the argument is looked at
+  if (std::optional<int> status = AnswerHelpOrVersion(args, "VELTA", usage, console.out))
+    return *status;
   if (args.empty() || args[0].empty()) {
     console.out << "Use VELTA F* to run program! * = 8 or 10\n" << std::flush;
     return 2;

@@ -8,6 +8,7 @@
 # deb      the Debian package from cpack: its control fields and file list, then the
 #          programs run from the unpacked package.
 # manual   both manual pages format without a single warning and document every exit status.
+# trust    the README and both manual pages carry docs/accuracy-summary.md word for word.
 #
 # Exit status 0 when the check passes, 1 when it fails, 77 when a tool it needs is missing.
 set -euo pipefail
@@ -77,13 +78,44 @@ exercise_programs() {  # exercise_programs BIN DOC
   printf 'Use VELTA F* to run program! * = 8 or 10\n' >"$scratch/usage.expected"
   same_bytes "$work/screen" "$scratch/usage.expected" "VELTA's usage line"
 
-  work=$(mktemp -d "$scratch/empty.XXXXXX")
-  status=0
-  (cd "$work" && "$bin/NODEFIT" </dev/null >../nodefit.screen 2>&1) || status=$?
-  [ "$status" -eq 0 ] || fail "NODEFIT in an empty folder ended with status $status"
+  # NODEFIT takes no arguments: any but --help and --version is passed over.
   printf ' File WATCH.DAT not found.\n' >"$scratch/missing.expected"
-  same_bytes "$scratch/nodefit.screen" "$scratch/missing.expected" "NODEFIT without a watch list"
-  [ -z "$(ls -A "$work")" ] || fail "NODEFIT without a watch list wrote $(ls -A "$work")"
+  for arguments in "" "F8" "-h --help"; do
+    work=$(mktemp -d "$scratch/empty.XXXXXX")
+    status=0
+    # shellcheck disable=SC2086  # the arguments are split on purpose
+    (cd "$work" && "$bin/NODEFIT" $arguments </dev/null >../nodefit.screen 2>&1) || status=$?
+    [ "$status" -eq 0 ] || fail "NODEFIT $arguments in an empty folder ended with status $status"
+    same_bytes "$scratch/nodefit.screen" "$scratch/missing.expected" \
+      "NODEFIT $arguments without a watch list"
+    [ -z "$(ls -A "$work")" ] || fail "NODEFIT without a watch list wrote $(ls -A "$work")"
+  done
+
+  # --help and --version answer at once, read no answer and touch no file, even beside a
+  # watch list and an element file.
+  local program argument
+  for program in VELTA NODEFIT; do
+    for argument in --help --version; do
+      work=$(mktemp -d "$scratch/answer.XXXXXX")
+      cp "$doc/examples/WATCH.DAT" "$doc/examples/F8.DAT" "$work/"
+      status=0
+      (cd "$work" && printf '45\n-75\n' | "$bin/$program" "$argument" >../answer.screen 2>&1) ||
+        status=$?
+      [ "$status" -eq 0 ] || fail "$program $argument ended with status $status"
+      [ "$(ls -A "$work")" = "$(printf 'F8.DAT\nWATCH.DAT')" ] ||
+        fail "$program $argument left $(ls -A "$work")"
+      cmp -s "$work/WATCH.DAT" "$doc/examples/WATCH.DAT" || fail "$program $argument changed WATCH.DAT"
+      if [ "$argument" = --version ]; then
+        printf '%s %s\n' "$program" "$version" >"$scratch/version.expected"
+        same_bytes "$scratch/answer.screen" "$scratch/version.expected" "$program --version"
+      else
+        head -1 "$scratch/answer.screen" | grep -q "^Usage: $program " ||
+          fail "$program --help does not start with its usage"
+        tail -1 "$scratch/answer.screen" | grep -q "man $program\$" ||
+          fail "$program --help does not point to its manual page"
+      fi
+    done
+  done
 
   # The sample watch list and the crossings the sample element file was derived from:
   # NODEFIT must write that element file again, byte for byte.
@@ -229,8 +261,44 @@ check_manual() {
   [ -n "${code:-}" ] || fail "no fatal report codes found in derivation/runtime_error.h"
 }
 
+# The words of a text, one to a line, with the markup of Markdown or of a manual page taken
+# off, so that the same text reads the same from either.
+markdown_words() {
+  sed -e '/^## /d' -e '/^|---/d' -e 's/[|`]/ /g' | tr -s ' \t\r\n' '\n' | sed '/^$/d'
+}
+manual_words() {
+  sed -e '/^\.\([BI]\|[BIR][BIR]\) /!{/^\./d}' \
+      -e 's/^\.[BIR][BIR] \([^ ]*\) \(.*\)$/\1\2/' -e 's/^\.[BI] //' \
+      -e 's/\\-/-/g' -e 's/\\&//g' -e "s/\\\\(aq/'/g" |
+    tr -s ' \t\r\n' '\n' | sed '/^$/d'
+}
+
+same_words() {  # same_words WORDS-FILE SUMMARY-WORDS-FILE WHERE
+  if [ ! -s "$1" ]; then
+    fail "$3 has no section on how far to trust a listing"
+  elif ! cmp -s "$1" "$2"; then
+    fail "$3 does not say what docs/accuracy-summary.md says on how far to trust a listing"
+    diff "$2" "$1" | head -20 >&2 || true
+  fi
+}
+
+check_trust() {
+  start_scratch
+  markdown_words <"$source/docs/accuracy-summary.md" >"$scratch/summary"
+  sed -n '/^## How far to trust a listing$/,/^## /{/^## How far/d;/^## /d;p}' "$source/README.md" |
+    markdown_words >"$scratch/readme"
+  same_words "$scratch/readme" "$scratch/summary" README.md
+  local page
+  for page in VELTA NODEFIT; do
+    sed -n '/^\.SH "\?HOW FAR TO TRUST A LISTING"\?$/,/^\.SH /{/^\.SH /d;p}' \
+      "$source/man/$page.1" | manual_words >"$scratch/$page"
+    same_words "$scratch/$page" "$scratch/summary" "$page.1"
+  done
+}
+
 case $what in
   install) check_install ;;
+  trust) check_trust ;;
   deb) check_deb ;;
   manual) check_manual ;;
   *) echo "unknown check $what" >&2; exit 2 ;;

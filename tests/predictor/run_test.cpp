@@ -1,4 +1,5 @@
 // Whole runs of VELTA in-process: a scratch folder, typed answers and a fixed clock.
+#include "common/command_line.h"
 #include "common/element_file.h"
 #include "predictor/run.h"
 #include "common/text_file.h"
@@ -425,5 +426,41 @@ TEST(VeltaRun, TheTurnOfTheYear) {
     EXPECT_EQ(o.status, 0) << c.name;
     EXPECT_EQ(o.screen.starts_with(warning), c.warned) << c.name;
     EXPECT_EQ(Slurp(s.station / "F8VELTA.TMP"), c.rows) << c.name;
+  }
+}
+
+// Only the exact words --help and --version, as the first argument, change its meaning: they
+// answer before any file is looked at. Every other spelling names an element file.
+TEST(VeltaRun, HelpAndVersionAnswerAndEndBeforeAnyFile) {
+  const std::string usage =
+      "Usage: VELTA DESIGNATOR    the passes near the station, from DESIGNATOR.DAT\n"
+      "       VELTA --help        this text\n"
+      "       VELTA --version     the program's name and release number\n"
+      "The dialogue, the files and the exit statuses: man VELTA\n";
+  const std::string version = std::string("VELTA ") + programVersion + "\n";
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    std::string screen;  // the whole screen, or for status 1 its first line
+  } cases[] = {
+      {{"--help"}, 0, usage},
+      {{"--version"}, 0, version},
+      {{"--help", "F8"}, 0, usage},
+      {{"--version", "--help"}, 0, version},
+      {{"--Help"}, 1, "Warning....--Help.DAT not found!  ** Program Halted **\n"},
+      {{"-h"}, 1, "Warning....-h.DAT not found!  ** Program Halted **\n"},
+      {{"--version "}, 1, "Warning....--version .DAT not found!  ** Program Halted **\n"},
+  };
+  for (const auto& c : cases) {
+    Scratch s("help");
+    WriteElements(s, "F8.DAT", Sample());
+    Outcome o = RunIn(s, c.args, "45\n-75\n");
+    EXPECT_EQ(o.status, c.status) << c.args[0];
+    if (c.status == 0) {
+      EXPECT_EQ(o.screen, c.screen) << c.args[0];
+    } else {
+      EXPECT_EQ(o.screen.substr(0, o.screen.find('\n') + 1), c.screen) << c.args[0];
+    }
+    EXPECT_EQ(FileCount(s), 1u) << c.args[0];
   }
 }

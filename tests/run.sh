@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Builds both programs and every test, and runs them all (the default preset): the test
+# command of the README and of continuous integration. The Debian packages the tests need
+# are installed first when run as root; otherwise their apt-get line is printed and nothing
+# is run.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+. tools/debian-packages.sh
+
+mapfile -t need < <(missing_build_packages)
+[ -f /usr/include/gtest/gtest.h ] || need+=(libgtest-dev)
+ls /usr/lib/*/faketime/libfaketime.so.1 >/dev/null 2>&1 || need+=(libfaketime)  # the tests' clock
+[ -f /usr/share/zoneinfo/Pacific/Kiritimati ] || need+=(tzdata)  # a clock far from UTC
+# The packaging checks build and inspect a Debian package and check the manual pages.
+command -v dpkg-shlibdeps >/dev/null || need+=(dpkg-dev)
+command -v file >/dev/null || need+=(file)
+command -v objdump >/dev/null || need+=(binutils)
+command -v groff >/dev/null || need+=(groff-base)
+command -v man >/dev/null || need+=(man-db)
+install_or_stop "${need[@]}"
+
+export CMAKE_BUILD_PARALLEL_LEVEL=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
+export CTEST_PARALLEL_LEVEL=${CTEST_PARALLEL_LEVEL:-$(nproc)}
+exec cmake --workflow --preset default
