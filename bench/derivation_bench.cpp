@@ -1,6 +1,6 @@
 // NODEFIT's work after the answers: the derivation, and the watch list update in memory.
-#include "derivation/derive.h"
 #include "common/text_file.h"
+#include "derivation/derive.h"
 #include "derivation/watch_list.h"
 
 #include <benchmark/benchmark.h>

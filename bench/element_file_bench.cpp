@@ -1,7 +1,7 @@
 // Reading the element file: the fields alone from memory, and the whole load from a file.
 #include "common/element_file.h"
-#include "predictor/elements.h"
 #include "common/text_file.h"
+#include "predictor/elements.h"
 #include "predictor/time_base.h"
 
 #include <benchmark/benchmark.h>

@@ -1,7 +1,7 @@
 #include "derivation/element_output.h"
 
-#include "derivation/dialogue.h"
 #include "common/element_file.h"
+#include "derivation/dialogue.h"
 #include "derivation/file_steps.h"
 #include "derivation/runtime_error.h"
 

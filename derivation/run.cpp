@@ -1,10 +1,10 @@
 #include "derivation/run.h"
 
+#include "common/stop.h"
 #include "derivation/derive.h"
 #include "derivation/dialogue.h"
 #include "derivation/element_output.h"
 #include "derivation/file_steps.h"
-#include "common/stop.h"
 #include "derivation/watch_list.h"
 
 #include <ostream>

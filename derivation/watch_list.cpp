@@ -1,7 +1,7 @@
 #include "derivation/watch_list.h"
 
-#include "derivation/file_steps.h"
 #include "common/number_text.h"
+#include "derivation/file_steps.h"
 #include "derivation/runtime_error.h"
 
 static const std::string watchPlace = "WATCH.DAT";

@@ -5,9 +5,9 @@
 // Input: one byte for the watch list's kind (file, absent, directory), the watch list text,
 // "@@@\n", the earlier F8.DAT, "@@@\n", then the typed answers.
 #include "common/element_file.h"
-#include "fuzz/fuzz_support.h"
-#include "derivation/run.h"
 #include "common/text_file.h"
+#include "derivation/run.h"
+#include "fuzz/fuzz_support.h"
 
 #include <cstdio>
 #include <map>

@@ -4,8 +4,8 @@
 //
 // Input: 7 clock bytes, then the element file text, "@@@\n", then the typed answers.
 #include "common/element_file.h"
-#include "fuzz/fuzz_support.h"
 #include "common/number_read.h"
+#include "fuzz/fuzz_support.h"
 #include "predictor/run.h"
 
 #include <cmath>

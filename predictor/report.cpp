@@ -1,12 +1,12 @@
 #include "predictor/report.h"
 
 #include "common/calendar.h"
-#include "predictor/day_time.h"
 #include "common/element_file.h"
-#include "predictor/elements.h"
 #include "common/number_text.h"
 #include "common/stop.h"
 #include "common/text_file.h"
+#include "predictor/day_time.h"
+#include "predictor/elements.h"
 
 #include <cerrno>
 #include <cmath>

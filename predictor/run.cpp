@@ -1,11 +1,11 @@
 #include "predictor/run.h"
 
 #include "common/command_line.h"
+#include "common/stop.h"
 #include "predictor/elements.h"
 #include "predictor/report.h"
 #include "predictor/search.h"
 #include "predictor/station.h"
-#include "common/stop.h"
 #include "predictor/time_base.h"
 
 #include <ostream>

@@ -7,8 +7,8 @@
 
 #include "tests/support/child.h"
 #include "tests/support/files.h"
-#include "tests/support/worked_example.h"
 #include "tests/support/scratch.h"
+#include "tests/support/worked_example.h"
 
 #include <cerrno>
 #include <cstdio>

@@ -1,8 +1,8 @@
 // Whole runs of VELTA in-process: a scratch folder, typed answers and a fixed clock.
 #include "common/command_line.h"
 #include "common/element_file.h"
-#include "predictor/run.h"
 #include "common/text_file.h"
+#include "predictor/run.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 // bytes, lines of megabytes, over-long designators, element files with a line missing,
 // strange line ends, absurd magnitudes. Each case states its outcome: the exit status,
 // how the screen ends, and what the folder holds afterwards.
-#include "tests/support/child.h"
 #include "common/element_file.h"
+#include "tests/support/child.h"
 #include "tests/support/files.h"
 #include "tests/support/scratch.h"
 #include "tests/support/worked_example.h"
