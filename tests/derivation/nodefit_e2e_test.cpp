@@ -31,7 +31,7 @@ using test_files::Put;
 using test_files::Snapshot;
 
 namespace {
-std::string Fixture(const char* name) { return Slurp(fs::path(FIXTURES_DIR) / name); }
+using test_files::Fixture;
 
 ChildPlan NodefitPlan(const Scratch& s, const std::string& typed) {
   ChildPlan plan;

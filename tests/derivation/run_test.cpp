@@ -24,7 +24,7 @@ using test_files::Put;
 using test_files::Snapshot;
 
 namespace {
-std::string Fixture(const char* name) { return Slurp(fs::path(FIXTURES_DIR) / name); }
+using test_files::Fixture;
 
 struct Outcome {
   int status;

@@ -24,8 +24,11 @@ inline ElementSet WorkedExampleElements() {
 // receive in examples/, the one copy the tests compare with.
 inline std::string WorkedElementFile() { return Slurp(std::filesystem::path(EXAMPLES_DIR) / "F8.DAT"); }
 
+// A file of tests/fixtures, byte for byte.
+inline std::string Fixture(const char* name) { return Slurp(std::filesystem::path(FIXTURES_DIR) / name); }
+
 // The operator's answers of the worked example, one a line: F8, the two crossings, and
 // the end at "another satellite?".
-inline std::string WorkedAnswers() { return Slurp(std::filesystem::path(FIXTURES_DIR) / "worked.typed"); }
+inline std::string WorkedAnswers() { return Fixture("worked.typed"); }
 
 }  // namespace test_files
