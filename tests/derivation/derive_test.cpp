@@ -16,7 +16,7 @@ NodalCrossing At(long long orbit, int month, int day, int hour, int minute) {
 }
 }  // namespace
 
-TEST(Derivation, WorkedExamples) {
+TEST(Derivation, WorkedExamplesGiveTheirElements) {
   struct Case {
     const char* name;
     NodalCrossing first, second;

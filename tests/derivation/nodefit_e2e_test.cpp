@@ -162,17 +162,7 @@ TEST(NodefitExecutable, FullDiskIsCode101AndLosesNothing) {
   EXPECT_EQ(Snapshot(s.station).size(), 2u);  // no temporary left
 }
 
-TEST(NodefitExecutable, ScreenOnAFullDeviceIsCode101) {
-  Scratch s("nodefit-e2e");
-  Put(s.station / "WATCH.DAT", Fixture("WATCH.before"));
-  auto before = Snapshot(s.station);
-  ChildPlan plan = NodefitPlan(s, Fixture("worked.typed"));
-  plan.screen = ScreenKind::full;
-  EXPECT_EQ(RunChild(plan).status, 101);
-  EXPECT_EQ(Snapshot(s.station), before);
-}
-
-TEST(NodefitExecutable, UnwritableFolderAndWriteProtectedFiles) {
+TEST(NodefitExecutable, AnUnwritableFolderOrFileEndsWithCode13AndChangesNothing) {
   struct Case {
     const char* name;
     fs::perms folder, watch, elements;

@@ -27,7 +27,7 @@ ChildOutcome RunVelta(const Scratch& s, const std::vector<std::string>& args, co
 bool HaveFaketime() { return !FaketimeLibrary().empty(); }
 }  // namespace
 
-TEST(VeltaExecutable, PredictionFromTheSampleElementFile) {
+TEST(VeltaExecutable, TheSampleElementFileGivesTheExpectedListings) {
   if (!HaveFaketime()) GTEST_SKIP() << "libfaketime is not installed";
   struct Case {
     const char* clock;
@@ -49,7 +49,7 @@ TEST(VeltaExecutable, PredictionFromTheSampleElementFile) {
   }
 }
 
-TEST(VeltaExecutable, StopsWithoutArgumentOrFile) {
+TEST(VeltaExecutable, WithoutArgumentOrElementFileItStopsWithItsMessage) {
   Scratch s("velta-e2e");
   ChildOutcome o = RunVelta(s, {}, "", "");
   EXPECT_EQ(o.status, 2);

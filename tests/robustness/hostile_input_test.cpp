@@ -233,7 +233,7 @@ void RunTable(const std::vector<Case>& cases, bool velta) {
 }
 }  // namespace
 
-TEST(HostileInput, Velta) {
+TEST(HostileInput, VeltaEndsEachHostileInputAsStated) {
   if (FaketimeLibrary().empty()) GTEST_SKIP() << "libfaketime is not installed";
   const std::string period = "  101.57143  Period";
   std::vector<Case> cases = {
@@ -315,7 +315,7 @@ TEST(HostileInput, Velta) {
   RunTable(cases, true);
 }
 
-TEST(HostileInput, Nodefit) {
+TEST(HostileInput, NodefitEndsEachHostileInputAsStated) {
   const std::string crossings = worked.substr(3);  // the answers after the designator
   std::string crLf = ReplaceAll(worked, "\n", "\r\n"), crOnly = ReplaceAll(worked, "\n", "\r");
   std::string lfWatch = ReplaceAll(watch, "\r\n", "\n");

@@ -1,6 +1,6 @@
 // NODEFIT's writes under real faults, with the real executable: every line of the element
 // file and of the watch list failing in turn, the process killed at random moments, a
-// write-protected watch list and a watch list that is a directory. After each the element
+// watch list that is a directory and linked files. After each the element
 // file and the watch list are each the old file or the complete new one, never a mixture
 // or a truncated file, and a failure ends with its documented report and status.
 #include "tests/support/child.h"
@@ -69,7 +69,7 @@ std::vector<size_t> LineEnds(const std::string& text) {
 // RLIMIT_FSIZE makes the write that crosses the limit fail part-way with EFBIG (code 27),
 // a real short write of the operating system. Each limit below stops one line of the new
 // element file or of the new watch list one byte short.
-TEST(NodefitFaults, TheWriteOfEachLineFailingInTurn) {
+TEST(NodefitFaults, AFailedWriteOfAnyLineLeavesBothOldFiles) {
   NewFiles fresh = Reference();
   ASSERT_EQ(LineEnds(fresh.elements).size(), 18u);
   ASSERT_GT(LineEnds(fresh.watch).front(), fresh.elements.size());
@@ -106,7 +106,7 @@ TEST(NodefitFaults, TheWriteOfEachLineFailingInTurn) {
 
 // SIGKILL cannot be caught: whatever instant it lands, the files must still be whole. A
 // temporary may be left behind then; it is never one of the two files.
-TEST(NodefitFaults, KilledAtRandomMomentsDuringTheRewrite) {
+TEST(NodefitFaults, AKillAtAnyMomentLeavesEachFileOldOrNew) {
   NewFiles fresh = Reference();
   auto start = std::chrono::steady_clock::now();
   for (int i = 0; i < 5; ++i) Reference();
@@ -149,21 +149,7 @@ TEST(NodefitFaults, KilledAtRandomMomentsDuringTheRewrite) {
   EXPECT_GT(killed, 0);
 }
 
-TEST(NodefitFaults, WriteProtectedWatchList) {
-  Scratch s("read-only");
-  Prepare(s);
-  std::filesystem::permissions(s.station / "WATCH.DAT", std::filesystem::perms(0444));
-  std::filesystem::permissions(s.station / "F8.DAT", std::filesystem::perms(0666));
-  ChildPlan plan = Nodefit(s);
-  plan.unprivileged = true;  // as root, the permission would not hold
-  if (std::string why = WhyChildCannotRun(plan); !why.empty()) GTEST_SKIP() << why;
-  ChildOutcome o = RunChild(plan);
-  EXPECT_EQ(o.status, 13);
-  EXPECT_TRUE(o.screen.ends_with("Runtime error 013 at WATCH.DAT.\n")) << o.screen;
-  EXPECT_EQ(Snapshot(s.station), (std::map<std::string, std::string>{{"F8.DAT", oldElements}, {"WATCH.DAT", oldWatch}}));
-}
-
-TEST(NodefitFaults, WatchListThatIsADirectory) {
+TEST(NodefitFaults, AWatchListThatIsAFolderIsNotFound) {
   Scratch s("directory");
   std::filesystem::create_directory(s.station / "WATCH.DAT");
   Put(s.station / "F8.DAT", oldElements);
@@ -176,7 +162,7 @@ TEST(NodefitFaults, WatchListThatIsADirectory) {
 
 // A station that keeps its lists elsewhere and links them in: the files linked to get the
 // new content and the links stay links, so no copy is silently left behind.
-TEST(NodefitFaults, LinkedWatchListAndElementFile) {
+TEST(NodefitFaults, LinkedFilesGetTheNewContentAndStayLinks) {
   NewFiles fresh = Reference();
   Scratch s("linked");
   std::filesystem::path shared = s.root / "shared";

@@ -328,7 +328,7 @@ TEST(NodefitProcess, ALongWatchListIsUpdatedAsAStream) {
 
 // On a terminal, in a time zone other than UTC: the files are those of a piped run, byte for
 // byte, and the prompts reach the screen.
-TEST(NodefitProcess, OnATerminal) {
+TEST(NodefitProcess, OnATerminalTheFilesAreThoseOfAPipedRun) {
   Station piped, typed;
   Child p = Start(piped.dir, workedF8 + "\n");
   ASSERT_EQ(FinishChild(p).status, 0);
