@@ -179,7 +179,11 @@ Child StartChild(const ChildPlan& plan) {
   std::string program = plan.program;
   if (SwitchesUser(plan)) {
     program = ReachableCopy(plan.program, child.copyFolder);
-    if (program.empty()) return child;
+    if (program.empty()) {
+      std::error_code ignored;
+      if (!child.copyFolder.empty()) fs::remove_all(child.copyFolder, ignored);
+      return child;
+    }
   }
   bool piped = plan.typedPath.empty() && (!plan.typed.empty() || plan.keyboardStaysOpen);
   int in[2] = {-1, -1}, out[2] = {-1, -1}, err[2] = {-1, -1};
@@ -225,10 +229,12 @@ bool TypeOn(Child& child, const std::string& text) {
   child.pending += text;
   while (!child.pending.empty() && child.keyboard >= 0 && LeftMs(child.deadline) > 0) {
     Feed(child);
-    if (!child.pending.empty()) {
-      pollfd ready{child.keyboard, POLLOUT, 0};
-      ::poll(&ready, 1, 10);
-    }
+    if (child.pending.empty()) break;
+    // A child that fills its screen stops reading: take the screen while waiting.
+    pollfd ready[3] = {{child.keyboard, POLLOUT, 0}, {child.screen, POLLIN, 0}, {child.errors, POLLIN, 0}};
+    if (::poll(ready, 3, LeftMs(child.deadline)) <= 0) continue;
+    if (ready[1].revents) Take(child.screen, child.shown);
+    if (ready[2].revents) Take(child.errors, child.errorText);
   }
   return child.keyboard >= 0 && child.pending.empty();
 }
