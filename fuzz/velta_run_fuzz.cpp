@@ -81,9 +81,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
 
   const fs::path folder = ScratchFolder("velta-run-fuzz");
   ResetScratch(folder);
-  WriteFile(folder / "F8.DAT", elementText);
-  WriteFile(folder / "VELTA.OUT", oldHeader);
-  WriteFile(folder / "F8VELTA.TMP", oldRows);
+  Put(folder / "F8.DAT", elementText);
+  Put(folder / "VELTA.OUT", oldHeader);
+  Put(folder / "F8VELTA.TMP", oldRows);
 
   std::istringstream keyboard(typed);
   std::ostringstream screen;
