@@ -9,6 +9,7 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 // ---- The fault seam and the system calls -------------------------------------------------
 
@@ -80,6 +81,10 @@ int RenameFile(const char* from, const char* to) {
   if (int fault = FileFault()) return FailWith(fault);
   return ::rename(from, to);
 }
+
+// A second name for an old file, kept while the renames of a commit run.
+int LinkFile(const char* from, const char* to) { return ::link(from, to); }
+int RemoveFile(const char* path) { return ::unlink(path); }
 
 // Opens, syncs and closes a folder so that the renames in it reach the disk. A folder on
 // a file system that cannot sync folders (EINVAL) has nothing more to do.
@@ -518,6 +523,23 @@ int CommitReplace(std::initializer_list<Replacement*> replacements, Durability d
   }
 
   HeldSignals held;
+  // Each old file keeps a second name beside its temporary until every rename is done, so
+  // that a rename that fails can put back the files renamed before it: the targets are
+  // replaced together or not at all. A file system without hard links keeps no second name.
+  enum class Old { none, kept, unkept };
+  struct Undo {
+    Old old = Old::none;
+    std::string kept;
+  };
+  std::vector<Undo> undo(replacements.size());
+  size_t count = 0;
+  for (Replacement* r : replacements) {
+    Undo& u = undo[count++];
+    u.kept = r->temp + "~";
+    if (LinkFile(r->target.c_str(), u.kept.c_str()) == 0) u.old = Old::kept;
+    else u.old = errno == ENOENT ? Old::none : Old::unkept;
+  }
+  size_t renamed = 0;
   for (Replacement* r : replacements) {
     if (!error && RenameFile(r->temp.c_str(), r->target.c_str()) != 0) error = errno;
     if (error) {
@@ -527,8 +549,21 @@ int CommitReplace(std::initializer_list<Replacement*> replacements, Durability d
     }
     Forget(r->temp);
     r->temp.clear();
+    ++renamed;
   }
-  if (error || !durable) return error;
+  count = 0;
+  for (Replacement* r : replacements) {
+    Undo& u = undo[count];
+    if (error && count < renamed) {
+      if (u.old == Old::kept && RenameFile(u.kept.c_str(), r->target.c_str()) == 0)
+        u.old = Old::none;
+      else if (u.old == Old::none)
+        RemoveFile(r->target.c_str());
+    }
+    if (u.old == Old::kept) RemoveFile(u.kept.c_str());
+    ++count;
+  }
+  if (!durable) return error;
   // Make the renames themselves durable, once for each folder.
   std::string synced[8];
   size_t syncedCount = 0;

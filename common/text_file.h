@@ -101,9 +101,10 @@ enum class Durability { durable, renameOnly };
 // Commits the replacements together, in the order given: each temporary is flushed,
 // synced when durable, and closed, each step checked; every old file's write access is
 // tested; then each temporary is renamed into place and, when durable, the folders synced.
-// The terminating signals are held back from the first rename to the end. A failure before
-// the first rename leaves every target as it was and removes every temporary; a rename that
-// fails leaves the targets of the renames before it replaced. Returns 0 or an errno value.
+// The terminating signals are held back from the first rename to the end. A failure
+// anywhere leaves every target as it was and removes every temporary: a rename that fails
+// puts back the targets renamed before it (where the file system has hard links to keep
+// their old files by). Returns 0 or an errno value.
 int CommitReplace(std::initializer_list<Replacement*> replacements, Durability durability);
 
 // Drops the temporary, leaving the target as it was. Safe to call at any time.

@@ -32,6 +32,7 @@ bool recording = false;
 std::vector<Call> calls;
 std::map<int, std::string> openFiles;
 std::string failCall;  // a call to fail once with EIO, "fsync" or "rename"
+int failSkip = 0;      // how many such calls go through before the one that fails
 
 bool SignalsHeld() {
   sigset_t now;
@@ -46,6 +47,10 @@ void Note(const std::string& what, const std::string& file, const std::string& t
 
 bool FailNow(const std::string& what) {
   if (!recording || failCall != what) return false;
+  if (failSkip > 0) {
+    --failSkip;
+    return false;
+  }
   failCall.clear();
   errno = EIO;
   return true;
@@ -198,4 +203,33 @@ TEST(ReplaceOrder, AFailedSyncOrFirstRenameLeavesBothOldFiles) {
     EXPECT_EQ(std::distance(fs::directory_iterator(s.dir), fs::directory_iterator()), 2) << what;
     EXPECT_EQ(Find("rename", temps[1]), -1) << what;
   }
+}
+
+// The second rename fails after the first has replaced its file: the first file is put
+// back, so that the two are replaced together or not at all, with no name left behind.
+TEST(ReplaceOrder, AFailedSecondRenamePutsTheFirstFileBack) {
+  for (Durability durability : {Durability::durable, Durability::renameOnly}) {
+    Pair s;
+    failCall = "rename";
+    failSkip = 1;
+    std::string temps[2];
+    EXPECT_EQ(CommitBoth(s, durability, temps), EIO);
+    EXPECT_EQ(test_files::Slurp(s.first), "old 1\r\n");
+    EXPECT_EQ(test_files::Slurp(s.second), "old 2\r\n");
+    EXPECT_EQ(std::distance(fs::directory_iterator(s.dir), fs::directory_iterator()), 2);
+    EXPECT_FALSE(SignalsHeld());
+  }
+}
+
+// A target that did not exist before is removed again when a later rename fails.
+TEST(ReplaceOrder, AFailedSecondRenameRemovesAFirstFileThatWasNew) {
+  Pair s;
+  fs::remove(s.first);
+  failCall = "rename";
+  failSkip = 1;
+  std::string temps[2];
+  EXPECT_EQ(CommitBoth(s, Durability::durable, temps), EIO);
+  EXPECT_FALSE(fs::exists(s.first));
+  EXPECT_EQ(test_files::Slurp(s.second), "old 2\r\n");
+  EXPECT_EQ(std::distance(fs::directory_iterator(s.dir), fs::directory_iterator()), 1);
 }
