@@ -1,7 +1,7 @@
 // NODEFIT's work after the answers: the derivation, and the watch list update in memory.
-#include "derive.h"
-#include "text_file.h"
-#include "watch_list.h"
+#include "common/text_file.h"
+#include "derivation/derive.h"
+#include "derivation/watch_list.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,8 +1,8 @@
 // Reading the element file: the fields alone from memory, and the whole load from a file.
-#include "element_file.h"
-#include "elements.h"
-#include "text_file.h"
-#include "time_base.h"
+#include "common/element_file.h"
+#include "common/text_file.h"
+#include "predictor/elements.h"
+#include "predictor/time_base.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,10 +1,10 @@
 // The pass search with the formatting of its rows, as one run of VELTA does it: elements a
 // day old, and elements a year old whose catch-up steps about 5,200 orbits first.
-#include "longitude.h"
-#include "report.h"
-#include "search.h"
-#include "station.h"
-#include "time_base.h"
+#include "common/longitude.h"
+#include "predictor/report.h"
+#include "predictor/search.h"
+#include "predictor/station.h"
+#include "predictor/time_base.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,4 +1,4 @@
-#include "calendar.h"
+#include "common/calendar.h"
 
 #include <cmath>
 

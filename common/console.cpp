@@ -1,6 +1,6 @@
-#include "console.h"
+#include "common/console.h"
 
-#include "number_read.h"
+#include "common/number_read.h"
 
 #include <cerrno>
 #include <csignal>

@@ -1,7 +1,7 @@
-#include "element_file.h"
+#include "common/element_file.h"
 
-#include "number_read.h"
-#include "number_text.h"
+#include "common/number_read.h"
+#include "common/number_text.h"
 
 #include <cerrno>
 

@@ -1,7 +1,7 @@
-#include "derive.h"
+#include "derivation/derive.h"
 
-#include "calendar.h"
-#include "runtime_error.h"
+#include "common/calendar.h"
+#include "derivation/runtime_error.h"
 
 #include <cmath>
 

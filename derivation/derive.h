@@ -2,8 +2,8 @@
 // the node per orbit, the mean motion and the epoch of the first crossing.
 #pragma once
 
-#include "calendar.h"
-#include "element_file.h"
+#include "common/calendar.h"
+#include "common/element_file.h"
 
 struct Derivation {
   long long orbitCount = 0;      // orbits from the first crossing to the second

@@ -1,9 +1,9 @@
-#include "dialogue.h"
+#include "derivation/dialogue.h"
 
-#include "element_file.h"
-#include "longitude.h"
-#include "number_read.h"
-#include "runtime_error.h"
+#include "common/element_file.h"
+#include "common/longitude.h"
+#include "common/number_read.h"
+#include "derivation/runtime_error.h"
 
 #include <cerrno>
 #include <ostream>

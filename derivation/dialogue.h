@@ -3,8 +3,8 @@
 // answers out of range are asked again, silently.
 #pragma once
 
-#include "console.h"
-#include "element_file.h"
+#include "common/console.h"
+#include "common/element_file.h"
 
 #include <string>
 #include <string_view>

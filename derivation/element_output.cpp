@@ -1,9 +1,9 @@
-#include "element_output.h"
+#include "derivation/element_output.h"
 
-#include "dialogue.h"
-#include "element_file.h"
-#include "file_steps.h"
-#include "runtime_error.h"
+#include "common/element_file.h"
+#include "derivation/dialogue.h"
+#include "derivation/file_steps.h"
+#include "derivation/runtime_error.h"
 
 #include <cerrno>
 #include <unistd.h>

@@ -2,9 +2,9 @@
 // element file and the watch list replaced together, or neither.
 #pragma once
 
-#include "console.h"
-#include "element_file.h"
-#include "watch_list.h"
+#include "common/console.h"
+#include "common/element_file.h"
+#include "derivation/watch_list.h"
 
 #include <string>
 

@@ -1,7 +1,7 @@
-#include "file_steps.h"
+#include "derivation/file_steps.h"
 
-#include "dialogue.h"
-#include "runtime_error.h"
+#include "derivation/dialogue.h"
+#include "derivation/runtime_error.h"
 
 #include <cerrno>
 

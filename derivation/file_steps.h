@@ -3,8 +3,8 @@
 // can fail each one in turn.
 #pragma once
 
-#include "console.h"
-#include "text_file.h"
+#include "common/console.h"
+#include "common/text_file.h"
 
 #include <string>
 

@@ -1,11 +1,11 @@
-#include "run.h"
+#include "derivation/run.h"
 
-#include "derive.h"
-#include "dialogue.h"
-#include "element_output.h"
-#include "file_steps.h"
-#include "stop.h"
-#include "watch_list.h"
+#include "common/stop.h"
+#include "derivation/derive.h"
+#include "derivation/dialogue.h"
+#include "derivation/element_output.h"
+#include "derivation/file_steps.h"
+#include "derivation/watch_list.h"
 
 #include <ostream>
 

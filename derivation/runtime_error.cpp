@@ -1,6 +1,6 @@
-#include "runtime_error.h"
+#include "derivation/runtime_error.h"
 
-#include "stop.h"
+#include "common/stop.h"
 
 #include <cerrno>
 #include <cstdio>

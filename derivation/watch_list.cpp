@@ -1,8 +1,8 @@
-#include "watch_list.h"
+#include "derivation/watch_list.h"
 
-#include "file_steps.h"
-#include "number_text.h"
-#include "runtime_error.h"
+#include "common/number_text.h"
+#include "derivation/file_steps.h"
+#include "derivation/runtime_error.h"
 
 static const std::string watchPlace = "WATCH.DAT";
 

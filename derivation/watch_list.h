@@ -4,7 +4,7 @@
 // pieces, so that neither a long list nor a long line is ever held whole.
 #pragma once
 
-#include "text_file.h"
+#include "common/text_file.h"
 
 #include <optional>
 #include <string>

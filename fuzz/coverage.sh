@@ -19,7 +19,9 @@ cmake --build "$build" --target "${targets[@]}" >/dev/null
 profiles=()
 objects=()
 for target in "${targets[@]}"; do
-  corpora=("$top/fuzz/corpus/$target")
+  rm -rf "$build/seeds/$target"
+  "$top/fuzz/seeds.sh" "$target" "$build/seeds/$target"
+  corpora=("$build/seeds/$target")
   [ -d "$top/build/fuzz/corpus/$target" ] && corpora+=("$top/build/fuzz/corpus/$target")
   LLVM_PROFILE_FILE="$build/$target.profraw" "$build/fuzz/$target" -runs=0 "${corpora[@]}" \
     >"$build/$target.replay.log" 2>&1

@@ -1,9 +1,9 @@
 // Every element file the derivation's writer can produce reads back through the
 // predictor's loader to the values written, to the written decimals.
-#include "element_file.h"
-#include "fuzz_support.h"
-#include "number_read.h"
-#include "number_text.h"
+#include "common/element_file.h"
+#include "common/number_read.h"
+#include "common/number_text.h"
+#include "fuzz/fuzz_support.h"
 
 #include <cmath>
 #include <cstring>

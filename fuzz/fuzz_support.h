@@ -2,13 +2,13 @@
 // memory, and the checks every written text file must pass.
 #pragma once
 
-#include "element_file.h"
+#include "common/element_file.h"
+#include "tests/support/files.h"
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <string_view>
 #include <unistd.h>
@@ -75,14 +75,8 @@ inline void ResetScratch(const std::filesystem::path& folder) {
   fs::create_directories(folder);
 }
 
-inline std::string Slurp(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
-
-inline void WriteFile(const std::filesystem::path& path, std::string_view text) {
-  std::ofstream(path, std::ios::binary).write(text.data(), static_cast<std::streamsize>(text.size()));
-}
+using test_files::Put;
+using test_files::Slurp;
 
 // Splits text written with CR LF after every line. False when a line feed stands without
 // its carriage return or the text does not end with a line end.

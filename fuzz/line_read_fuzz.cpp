@@ -1,9 +1,9 @@
 // The shared line reading: lines of text in memory, capped lines from a file and typed
 // answers from the keyboard, each against the plain rule it must follow.
-#include "console.h"
-#include "fuzz_support.h"
-#include "number_read.h"
-#include "text_file.h"
+#include "common/console.h"
+#include "common/number_read.h"
+#include "common/text_file.h"
+#include "fuzz/fuzz_support.h"
 
 #include <sstream>
 

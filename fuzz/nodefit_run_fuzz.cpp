@@ -4,10 +4,10 @@
 //
 // Input: one byte for the watch list's kind (file, absent, directory), the watch list text,
 // "@@@\n", the earlier F8.DAT, "@@@\n", then the typed answers.
-#include "element_file.h"
-#include "fuzz_support.h"
-#include "run.h"
-#include "text_file.h"
+#include "common/element_file.h"
+#include "common/text_file.h"
+#include "derivation/run.h"
+#include "fuzz/fuzz_support.h"
 
 #include <cstdio>
 #include <map>
@@ -58,8 +58,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
   const fs::path folder = ScratchFolder("nodefit-run-fuzz");
   ResetScratch(folder);
   if (kind == 2) fs::create_directory(folder / "WATCH.DAT");
-  if (kind != 1 && kind != 2) WriteFile(folder / "WATCH.DAT", watchText);
-  WriteFile(folder / "F8.DAT", oldElements);
+  if (kind != 1 && kind != 2) Put(folder / "WATCH.DAT", watchText);
+  Put(folder / "F8.DAT", oldElements);
 
   std::istringstream keyboard(typed);
   std::ostringstream screenStream;

@@ -1,8 +1,8 @@
 // The shared number reading and number text: the first word of any text, the real and
 // whole-number grammars, and that every number text reads back to the value written.
-#include "fuzz_support.h"
-#include "number_read.h"
-#include "number_text.h"
+#include "common/number_read.h"
+#include "common/number_text.h"
+#include "fuzz/fuzz_support.h"
 
 #include <cmath>
 #include <cstring>

@@ -6,9 +6,9 @@
 #   fuzz/run.sh                       lists the targets
 #
 # The targets are the ones fuzz/CMakeLists.txt adds; the build lists them in
-# build/fuzz/fuzz/targets. New inputs go to build/fuzz/corpus/TARGET (the seeds in
-# fuzz/corpus stay as they are); a failing input is kept in build/fuzz/findings/ and the
-# script exits non-zero. FUZZ_RUNS=N stops after N executions instead; FUZZ_JOBS=N runs N
+# build/fuzz/fuzz/targets. The seeds are fuzz/corpus/TARGET, assembled by fuzz/seeds.sh
+# into build/fuzz/seeds/TARGET; new inputs go to build/fuzz/corpus/TARGET; a failing input
+# is kept in build/fuzz/findings/ and the script exits non-zero. FUZZ_RUNS=N stops after N executions instead; FUZZ_JOBS=N runs N
 # processes side by side; FUZZ_REBUILD=0 runs what is already built.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
@@ -32,7 +32,10 @@ fi
 
 corpus="$build/corpus/$target"
 findings="$build/findings/$target"
+seeds="$build/seeds/$target"
 mkdir -p "$corpus" "$findings"
+rm -rf "$seeds"
+"$top/fuzz/seeds.sh" "$target" "$seeds"
 limits=(-max_total_time="$seconds")
 [ -n "${FUZZ_RUNS:-}" ] && limits=(-runs="$FUZZ_RUNS")
 jobs=()
@@ -42,4 +45,4 @@ jobs=()
 cd "$findings"
 exec "$build/fuzz/$target" "${limits[@]}" "${jobs[@]}" -timeout=10 -rss_limit_mb=2048 \
   -max_len=8192 -print_final_stats=1 -artifact_prefix="$findings/" \
-  "$corpus" "$top/fuzz/corpus/$target"
+  "$corpus" "$seeds"

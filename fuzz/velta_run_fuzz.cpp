@@ -3,10 +3,10 @@
 // leave the old report files as they were whenever it stops without a report.
 //
 // Input: 7 clock bytes, then the element file text, "@@@\n", then the typed answers.
-#include "element_file.h"
-#include "fuzz_support.h"
-#include "number_read.h"
-#include "run.h"
+#include "common/element_file.h"
+#include "common/number_read.h"
+#include "fuzz/fuzz_support.h"
+#include "predictor/run.h"
 
 #include <cmath>
 #include <sstream>
@@ -81,9 +81,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
 
   const fs::path folder = ScratchFolder("velta-run-fuzz");
   ResetScratch(folder);
-  WriteFile(folder / "F8.DAT", elementText);
-  WriteFile(folder / "VELTA.OUT", oldHeader);
-  WriteFile(folder / "F8VELTA.TMP", oldRows);
+  Put(folder / "F8.DAT", elementText);
+  Put(folder / "VELTA.OUT", oldHeader);
+  Put(folder / "F8VELTA.TMP", oldRows);
 
   std::istringstream keyboard(typed);
   std::ostringstream screen;

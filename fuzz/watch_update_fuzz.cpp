@@ -1,11 +1,13 @@
-// The watch list update on any list: the satellite's four value lines are replaced, every
-// other line comes back as it was read, and the written list reads back to the same lines.
-#include "fuzz_support.h"
-#include "number_text.h"
-#include "text_file.h"
-#include "watch_list.h"
+// The watch list update on any list: every line outside the satellite's block comes back
+// byte for byte, the four new value lines read back to the values written, and the written
+// list reads back to the same lines. The expected list is worked out from the file layout
+// alone, not from the code that writes it.
+#include "derivation/watch_list.h"
+#include "fuzz/fuzz_support.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 static double TakeReal(FuzzBytes& in) {
@@ -16,13 +18,30 @@ static double TakeReal(FuzzBytes& in) {
   return std::isfinite(value) ? value : 14.18;
 }
 
-static std::vector<std::string_view> ReadLines(std::string_view text) {
+// The list's lines as the file layout defines them: each ends with LF, a CR before it is
+// part of the line end, and nothing after an end-of-file mark is read.
+static std::vector<std::string_view> ListLines(std::string_view text) {
   text = text.substr(0, text.find('\x1a'));
   std::vector<std::string_view> lines;
-  LineCursor cursor{text};
-  std::string_view line;
-  while (NextLine(cursor, line)) lines.push_back(line);
+  while (!text.empty()) {
+    size_t lf = text.find('\n');
+    std::string_view line = text.substr(0, lf);
+    text.remove_prefix(lf == std::string_view::npos ? text.size() : lf + 1);
+    if (line.ends_with('\r')) line.remove_suffix(1);
+    lines.push_back(line);
+  }
   return lines;
+}
+
+// A value line: right-aligned in 8 characters (wider only when the number needs it), and
+// reading back to the value within the rounding of its decimals.
+static bool ReadsBackAs(const std::string& line, double value, int decimals) {
+  if (line.size() < 8 || (line.size() > 8 && line[0] == ' ')) return false;
+  char* end = nullptr;
+  double read = std::strtod(line.c_str(), &end);
+  if (end != line.c_str() + line.size()) return false;
+  double rounding = 0.5 * std::pow(10.0, -decimals) * (1 + 1e-9) + std::fabs(value) * 1e-15;
+  return std::fabs(read - value) <= rounding;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
@@ -35,34 +54,34 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
   std::string designator = TakeSection(in);
   std::string_view oldText = in.rest;
 
-  std::vector<std::string_view> old = ReadLines(oldText);
-  std::string key = WatchKey(designator);
-  FUZZ_REQUIRE(key.size() == std::max<size_t>(4, designator.size()) && key.starts_with(designator),
-               "the key is the designator padded to 4");
+  // The satellite's block starts at the first line from line 2 on that is its designator
+  // padded with blanks to 4 characters.
+  std::vector<std::string_view> old = ListLines(oldText);
+  std::string key = designator;
+  if (key.size() < 4) key.resize(4, ' ');
   size_t keyLine = 0;
   for (size_t i = 1; i < old.size() && keyLine == 0; ++i)
     if (old[i] == key) keyLine = i;
 
   auto updated = UpdatedWatchLines(oldText, designator, values);
   if (keyLine == 0) {
-    FUZZ_REQUIRE(!updated, "no key line: no update");
+    FUZZ_REQUIRE(!updated, "no block for the satellite: no update");
     return 0;
   }
-  FUZZ_REQUIRE(updated.has_value(), "a key line is updated");
+  FUZZ_REQUIRE(updated.has_value(), "the satellite's block is updated");
   const std::vector<std::string>& lines = *updated;
   FUZZ_REQUIRE(lines.size() == std::max(old.size(), keyLine + 5), "line count");
   for (size_t i = 0; i <= keyLine; ++i) FUZZ_REQUIRE(lines[i] == old[i], "lines before the block kept");
-  FUZZ_REQUIRE(lines[keyLine + 1] == IntegerField(values.orbit, 8) &&
-                   lines[keyLine + 2] == FixedField(values.watchLongitude, 8, 2) &&
-                   lines[keyLine + 3] == FixedField(values.epochDay, 8, 4) &&
-                   lines[keyLine + 4] == FixedField(values.meanMotion, 8, 5),
-               "the four value lines");
   for (size_t i = keyLine + 5; i < old.size(); ++i) FUZZ_REQUIRE(lines[i] == old[i], "lines after the block kept");
+  FUZZ_REQUIRE(ReadsBackAs(lines[keyLine + 1], static_cast<double>(values.orbit), 0), "orbit line");
+  FUZZ_REQUIRE(ReadsBackAs(lines[keyLine + 2], values.watchLongitude, 2), "longitude line");
+  FUZZ_REQUIRE(ReadsBackAs(lines[keyLine + 3], values.epochDay, 4), "epoch line");
+  FUZZ_REQUIRE(ReadsBackAs(lines[keyLine + 4], values.meanMotion, 5), "mean motion line");
 
   // Written with CR LF and read again, the list gives the same lines: nothing torn or merged.
   std::string written;
   for (const std::string& line : lines) written += line + "\r\n";
-  std::vector<std::string_view> again = ReadLines(written);
+  std::vector<std::string_view> again = ListLines(written);
   FUZZ_REQUIRE(again.size() == lines.size(), "written list reads back to as many lines");
   for (size_t i = 0; i < lines.size(); ++i) FUZZ_REQUIRE(again[i] == lines[i], "written list reads back");
   return 0;

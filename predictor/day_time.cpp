@@ -1,6 +1,6 @@
-#include "day_time.h"
+#include "predictor/day_time.h"
 
-#include "calendar.h"
+#include "common/calendar.h"
 
 YearTime PlaceInYear(double t, int clockYear) {
   int wholeDay = WholeDay(t);

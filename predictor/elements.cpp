@@ -1,9 +1,9 @@
-#include "elements.h"
+#include "predictor/elements.h"
 
-#include "calendar.h"
-#include "element_file.h"
-#include "longitude.h"
-#include "stop.h"
+#include "common/calendar.h"
+#include "common/element_file.h"
+#include "common/longitude.h"
+#include "common/stop.h"
 
 #include <cerrno>
 #include <cmath>

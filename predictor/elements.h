@@ -1,8 +1,8 @@
 // Loading the element file named by the command line, and the age check of the elements.
 #pragma once
 
-#include "console.h"
-#include "velta.h"
+#include "common/console.h"
+#include "predictor/velta.h"
 
 #include <string>
 

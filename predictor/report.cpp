@@ -1,12 +1,12 @@
-#include "report.h"
+#include "predictor/report.h"
 
-#include "calendar.h"
-#include "day_time.h"
-#include "element_file.h"
-#include "elements.h"
-#include "number_text.h"
-#include "stop.h"
-#include "text_file.h"
+#include "common/calendar.h"
+#include "common/element_file.h"
+#include "common/number_text.h"
+#include "common/stop.h"
+#include "common/text_file.h"
+#include "predictor/day_time.h"
+#include "predictor/elements.h"
 
 #include <cerrno>
 #include <cmath>

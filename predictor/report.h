@@ -1,8 +1,8 @@
 // The pass report: the header file VELTA.OUT and the rows file <designator>VELTA.TMP.
 #pragma once
 
-#include "console.h"
-#include "velta.h"
+#include "common/console.h"
+#include "predictor/velta.h"
 
 #include <string>
 #include <vector>

@@ -1,12 +1,12 @@
-#include "run.h"
+#include "predictor/run.h"
 
-#include "command_line.h"
-#include "elements.h"
-#include "report.h"
-#include "search.h"
-#include "station.h"
-#include "stop.h"
-#include "time_base.h"
+#include "common/command_line.h"
+#include "common/stop.h"
+#include "predictor/elements.h"
+#include "predictor/report.h"
+#include "predictor/search.h"
+#include "predictor/station.h"
+#include "predictor/time_base.h"
 
 #include <ostream>
 

@@ -1,8 +1,8 @@
 // One run of VELTA, from the command line to the report files.
 #pragma once
 
-#include "clock.h"
-#include "console.h"
+#include "common/clock.h"
+#include "common/console.h"
 
 #include <string>
 #include <vector>

@@ -1,7 +1,7 @@
-#include "search.h"
+#include "predictor/search.h"
 
-#include "calendar.h"
-#include "trig/trig.h"
+#include "common/calendar.h"
+#include "predictor/trig/trig.h"
 
 #include <cmath>
 

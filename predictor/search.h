@@ -2,7 +2,7 @@
 // window of days around today and lists every half-orbit that passes near the station.
 #pragma once
 
-#include "velta.h"
+#include "predictor/velta.h"
 
 #include <vector>
 

@@ -1,10 +1,10 @@
-#include "station.h"
+#include "predictor/station.h"
 
-#include "longitude.h"
-#include "number_read.h"
-#include "number_text.h"
-#include "stop.h"
-#include "trig/trig.h"
+#include "common/longitude.h"
+#include "common/number_read.h"
+#include "common/number_text.h"
+#include "common/stop.h"
+#include "predictor/trig/trig.h"
 
 #include <cmath>
 #include <ostream>

@@ -2,8 +2,8 @@
 // station's latitude relative to an ascending node.
 #pragma once
 
-#include "console.h"
-#include "velta.h"
+#include "common/console.h"
+#include "predictor/velta.h"
 
 BaseStation EnterStation(Console& console);
 // Stops the run (ProgramStop, status 1) with the ARCSIN warning for a latitude beyond the

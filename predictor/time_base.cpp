@@ -1,7 +1,6 @@
-#include "time_base.h"
+#include "predictor/time_base.h"
 
 TimeBase ClockDayOfYear(const ClockReading& clock) {
-  // Hundredths of a second are not used.
   double hours = clock.hour + clock.minute / 60.0 + clock.second / 3600.0;
   TimeBase time;
   time.nowDay = CalendarToDayTime(clock.month, clock.day, hours, clock.year);

@@ -1,8 +1,8 @@
 // The present moment as a day-of-year time, from the computer clock.
 #pragma once
 
-#include "calendar.h"
-#include "clock.h"
-#include "velta.h"
+#include "common/calendar.h"
+#include "common/clock.h"
+#include "predictor/velta.h"
 
 TimeBase ClockDayOfYear(const ClockReading& clock);

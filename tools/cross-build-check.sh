@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # Builds VELTA and NODEFIT with g++ and clang++, each at -O0 and -O2, runs the same fixed
-# table of runs with every build (VELTA's clock fixed by faketime) and shows that the report
+# table of runs with every build (VELTA's clock fixed by libfaketime) and shows that the report
 # files, element files, watch lists, screens and exit statuses are byte for byte the same.
 #
 #   tools/cross-build-check.sh          the presets cross-<compiler>-<level>, in build/cross-*
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
-command -v faketime >/dev/null || { echo "faketime is needed (apt-get install faketime)"; exit 1; }
+# The clock is libfaketime preloaded, standing still at the run's moment.
+faketime_lib=$(ls /usr/lib/*/faketime/libfaketime.so.1 /usr/lib/faketime/libfaketime.so.1 2>/dev/null | head -n 1 || true)
+[ -n "$faketime_lib" ] || { echo "libfaketime is needed (apt-get install libfaketime)"; exit 1; }
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 
@@ -27,10 +29,12 @@ run_case() {
   local dir="$scratch/$build/$name"
   mkdir -p "$dir/folder"
   if declare -F "setup_$name" >/dev/null; then (cd "$dir/folder" && "setup_$name"); fi
-  printf '%b' "$typed" >"$dir/typed"
+  # @NAME: the answers of the fixture tests/fixtures/NAME
+  if [[ $typed == @* ]]; then cp "$top/tests/fixtures/${typed#@}" "$dir/typed"; else printf '%b' "$typed" >"$dir/typed"; fi
   local status=0
   if [ "$program" = VELTA ]; then
-    (cd "$dir/folder" && TZ=UTC faketime -f "$clock" "$top/build/cross-$build/predictor/VELTA" F8 \
+    (cd "$dir/folder" && TZ=UTC LD_PRELOAD=$faketime_lib FAKETIME="$clock" FAKETIME_DONT_FAKE_MONOTONIC=1 \
+      "$top/build/cross-$build/predictor/VELTA" F8 \
       <"$dir/typed" >"$dir/screen" 2>&1) || status=$?
   else
     (cd "$dir/folder" && "$top/build/cross-$build/derivation/NODEFIT" <"$dir/typed" >"$dir/screen" 2>&1) ||
@@ -56,11 +60,7 @@ setup_huge_answers() { cp "$top/examples/WATCH.DAT" .; }
 setup_reasked_answers() { cp "$top/examples/WATCH.DAT" .; }
 setup_not_in_list() { printf 'LIST\r\nF10 \r\n1\r\n2\r\n3\r\n4\r\n' >WATCH.DAT; }
 
-worked='f8\n12345\n123.45\nW\n2025\n3\n15\n10\n5\n12359\n118.70\nW\n2025\n3\n16\n9\n47\n\n'
-guide='f8\n12345\n123.45\nW\n2025\n3\n15\n10\n5\n12359\n118.70\nW\n2025\n3\n16\n9\n47\ny\n'
-guide+='n11\n31298\n62.40\nE\n2025\n3\n22\n14\n20\n31312\n65.10\ne\n2025\n3\n23\n14\n9\n\n'
-
-# name | program | clock | typed answers
+# name | program | clock | typed answers, or @ and the name of a fixture that holds them
 table=(
   "north_west|VELTA|2026-03-16 12:00:00|45\n-75\n"
   "leap_south|VELTA|2028-03-20 06:30:00|-33.94\n18.6\n"
@@ -72,11 +72,11 @@ table=(
   "east_node|VELTA|2026-03-16 12:00:00|-81.17\n75\n"
   "huge_longitude|VELTA|2026-03-16 12:00:00|45\n-1e308\n"
   "damaged|VELTA|2026-03-16 12:00:00|45\n-75\n"
-  "worked|NODEFIT||$worked"
-  "two_satellites|NODEFIT||$guide"
+  "worked|NODEFIT||@worked.typed"
+  "two_satellites|NODEFIT||@two-satellites.typed"
   "huge_answers|NODEFIT||f8\n1\n99999999999999999999\nE\n2025\n2\n29\n23\n59\n32767\n1e-5\nW\n2099\n12\n31\n0\n0\n\n"
   "reasked_answers|NODEFIT||F10\n-32768\n0\nw\n1900\n2100\n1901\n13\n0\n1\n32\n31\n24\n0\n60\n0\n-32767\n360\nE\n1901\n1\n1\n0\n1\n\n"
-  "not_in_list|NODEFIT||$worked"
+  "not_in_list|NODEFIT||@worked.typed"
 )
 
 for build in "${builds[@]}"; do

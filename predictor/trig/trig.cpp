@@ -1,4 +1,4 @@
-#include "trig.h"
+#include "predictor/trig/trig.h"
 
 #include <cmath>
 

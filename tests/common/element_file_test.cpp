@@ -1,8 +1,8 @@
-#include "element_file.h"
+#include "common/element_file.h"
 
 #include <gtest/gtest.h>
 
-#include "worked_example.h"
+#include "tests/support/worked_example.h"
 
 #include <cstdio>
 #include <string>

@@ -1,4 +1,4 @@
-#include "number_read.h"
+#include "common/number_read.h"
 
 #include <gtest/gtest.h>
 

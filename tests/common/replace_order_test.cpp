@@ -2,11 +2,12 @@
 // close and rename at link time: every temporary synced and closed before the first
 // rename, the renames in the order given, and the folder synced after the last one, with
 // the terminating signals held back from the first rename on.
-#include "text_file.h"
+#include "common/text_file.h"
 
 #include <gtest/gtest.h>
 
-#include "files.h"
+#include "tests/support/files.h"
+#include "tests/support/scratch.h"
 
 #include <cerrno>
 #include <csignal>
@@ -100,22 +101,21 @@ int __wrap_rename(const char* from, const char* to) {
 }
 
 namespace {
-struct Scratch {
-  fs::path dir;
+// Two old files in a scratch folder, to be replaced together.
+struct Pair {
+  Scratch scratch{"order"};
+  fs::path dir = scratch.station;
   std::string first, second;
-  Scratch() {
-    std::string pattern = (fs::temp_directory_path() / "order-XXXXXX").string();
-    dir = ::mkdtemp(pattern.data());
+  Pair() {
     first = (dir / "F8.DAT").string();
     second = (dir / "WATCH.DAT").string();
     test_files::Put(first, "old 1\r\n");
     test_files::Put(second, "old 2\r\n");
   }
-  ~Scratch() { fs::remove_all(dir); }
 };
 
 // Replaces both files, recording the calls. Returns the commit's result.
-int CommitBoth(const Scratch& s, Durability durability, std::string temps[2]) {
+int CommitBoth(const Pair& s, Durability durability, std::string temps[2]) {
   calls.clear();
   openFiles.clear();
   recording = true;
@@ -149,7 +149,7 @@ long FindLast(const std::string& what, const std::string& file) {
 }  // namespace
 
 TEST(ReplaceOrder, DurableCommitSyncsEachTemporaryBeforeTheRenamesAndTheFolderAfter) {
-  Scratch s;
+  Pair s;
   std::string temps[2];
   ASSERT_EQ(CommitBoth(s, Durability::durable, temps), 0);
   EXPECT_EQ(test_files::Slurp(s.first), "new 1\r\n");
@@ -181,7 +181,7 @@ TEST(ReplaceOrder, DurableCommitSyncsEachTemporaryBeforeTheRenamesAndTheFolderAf
 }
 
 TEST(ReplaceOrder, ACommitWithoutDurabilityRenamesInOrderAndSyncsNothing) {
-  Scratch s;
+  Pair s;
   std::string temps[2];
   ASSERT_EQ(CommitBoth(s, Durability::renameOnly, temps), 0);
   long rename1 = Find("rename", temps[0]), rename2 = Find("rename", temps[1]);
@@ -194,7 +194,7 @@ TEST(ReplaceOrder, ACommitWithoutDurabilityRenamesInOrderAndSyncsNothing) {
 // A sync or a rename that fails: before the first rename both old files stay as they were.
 TEST(ReplaceOrder, AFailedSyncOrFirstRenameLeavesBothOldFiles) {
   for (const char* what : {"fsync", "rename"}) {
-    Scratch s;
+    Pair s;
     failCall = what;
     std::string temps[2];
     EXPECT_EQ(CommitBoth(s, Durability::durable, temps), EIO) << what;
@@ -209,7 +209,7 @@ TEST(ReplaceOrder, AFailedSyncOrFirstRenameLeavesBothOldFiles) {
 // back, so that the two are replaced together or not at all, with no name left behind.
 TEST(ReplaceOrder, AFailedSecondRenamePutsTheFirstFileBack) {
   for (Durability durability : {Durability::durable, Durability::renameOnly}) {
-    Scratch s;
+    Pair s;
     failCall = "rename";
     failSkip = 1;
     std::string temps[2];
@@ -223,7 +223,7 @@ TEST(ReplaceOrder, AFailedSecondRenamePutsTheFirstFileBack) {
 
 // A target that did not exist before is removed again when a later rename fails.
 TEST(ReplaceOrder, AFailedSecondRenameRemovesAFirstFileThatWasNew) {
-  Scratch s;
+  Pair s;
   fs::remove(s.first);
   failCall = "rename";
   failSkip = 1;

@@ -1,8 +1,9 @@
-#include "text_file.h"
+#include "common/text_file.h"
 
 #include <gtest/gtest.h>
 
-#include "files.h"
+#include "tests/support/files.h"
+#include "tests/support/scratch.h"
 
 #include <cerrno>
 #include <filesystem>
@@ -15,10 +16,6 @@
 namespace fs = std::filesystem;
 using test_files::Slurp;
 
-static fs::path ScratchDir(const char* name) {
-  std::string pattern = (fs::temp_directory_path() / (std::string("textfile-") + name + "-XXXXXX")).string();
-  return ::mkdtemp(pattern.data());
-}
 
 TEST(TextFile, LinesEndAtLfWithOrWithoutCr) {
   LineCursor cursor{"one\r\ntwo\nthree\r\n\r\nlast"};
@@ -29,7 +26,8 @@ TEST(TextFile, LinesEndAtLfWithOrWithoutCr) {
 }
 
 TEST(TextFile, CappedLineReadingKeepsTheStartAndSkipsTheRest) {
-  fs::path dir = ScratchDir("capped");
+  Scratch scratch("textfile-capped");
+  fs::path dir = scratch.station;
   std::ofstream(dir / "f", std::ios::binary) << std::string(1000, 'x') << "\r\nnext\n";
   std::FILE* f = std::fopen((dir / "f").c_str(), "rb");
   std::string line;
@@ -42,13 +40,13 @@ TEST(TextFile, CappedLineReadingKeepsTheStartAndSkipsTheRest) {
   EXPECT_FALSE(cut);
   EXPECT_FALSE(ReadLineCapped(f, line, 255, cut));
   std::fclose(f);
-  fs::remove_all(dir);
 }
 
 // A report file is written over in place: a longer old file must not leave its tail, and a
 // failed write must not leave old rows behind new ones.
 TEST(TextFile, OutFileReplacesAnOldFileWhole) {
-  fs::path dir = ScratchDir("outfile");
+  Scratch scratch("textfile-outfile");
+  fs::path dir = scratch.station;
   std::string path = (dir / "VELTA.OUT").string();
   test_files::Put(path, std::string(5000, 'o'));
   OutFile out;
@@ -67,7 +65,6 @@ TEST(TextFile, OutFileReplacesAnOldFileWhole) {
   ASSERT_EQ(CreateOutFile(out, "/dev/null"), 0);  // not a regular file: nothing to cut
   ASSERT_EQ(OutWrite(out, "new\r\n"), 0);
   EXPECT_EQ(CloseOutFile(out), 0);
-  fs::remove_all(dir);
 }
 
 namespace {
@@ -107,7 +104,8 @@ std::vector<std::string> LinesInPieces(const std::string& path, int endMark, siz
 // Pieces put together give the lines that reading the whole text gives, with line ends and
 // end-of-file marks falling on and beside the reader's buffer boundary.
 TEST(TextFile, LinesReadInPiecesMatchTheWholeText) {
-  fs::path dir = ScratchDir("pieces");
+  Scratch scratch("textfile-pieces");
+  fs::path dir = scratch.station;
   const size_t edge = sizeof(LineReader::buffer);
   std::string longLine(edge - 1, 'a');
   const std::string texts[] = {
@@ -140,11 +138,11 @@ TEST(TextFile, LinesReadInPiecesMatchTheWholeText) {
   LineReader reader;
   EXPECT_EQ(OpenLineReader(reader, (dir / "missing").string()), ENOENT);
   EXPECT_EQ(CheckReadable((dir / "missing").string()), ENOENT);
-  fs::remove_all(dir);
 }
 
 TEST(TextFile, ReplaceKeepsTheOldFileUntilCommitAndItsPermissions) {
-  fs::path dir = ScratchDir("replace");
+  Scratch scratch("textfile-replace");
+  fs::path dir = scratch.station;
   std::string target = (dir / "W.DAT").string();
   std::ofstream(target, std::ios::binary) << "old\r\n";
   ::chmod(target.c_str(), 0640);
@@ -159,11 +157,11 @@ TEST(TextFile, ReplaceKeepsTheOldFileUntilCommitAndItsPermissions) {
   ::stat(target.c_str(), &st);
   EXPECT_EQ(st.st_mode & 07777, 0640u);
   EXPECT_EQ(Entries(dir), 1u);
-  fs::remove_all(dir);
 }
 
 TEST(TextFile, ANewFileHasMode0666LessTheUmask) {
-  fs::path dir = ScratchDir("umask");
+  Scratch scratch("textfile-umask");
+  fs::path dir = scratch.station;
   mode_t old = ::umask(027);
   Replacement r;
   ASSERT_EQ(BeginReplace(r, (dir / "N.DAT").string(), ".test-"), 0);
@@ -172,27 +170,31 @@ TEST(TextFile, ANewFileHasMode0666LessTheUmask) {
   struct stat st {};
   ::stat((dir / "N.DAT").c_str(), &st);
   EXPECT_EQ(st.st_mode & 07777, 0640u);
-  fs::remove_all(dir);
 }
 
 // Two files committed together: every step failed in turn leaves both old files as they
 // were until the first rename, and never the second file new beside the first one old.
 TEST(TextFile, EveryFailingStepOfACommitOfTwoLeavesBothOldFiles) {
-  fs::path dir = ScratchDir("faults");
+  Scratch scratch("textfile-faults");
+  fs::path dir = scratch.station;
   std::string first = (dir / "F8.DAT").string(), second = (dir / "W.DAT").string();
-  int failures = 0;
+  int beforeCommit = 0, inCommit = 0;  // failed steps of the writes and of the commit
   for (long step = 1;; ++step) {
     test_files::Put(first, "old 1\r\n");
     test_files::Put(second, "old 2\r\n");
     ArmFileFault(step, EIO);
     int err = 0;
+    bool committing = false;
     {
       Replacement one, two;
       err = BeginReplace(one, first, ".test-");
       if (!err) err = WriteReplace(one, "new 1\r\n");
       if (!err) err = BeginReplace(two, second, ".test-");
       if (!err) err = WriteReplace(two, std::string(100000, 'n'));  // flushed once before the commit
-      if (!err) err = CommitReplace({&one, &two}, Durability::durable);
+      if (!err) {
+        committing = true;
+        err = CommitReplace({&one, &two}, Durability::durable);
+      }
     }
     bool faulted = FileFaultSprung();
     ArmFileFault(0, 0);
@@ -203,21 +205,22 @@ TEST(TextFile, EveryFailingStepOfACommitOfTwoLeavesBothOldFiles) {
       EXPECT_EQ(now1, "new 1\r\n");
       break;
     }
-    ++failures;
+    ++(committing ? inCommit : beforeCommit);
     EXPECT_EQ(err, EIO) << step;
     EXPECT_TRUE(now1 == "old 1\r\n" || now1 == "new 1\r\n") << step;
     EXPECT_TRUE(now2 == "old 2\r\n" || now2.size() == 100000) << step;
     EXPECT_TRUE(now1 == "new 1\r\n" || now2 == "old 2\r\n") << step;
     ASSERT_LT(step, 50);
   }
-  EXPECT_GE(failures, 10);
-  fs::remove_all(dir);
+  EXPECT_GT(beforeCommit, 0);
+  EXPECT_GT(inCommit, 0);
 }
 
 // Checks made before a dialogue writes anything: they refuse what a replacement would, and
 // create nothing.
 TEST(TextFile, CheckReplaceRefusesWithoutCreatingAFile) {
-  fs::path dir = ScratchDir("check");
+  Scratch scratch("textfile-check");
+  fs::path dir = scratch.station;
   fs::create_directory(dir / "D.DAT");
   EXPECT_EQ(CheckReplace((dir / "D.DAT").string()), EISDIR);
   EXPECT_EQ(CheckReplace((dir / "new.DAT").string()), 0);
@@ -226,11 +229,11 @@ TEST(TextFile, CheckReplaceRefusesWithoutCreatingAFile) {
   Replacement r;
   EXPECT_EQ(BeginReplace(r, (dir / "D.DAT").string(), ".test-"), EISDIR);
   EXPECT_EQ(Entries(dir), 1u);
-  fs::remove_all(dir);
 }
 
 TEST(TextFile, AReplacementOutOfScopeRemovesItsTemporary) {
-  fs::path dir = ScratchDir("scope");
+  Scratch scratch("textfile-scope");
+  fs::path dir = scratch.station;
   test_files::Put(dir / "W.DAT", "old\r\n");
   {
     Replacement r;
@@ -240,12 +243,12 @@ TEST(TextFile, AReplacementOutOfScopeRemovesItsTemporary) {
   }
   EXPECT_EQ(Entries(dir), 1u);
   EXPECT_EQ(Slurp(dir / "W.DAT"), "old\r\n");
-  fs::remove_all(dir);
 }
 
 // A linked file is replaced through its link; a dangling link gets the file it names.
 TEST(TextFile, ReplacingThroughASymbolicLinkKeepsTheLink) {
-  fs::path dir = ScratchDir("link");
+  Scratch scratch("textfile-link");
+  fs::path dir = scratch.station;
   fs::create_directory(dir / "store");
   fs::create_symlink("store/real.DAT", dir / "F8.DAT");  // dangling
   for (const char* content : {"first\r\n", "second\r\n"}) {
@@ -257,11 +260,11 @@ TEST(TextFile, ReplacingThroughASymbolicLinkKeepsTheLink) {
     EXPECT_EQ(Slurp(dir / "store" / "real.DAT"), content);
     EXPECT_EQ(Entries(dir / "store"), 1u);
   }
-  fs::remove_all(dir);
 }
 
 TEST(TextFile, StaleTemporariesAreRemovedAndNothingElse) {
-  fs::path dir = ScratchDir("stale");
+  Scratch scratch("textfile-stale");
+  fs::path dir = scratch.station;
   test_files::Put(dir / ".test-AbC123", "left by a killed run");
   test_files::Put(dir / "W.DAT", "kept");
   fs::create_directory(dir / ".test-folder");
@@ -269,16 +272,15 @@ TEST(TextFile, StaleTemporariesAreRemovedAndNothingElse) {
   EXPECT_FALSE(fs::exists(dir / ".test-AbC123"));
   EXPECT_TRUE(fs::exists(dir / "W.DAT"));
   EXPECT_TRUE(fs::exists(dir / ".test-folder"));
-  fs::remove_all(dir);
 }
 
 TEST(TextFile, AFolderLockIsExclusiveUntilReleased) {
-  fs::path dir = ScratchDir("lock");
+  Scratch scratch("textfile-lock");
+  fs::path dir = scratch.station;
   FolderLock a, b;
   ASSERT_EQ(TryLockFolder(a, dir.string()), 0);
   EXPECT_EQ(TryLockFolder(b, dir.string()), EWOULDBLOCK);
   UnlockFolder(a);
   EXPECT_EQ(TryLockFolder(b, dir.string()), 0);
   EXPECT_EQ(Entries(dir), 0u);  // the folder itself is locked: no lock file
-  fs::remove_all(dir);
 }

@@ -1,6 +1,6 @@
-#include "derive.h"
+#include "derivation/derive.h"
 
-#include "stop.h"
+#include "common/stop.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +16,7 @@ NodalCrossing At(long long orbit, int month, int day, int hour, int minute) {
 }
 }  // namespace
 
-TEST(Derivation, WorkedExamples) {
+TEST(Derivation, WorkedExamplesGiveTheirElements) {
   struct Case {
     const char* name;
     NodalCrossing first, second;

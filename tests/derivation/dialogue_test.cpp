@@ -1,8 +1,10 @@
-#include "dialogue.h"
+#include "derivation/dialogue.h"
 
-#include "stop.h"
+#include "common/stop.h"
 
 #include <gtest/gtest.h>
+
+#include "tests/support/scratch.h"
 
 #include <filesystem>
 #include <fstream>
@@ -257,8 +259,8 @@ TEST(Dialogue, RepeatQuestionTakesExactlyYOrY) {
 }
 
 TEST(Dialogue, FileExistsCountsRegularFilesOnly) {
-  fs::path dir = fs::temp_directory_path() / ("nodefit-exists-" + std::to_string(::getpid()));
-  fs::remove_all(dir);
+  Scratch scratch("nodefit-exists");
+  fs::path dir = scratch.station;
   fs::create_directories(dir / "WATCH.DAT");
   EXPECT_FALSE(FileExists(dir, "WATCH.DAT"));  // a directory
   EXPECT_FALSE(FileExists(dir, "OTHER.DAT"));
@@ -268,5 +270,4 @@ TEST(Dialogue, FileExistsCountsRegularFilesOnly) {
   std::string name(79, 'N');
   std::ofstream(dir / name) << "x";
   EXPECT_TRUE(FileExists(dir, name + "IGNORED"));
-  fs::remove_all(dir);
 }

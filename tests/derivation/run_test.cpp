@@ -1,17 +1,20 @@
 // Whole runs in process, in a scratch folder: the dialogue, the files it leaves, and what
 // survives every way a run can end early.
-#include "run.h"
+#include "derivation/run.h"
 
-#include "text_file.h"
+#include "common/text_file.h"
 
 #include <gtest/gtest.h>
 
-#include "files.h"
+#include "tests/support/files.h"
+#include "tests/support/scratch.h"
+#include "tests/support/worked_example.h"
 
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 #include <unistd.h>
 
@@ -21,17 +24,7 @@ using test_files::Put;
 using test_files::Snapshot;
 
 namespace {
-std::string Fixture(const char* name) { return Slurp(fs::path(FIXTURES_DIR) / name); }
-
-struct Scratch {
-  fs::path dir;
-  explicit Scratch(const std::string& name) {
-    dir = fs::temp_directory_path() / ("nodefit-run-" + name + "-" + std::to_string(::getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-  }
-  ~Scratch() { fs::remove_all(dir); }
-};
+using test_files::Fixture;
 
 struct Outcome {
   int status;
@@ -42,7 +35,7 @@ Outcome RunIn(const Scratch& s, const std::string& typed) {
   std::istringstream in(typed);
   std::ostringstream out;
   Console console{in, out};
-  int status = RunNodefit(console, s.dir.string());
+  int status = RunNodefit(console, s.station.string());
   return {status, out.str()};
 }
 
@@ -59,8 +52,8 @@ const std::string oldElements = "OLD F8 ELEMENTS\r\n";
 
 // A folder holding the worked example's watch list and an earlier F8.DAT.
 void Prepare(const Scratch& s) {
-  Put(s.dir / "WATCH.DAT", Fixture("WATCH.before"));
-  Put(s.dir / "F8.DAT", oldElements);
+  Put(s.station / "WATCH.DAT", Fixture("WATCH.before"));
+  Put(s.station / "F8.DAT", oldElements);
 }
 
 std::vector<std::string> TypedLines() {
@@ -76,43 +69,43 @@ std::string Join(const std::vector<std::string>& lines, size_t count) {
 }
 }  // namespace
 
-TEST(Run, WorkedExampleWritesBothFilesByteForByte) {
+TEST(NodefitRun, WorkedExampleWritesBothFilesByteForByte) {
   Scratch s("worked");
   Prepare(s);
   Outcome o = RunIn(s, Fixture("worked.typed"));
   EXPECT_EQ(o.status, 0);
   EXPECT_EQ(o.screen, wholeDialogueScreen);
-  auto files = Snapshot(s.dir);
+  auto files = Snapshot(s.station);
   EXPECT_EQ(files.size(), 2u);  // no temporary left behind
-  EXPECT_EQ(files["F8.DAT"], Fixture("F8.DAT"));
+  EXPECT_EQ(files["F8.DAT"], test_files::WorkedElementFile());
   EXPECT_EQ(files["WATCH.DAT"], Fixture("WATCH.after"));
 }
 
-TEST(Run, ReplacementKeepsTheOldFilesPermissions) {
+TEST(NodefitRun, ReplacementKeepsTheOldFilesPermissions) {
   Scratch s("mode");
   Prepare(s);
-  fs::permissions(s.dir / "WATCH.DAT", fs::perms(0640));
-  fs::permissions(s.dir / "F8.DAT", fs::perms(0600));
+  fs::permissions(s.station / "WATCH.DAT", fs::perms(0640));
+  fs::permissions(s.station / "F8.DAT", fs::perms(0600));
   ASSERT_EQ(RunIn(s, Fixture("worked.typed")).status, 0);
-  EXPECT_EQ(fs::status(s.dir / "WATCH.DAT").permissions(), fs::perms(0640));
-  EXPECT_EQ(fs::status(s.dir / "F8.DAT").permissions(), fs::perms(0600));
+  EXPECT_EQ(fs::status(s.station / "WATCH.DAT").permissions(), fs::perms(0640));
+  EXPECT_EQ(fs::status(s.station / "F8.DAT").permissions(), fs::perms(0600));
 }
 
-TEST(Run, MissingWatchListEndsBeforeAnythingIsAsked) {
+TEST(NodefitRun, MissingWatchListEndsBeforeAnythingIsAsked) {
   Scratch s("missing");
   Outcome o = RunIn(s, Fixture("worked.typed"));
   EXPECT_EQ(o.status, 0);
   EXPECT_EQ(o.screen, " File WATCH.DAT not found.\n");
-  EXPECT_TRUE(Snapshot(s.dir).empty());
+  EXPECT_TRUE(Snapshot(s.station).empty());
 
-  fs::create_directory(s.dir / "WATCH.DAT");  // a directory is no watch list
+  fs::create_directory(s.station / "WATCH.DAT");  // a directory is no watch list
   o = RunIn(s, Fixture("worked.typed"));
   EXPECT_EQ(o.status, 0);
   EXPECT_EQ(o.screen, " File WATCH.DAT not found.\n");
-  EXPECT_EQ(Snapshot(s.dir).size(), 1u);
+  EXPECT_EQ(Snapshot(s.station).size(), 1u);
 }
 
-TEST(Run, TwoSatellitesInOneRun) {
+TEST(NodefitRun, TwoSatellitesInOneRun) {
   Scratch s("two");
   Prepare(s);
   std::string typed = Fixture("worked.typed");
@@ -121,14 +114,14 @@ TEST(Run, TwoSatellitesInOneRun) {
   Outcome o = RunIn(s, typed);
   EXPECT_EQ(o.status, 0);
   EXPECT_EQ(o.screen, wholeDialogueScreen + wholeDialogueScreen);
-  EXPECT_EQ(Slurp(s.dir / "F8.DAT"), Fixture("F8.DAT"));
-  std::string f10 = Slurp(s.dir / "F10.DAT");
+  EXPECT_EQ(Slurp(s.station / "F8.DAT"), test_files::WorkedElementFile());
+  std::string f10 = Slurp(s.station / "F10.DAT");
   EXPECT_TRUE(f10.starts_with("F10\r\n   20400  First  Orbit\r\n    5.50  E  Nodal Longitude\r\n"))
       << f10;
   std::string watch = Fixture("WATCH.after");
   watch.replace(watch.find("F10 \r\n") + 6, std::string::npos,
                 "   20400\r\n    5.50\r\n 79.9931\r\n14.19219\r\n");
-  EXPECT_EQ(Slurp(s.dir / "WATCH.DAT"), watch);
+  EXPECT_EQ(Slurp(s.station / "WATCH.DAT"), watch);
 }
 
 // A keyboard that removes a file once a given number of lines has been typed.
@@ -149,21 +142,21 @@ struct RemovingKeyboard : std::streambuf {
   }
 };
 
-TEST(Run, WatchListThatDisappearsEndsTheNextDialogue) {
+TEST(NodefitRun, WatchListThatDisappearsEndsTheNextDialogue) {
   Scratch s("gone");
   Prepare(s);
   std::string typed = Fixture("worked.typed");
   typed.replace(typed.rfind("\n\n"), 2, "\ny\n");
-  RemovingKeyboard keyboard(typed + Fixture("worked.typed"), 18, s.dir / "WATCH.DAT");
+  RemovingKeyboard keyboard(typed + Fixture("worked.typed"), 18, s.station / "WATCH.DAT");
   std::istream in(&keyboard);
   std::ostringstream out;
   Console console{in, out};
-  EXPECT_EQ(RunNodefit(console, s.dir.string()), 0);
+  EXPECT_EQ(RunNodefit(console, s.station.string()), 0);
   EXPECT_EQ(out.str(), wholeDialogueScreen + " File WATCH.DAT not found.\n");
-  EXPECT_EQ(Snapshot(s.dir).size(), 1u);  // F8.DAT alone
+  EXPECT_EQ(Snapshot(s.station).size(), 1u);  // F8.DAT alone
 }
 
-TEST(Run, EndOfInputAtAnyPromptLeavesTheOldFilesAsTheyWere) {
+TEST(NodefitRun, EndOfInputAtAnyPromptLeavesTheOldFilesAsTheyWere) {
   std::vector<std::string> lines = TypedLines();  // 17 answers, then the repeat answer
   const char* places[] = {"designator",          "first orbit, orbit #",  "first orbit, longitude",
                           "first orbit, E or W",  "first orbit, year",    "first orbit, month",
@@ -174,12 +167,12 @@ TEST(Run, EndOfInputAtAnyPromptLeavesTheOldFilesAsTheyWere) {
   for (size_t cut = 0; cut < 17; ++cut) {
     Scratch s("eof");
     Prepare(s);
-    auto before = Snapshot(s.dir);
+    auto before = Snapshot(s.station);
     Outcome o = RunIn(s, Join(lines, cut));
     EXPECT_EQ(o.status, 100) << cut;
     EXPECT_TRUE(o.screen.ends_with("Runtime error 100 at " + std::string(places[cut]) + ".\n"))
         << o.screen;
-    EXPECT_EQ(Snapshot(s.dir), before) << cut;
+    EXPECT_EQ(Snapshot(s.station), before) << cut;
   }
   // At the repeat question the end of the input is the normal end.
   Scratch s("eof-repeat");
@@ -187,10 +180,10 @@ TEST(Run, EndOfInputAtAnyPromptLeavesTheOldFilesAsTheyWere) {
   Outcome o = RunIn(s, Join(lines, 17));
   EXPECT_EQ(o.status, 0);
   EXPECT_EQ(o.screen, wholeDialogueScreen);
-  EXPECT_EQ(Slurp(s.dir / "WATCH.DAT"), Fixture("WATCH.after"));
+  EXPECT_EQ(Slurp(s.station / "WATCH.DAT"), Fixture("WATCH.after"));
 }
 
-TEST(Run, FatalAnswersAndDerivationsLeaveTheOldFilesAsTheyWere) {
+TEST(NodefitRun, FatalAnswersAndDerivationsLeaveTheOldFilesAsTheyWere) {
   struct Case {
     size_t line;         // the answer replaced, 0 = designator
     const char* answer;
@@ -209,18 +202,18 @@ TEST(Run, FatalAnswersAndDerivationsLeaveTheOldFilesAsTheyWere) {
   for (const Case& c : cases) {
     Scratch s("fatal");
     Prepare(s);
-    auto before = Snapshot(s.dir);
+    auto before = Snapshot(s.station);
     std::vector<std::string> lines = TypedLines();
     lines[c.line] = c.answer;
     if (c.line2) lines[c.line2] = c.answer2;
     Outcome o = RunIn(s, Join(lines, lines.size()));
     EXPECT_EQ(o.status, c.status) << c.answer;
     EXPECT_TRUE(o.screen.ends_with(c.report)) << o.screen;
-    EXPECT_EQ(Snapshot(s.dir), before) << c.answer;
+    EXPECT_EQ(Snapshot(s.station), before) << c.answer;
   }
 }
 
-TEST(Run, DesignatorThatCannotNameAFileEndsAtTheDesignatorStep) {
+TEST(NodefitRun, DesignatorThatCannotNameAFileEndsAtTheDesignatorStep) {
   struct Case {
     std::string typed;
     int status;
@@ -240,8 +233,8 @@ TEST(Run, DesignatorThatCannotNameAFileEndsAtTheDesignatorStep) {
   for (const Case& c : cases) {
     Scratch s("designator");
     Prepare(s);
-    fs::create_directory(s.dir / "SUB.DAT");
-    auto before = Snapshot(s.dir);
+    fs::create_directory(s.station / "SUB.DAT");
+    auto before = Snapshot(s.station);
     std::vector<std::string> lines = TypedLines();
     lines[0] = c.typed;
     Outcome o = RunIn(s, Join(lines, lines.size()));
@@ -249,7 +242,7 @@ TEST(Run, DesignatorThatCannotNameAFileEndsAtTheDesignatorStep) {
     std::snprintf(code, sizeof code, "%03d", c.status);
     EXPECT_EQ(o.status, c.status) << c.place;
     EXPECT_EQ(o.screen, designatorPrompt + "Runtime error " + code + " at " + c.place + ".\n");
-    EXPECT_EQ(Snapshot(s.dir), before) << c.place;
+    EXPECT_EQ(Snapshot(s.station), before) << c.place;
   }
   // The longest designator VELTA can name a rows file after is taken, and the blanks
   // around a designator never reach the file name.
@@ -260,12 +253,12 @@ TEST(Run, DesignatorThatCannotNameAFileEndsAtTheDesignatorStep) {
     lines[0] = typed;
     EXPECT_EQ(RunIn(s, Join(lines, lines.size())).status, 0);
     std::string name = typed == "f8 " ? "F8" : std::string(246, 'X');
-    EXPECT_EQ(Slurp(s.dir / (name + ".DAT")).substr(0, name.size() + 2), name + "\r\n");
-    EXPECT_EQ(Snapshot(s.dir).size(), typed == "f8 " ? 2u : 3u);
+    EXPECT_EQ(Slurp(s.station / (name + ".DAT")).substr(0, name.size() + 2), name + "\r\n");
+    EXPECT_EQ(Snapshot(s.station).size(), typed == "f8 " ? 2u : 3u);
   }
 }
 
-TEST(Run, SatelliteMissingFromTheListKeepsTheListAndGoesOn) {
+TEST(NodefitRun, SatelliteMissingFromTheListKeepsTheListAndGoesOn) {
   Scratch s("not-listed");
   Prepare(s);
   std::vector<std::string> lines = TypedLines();
@@ -276,22 +269,22 @@ TEST(Run, SatelliteMissingFromTheListKeepsTheListAndGoesOn) {
   expected.insert(expected.find(repeatPrompt),
                   " Satellite N11 is not in WATCH.DAT; the watch list is left unchanged.\n");
   EXPECT_EQ(o.screen, expected);
-  EXPECT_EQ(Slurp(s.dir / "WATCH.DAT"), Fixture("WATCH.before"));
-  std::string elements = Fixture("F8.DAT");
+  EXPECT_EQ(Slurp(s.station / "WATCH.DAT"), Fixture("WATCH.before"));
+  std::string elements = test_files::WorkedElementFile();
   elements.replace(0, 2, "N11");
-  EXPECT_EQ(Slurp(s.dir / "N11.DAT"), elements);
-  EXPECT_EQ(Slurp(s.dir / "F8.DAT"), oldElements);
+  EXPECT_EQ(Slurp(s.station / "N11.DAT"), elements);
+  EXPECT_EQ(Slurp(s.station / "F8.DAT"), oldElements);
 }
 
 // Fails each file operation of a whole dialogue in turn. Each failure ends the run with its
 // code; the element file and the watch list are each either the old one or the new one,
 // never torn, and no temporary is left behind.
-TEST(Run, AFailureAtAnyFileStepLosesNothing) {
+TEST(NodefitRun, AFailureAtAnyFileStepLosesNothing) {
   struct Fault {
     int error, status;
   } faults[] = {{EIO, 5}, {ENOSPC, -1}};
   for (const Fault& fault : faults) {
-    int failures = 0;
+    std::set<std::string> reported;  // the files the failures were reported at
     for (long step = 1;; ++step) {
       Scratch s("fault");
       Prepare(s);
@@ -299,9 +292,9 @@ TEST(Run, AFailureAtAnyFileStepLosesNothing) {
       Outcome o = RunIn(s, Fixture("worked.typed"));
       bool reached = FileFaultSprung();
       ArmFileFault(0, 0);
-      auto files = Snapshot(s.dir);
+      auto files = Snapshot(s.station);
       EXPECT_EQ(files.size(), 2u) << step;
-      bool newElements = files["F8.DAT"] == Fixture("F8.DAT");
+      bool newElements = files["F8.DAT"] == test_files::WorkedElementFile();
       EXPECT_TRUE(newElements || files["F8.DAT"] == oldElements) << step;
       bool newWatch = files["WATCH.DAT"] == Fixture("WATCH.after");
       EXPECT_TRUE(newWatch || files["WATCH.DAT"] == Fixture("WATCH.before")) << step;
@@ -311,7 +304,8 @@ TEST(Run, AFailureAtAnyFileStepLosesNothing) {
         EXPECT_TRUE(newElements && newWatch);
         break;
       }
-      ++failures;
+      size_t at = o.screen.rfind(" at ");
+      if (at != std::string::npos) reported.insert(o.screen.substr(at + 4, o.screen.size() - at - 6));
       // A full disk while writing reads 101; opening and reading keep the system's code.
       if (fault.status > 0) EXPECT_EQ(o.status, fault.status) << step;
       else EXPECT_TRUE(o.status == 101 || o.status == ENOSPC) << step << ": " << o.status;
@@ -319,6 +313,8 @@ TEST(Run, AFailureAtAnyFileStepLosesNothing) {
           << o.screen;
       ASSERT_LT(step, 200);
     }
-    EXPECT_GE(failures, 20);  // both files' steps were reached
+    // Both files' steps were reached.
+    EXPECT_EQ(reported.count("F8.DAT"), 1u) << fault.error;
+    EXPECT_EQ(reported.count("WATCH.DAT"), 1u) << fault.error;
   }
 }

@@ -1,4 +1,4 @@
-#include "watch_list.h"
+#include "derivation/watch_list.h"
 
 #include <gtest/gtest.h>
 
@@ -69,7 +69,7 @@ TEST(WatchList, UpdateReplacesTheFourValueLinesOfTheFirstMatchingBlock) {
   for (const Case& c : cases) EXPECT_EQ(Updated(c.before, c.designator), c.after) << c.name;
 }
 
-TEST(WatchList, ListsBeyondTwentySevenLinesAreUpdatedWhole) {
+TEST(WatchList, ABlockFarDownALongListIsUpdated) {
   std::string before = "H\r\n", after = "H\r\n";
   for (int i = 0; i < 40; ++i) before += "line " + std::to_string(i) + "\r\n";
   after = before;

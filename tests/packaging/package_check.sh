@@ -121,8 +121,7 @@ exercise_programs() {  # exercise_programs BIN DOC
   # NODEFIT must write that element file again, byte for byte.
   work=$(mktemp -d "$scratch/derive.XXXXXX")
   cp "$doc/examples/WATCH.DAT" "$work/"
-  printf 'f8\n12345\n123.45\nW\n2025\n3\n15\n10\n5\n12359\n118.70\nW\n2025\n3\n16\n9\n47\n\n' \
-    >"$work/typed"
+  cp "$source/tests/fixtures/worked.typed" "$work/typed"
   status=0
   (cd "$work" && "$bin/NODEFIT" <typed >screen 2>&1) || status=$?
   [ "$status" -eq 0 ] || fail "NODEFIT with the sample crossings ended with status $status"
@@ -131,7 +130,9 @@ exercise_programs() {  # exercise_programs BIN DOC
     fail "NODEFIT did not put orbit 12345 into the watch list"
 
   # A prediction from the sample elements on a fixed day, as the README shows it.
-  if command -v faketime >/dev/null 2>&1; then
+  local faketime_lib
+  faketime_lib=$(ls /usr/lib/*/faketime/libfaketime.so.1 /usr/lib/faketime/libfaketime.so.1 2>/dev/null | head -n 1 || true)
+  if [ -n "$faketime_lib" ]; then
     work=$(mktemp -d "$scratch/predict.XXXXXX")
     cp "$doc/examples/F8.DAT" "$work/"
     # Reports of an earlier run, longer than the new ones: nothing of them may remain.
@@ -139,14 +140,15 @@ exercise_programs() {  # exercise_programs BIN DOC
     cp "$work/VELTA.OUT" "$work/F8VELTA.TMP"
     status=0
     (cd "$work" && printf '45\n-75\n' |
-      TZ=UTC faketime '2026-03-16 12:00:00' "$bin/VELTA" F8 >screen 2>&1) || status=$?
+      TZ=UTC LD_PRELOAD=$faketime_lib FAKETIME='2026-03-16 12:00:00' FAKETIME_DONT_FAKE_MONOTONIC=1 \
+        "$bin/VELTA" F8 >screen 2>&1) || status=$?
     [ "$status" -eq 0 ] || fail "VELTA F8 ended with status $status"
-    same_bytes "$work/VELTA.OUT" "$source/tests/predictor/fixtures/north-west/VELTA.OUT" \
+    same_bytes "$work/VELTA.OUT" "$source/tests/fixtures/north-west/VELTA.OUT" \
       "VELTA.OUT"
-    same_bytes "$work/F8VELTA.TMP" "$source/tests/predictor/fixtures/north-west/F8VELTA.TMP" \
+    same_bytes "$work/F8VELTA.TMP" "$source/tests/fixtures/north-west/F8VELTA.TMP" \
       "F8VELTA.TMP"
   else
-    echo "note: faketime is not installed (Debian package faketime); no prediction run"
+    echo "note: libfaketime is not installed (Debian package libfaketime); no prediction run"
   fi
 }
 

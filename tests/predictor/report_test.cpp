@@ -1,4 +1,4 @@
-#include "report.h"
+#include "predictor/report.h"
 
 #include <gtest/gtest.h>
 

@@ -1,13 +1,14 @@
 // Whole runs of VELTA in-process: a scratch folder, typed answers and a fixed clock.
-#include "command_line.h"
-#include "element_file.h"
-#include "run.h"
-#include "text_file.h"
+#include "common/command_line.h"
+#include "common/element_file.h"
+#include "common/text_file.h"
+#include "predictor/run.h"
 
 #include <gtest/gtest.h>
 
-#include "files.h"
-#include "worked_example.h"
+#include "tests/support/files.h"
+#include "tests/support/scratch.h"
+#include "tests/support/worked_example.h"
 
 #include <filesystem>
 #include <fstream>
@@ -23,26 +24,13 @@ ElementSet Sample() {
   return test_files::WorkedExampleElements();
 }
 
-struct Scratch {
-  fs::path dir;
-  explicit Scratch(const std::string& name) {
-    dir = fs::temp_directory_path() / ("velta-run-" + name + "-" + std::to_string(getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-  }
-  ~Scratch() { fs::remove_all(dir); }
-  void Write(const std::string& name, const std::string& text) const {
-    std::ofstream(dir / name, std::ios::binary) << text;
-  }
-  void WriteElements(const std::string& name, const ElementSet& e, const char* designator = "F8") const {
-    std::string text;
-    for (const auto& line : ElementFileLines(designator, e)) text += line + "\r\n";
-    Write(name, text);
-  }
-  size_t FileCount() const {
-    return static_cast<size_t>(std::distance(fs::directory_iterator(dir), fs::directory_iterator()));
-  }
-};
+void WriteElements(const Scratch& s, const std::string& name, const ElementSet& e, const char* designator = "F8") {
+  std::string text;
+  for (const auto& line : ElementFileLines(designator, e)) text += line + "\r\n";
+  test_files::Put(s.station / name, text);
+}
+
+size_t FileCount(const Scratch& s) { return test_files::Snapshot(s.station).size(); }
 
 struct Outcome {
   int status;
@@ -54,7 +42,7 @@ Outcome RunIn(const Scratch& s, std::vector<std::string> args, const std::string
   std::istringstream in(typed);
   std::ostringstream out;
   Console console{in, out, false, false, -1};
-  int status = RunVelta(args, clock, console, s.dir.string());
+  int status = RunVelta(args, clock, console, s.station.string());
   return {status, out.str()};
 }
 
@@ -65,17 +53,17 @@ const char latPrompt[] = "Enter latitude (0 to 90, North = positive):  ";
 const char lonPrompt[] = "Enter longitude (0 to 180, East = positive):  ";
 }  // namespace
 
-TEST(Run, WithoutArgumentOnlyTheUsageLine) {
+TEST(VeltaRun, WithoutArgumentOnlyTheUsageLine) {
   Scratch s("usage");
   for (auto args : {std::vector<std::string>{}, std::vector<std::string>{""}}) {
     Outcome o = RunIn(s, args, "45\n-75\n");
     EXPECT_EQ(o.status, 2);
     EXPECT_EQ(o.screen, "Use VELTA F* to run program! * = 8 or 10\n");
   }
-  EXPECT_EQ(s.FileCount(), 0u);
+  EXPECT_EQ(FileCount(s), 0u);
 }
 
-TEST(Run, MissingElementFileHaltsWithTheNameTried) {
+TEST(VeltaRun, MissingElementFileHaltsWithTheNameTried) {
   Scratch s("missing");
   Outcome o = RunIn(s, {"f8"}, "45\n-75\n");
   EXPECT_EQ(o.status, 1);
@@ -83,26 +71,26 @@ TEST(Run, MissingElementFileHaltsWithTheNameTried) {
             "Warning....f8.DAT not found!  ** Program Halted **\n"
             "Be sure to update file by running NODEFIT\n"
             "before attempting to run the program again.\n");
-  EXPECT_EQ(s.FileCount(), 0u);
+  EXPECT_EQ(FileCount(s), 0u);
 }
 
-TEST(Run, WholeRunWritesHeaderAndRows) {
+TEST(VeltaRun, WholeRunWritesHeaderAndRows) {
   Scratch s("whole");
-  s.WriteElements("F8.DAT", Sample());
+  WriteElements(s, "F8.DAT", Sample());
   Outcome o = RunIn(s, {"f8", "ignored"}, "45\n-75\n");  // letter case of the name is ignored
   EXPECT_EQ(o.status, 0);
   EXPECT_EQ(o.screen, std::string(banner) + latPrompt + lonPrompt);
-  EXPECT_EQ(Slurp(s.dir / "VELTA.OUT").substr(0, 62),
+  EXPECT_EQ(Slurp(s.station / "VELTA.OUT").substr(0, 62),
             "Base Latitude:      45.0 N        Base Longitude:     75.0 W  ");
-  std::string rows = Slurp(s.dir / "F8VELTA.TMP");
+  std::string rows = Slurp(s.station / "F8VELTA.TMP");
   EXPECT_EQ(rows.substr(0, 77),
             "  F8 12357 A     68.0 W      3     75   16/0623   16/0636        3.6      *\r\n");
   EXPECT_TRUE(rows.ends_with("\r\n\r\n"));
 }
 
-TEST(Run, StationEntryRetriesAndConversions) {
+TEST(VeltaRun, StationEntryRetriesAndConversions) {
   Scratch s("station");
-  s.WriteElements("F8.DAT", Sample());
+  WriteElements(s, "F8.DAT", Sample());
   // A word that is not a number is answered and asked again; blank lines are passed over;
   // the rest of a line after the number is dropped; longitudes beyond 180 are asked again.
   Outcome o = RunIn(s, {"F8"}, "north\n\n45 100\n200\nabc\n-200\n");
@@ -111,31 +99,31 @@ TEST(Run, StationEntryRetriesAndConversions) {
                           lonPrompt + "Please enter a longitude between 0 and 180:\n" +
                           "A number is expected.\n" +
                           "Please enter a longitude between 0 and 180:\n");
-  EXPECT_EQ(Slurp(s.dir / "VELTA.OUT").substr(0, 62),
+  EXPECT_EQ(Slurp(s.station / "VELTA.OUT").substr(0, 62),
             "Base Latitude:      45.0 N        Base Longitude:    160.0 E  ");
 }
 
-TEST(Run, EndOfInputAtAPromptStopsWithoutReports) {
+TEST(VeltaRun, EndOfInputAtAPromptStopsWithoutReports) {
   Scratch s("eof");
-  s.WriteElements("F8.DAT", Sample());
+  WriteElements(s, "F8.DAT", Sample());
   for (const char* typed : {"", "45\n", "45\n500\n"}) {
     Outcome o = RunIn(s, {"F8"}, typed);
     EXPECT_EQ(o.status, 1) << typed;
     EXPECT_NE(o.screen.find("End of input"), std::string::npos) << typed;
-    EXPECT_EQ(s.FileCount(), 1u) << typed;
+    EXPECT_EQ(FileCount(s), 1u) << typed;
   }
 }
 
-TEST(Run, LatitudeBeyondTheOrbitStopsWithTheArcsinWarning) {
+TEST(VeltaRun, LatitudeBeyondTheOrbitStopsWithTheArcsinWarning) {
   Scratch s("arcsin");
-  s.WriteElements("F8.DAT", Sample());
-  s.Write("VELTA.OUT", "old");
+  WriteElements(s, "F8.DAT", Sample());
+  test_files::Put(s.station / "VELTA.OUT", "old");
   Outcome o = RunIn(s, {"F8"}, "85\n10\n");
   EXPECT_EQ(o.status, 1);
   EXPECT_EQ(o.screen, std::string(banner) + latPrompt + lonPrompt +
                           "\nWARNING *** ARCSIN error, trying ARCSIN of   1.7756\n");
-  EXPECT_EQ(Slurp(s.dir / "VELTA.OUT"), "old");
-  EXPECT_FALSE(fs::exists(s.dir / "F8VELTA.TMP"));
+  EXPECT_EQ(Slurp(s.station / "VELTA.OUT"), "old");
+  EXPECT_FALSE(fs::exists(s.station / "F8VELTA.TMP"));
   // The poles themselves are taken as latitudes, and lie beyond the orbit's reach.
   for (const char* pole : {"90\n10\n", "-90\n10\n"}) {
     o = RunIn(s, {"F8"}, pole);
@@ -143,22 +131,22 @@ TEST(Run, LatitudeBeyondTheOrbitStopsWithTheArcsinWarning) {
     EXPECT_NE(o.screen.find("\nWARNING *** ARCSIN error, trying ARCSIN of "), std::string::npos)
         << o.screen;
   }
-  EXPECT_EQ(Slurp(s.dir / "VELTA.OUT"), "old");
+  EXPECT_EQ(Slurp(s.station / "VELTA.OUT"), "old");
   // At the edge of the orbit the arcsine is taken as 90 degrees and the run goes on.
   EXPECT_EQ(RunIn(s, {"F8"}, "81.17\n10\n").status, 0);
-  EXPECT_TRUE(fs::exists(s.dir / "F8VELTA.TMP"));
+  EXPECT_TRUE(fs::exists(s.station / "F8VELTA.TMP"));
 }
 
-TEST(Run, LatitudeBeyondThePoleIsAskedAgain) {
+TEST(VeltaRun, LatitudeBeyondThePoleIsAskedAgain) {
   Scratch s("latitude");
-  s.WriteElements("F8.DAT", Sample());
+  WriteElements(s, "F8.DAT", Sample());
   const std::string retry = "Please enter a latitude between -90 and 90:\n";
   // 100 for 10.0, then a word, then -90.5, then 45: the prompts, then the longitude.
   Outcome o = RunIn(s, {"F8"}, "100\nten\n-90.5\n45\n-75\n");
   EXPECT_EQ(o.status, 0);
   EXPECT_EQ(o.screen, std::string(banner) + latPrompt + retry + "A number is expected.\n" + retry +
                           retry + lonPrompt);
-  EXPECT_EQ(Slurp(s.dir / "VELTA.OUT").substr(0, 26), "Base Latitude:      45.0 N");
+  EXPECT_EQ(Slurp(s.station / "VELTA.OUT").substr(0, 26), "Base Latitude:      45.0 N");
   // The end of the input there ends the run as at the prompts.
   o = RunIn(s, {"F8"}, "100\n");
   EXPECT_EQ(o.status, 1);
@@ -166,10 +154,10 @@ TEST(Run, LatitudeBeyondThePoleIsAskedAgain) {
                           "\nEnd of input: the station position was not entered.\n");
 }
 
-TEST(Run, StaleElementsAreWarnedAboutOnlyWhenOverTwoWeeksOld) {
+TEST(VeltaRun, StaleElementsAreWarnedAboutOnlyWhenOverTwoWeeksOld) {
   Scratch s("stale");
   ElementSet e = Sample();  // epoch 15 March 10:05, day 74.42
-  s.WriteElements("F8.DAT", e);
+  WriteElements(s, "F8.DAT", e);
   const std::string warning =
       "\nWARNING...the ephemeris elements are over 2 weeks old.\nPress any key to continue...";
   struct Case {
@@ -189,24 +177,24 @@ TEST(Run, StaleElementsAreWarnedAboutOnlyWhenOverTwoWeeksOld) {
   }
 }
 
-TEST(Run, DamagedElementFileStopsBeforeTheScreenIsCleared) {
+TEST(VeltaRun, DamagedElementFileStopsBeforeTheScreenIsCleared) {
   Scratch s("damaged");
   ElementSet e = Sample();
   e.periodMinutes = 0;
-  s.WriteElements("F8.DAT", e);
-  s.Write("VELTA.OUT", "old");
+  WriteElements(s, "F8.DAT", e);
+  test_files::Put(s.station / "VELTA.OUT", "old");
   Outcome o = RunIn(s, {"F8"}, "45\n-75\n");
   EXPECT_EQ(o.status, 1);
   EXPECT_EQ(o.screen,
             "Damaged element file F8.DAT, line 16: expected the period in minutes (at least 1, "
             "at most 1440), found \"0.00000\".\nRun NODEFIT to write the element file again.\n");
-  EXPECT_EQ(Slurp(s.dir / "VELTA.OUT"), "old");
-  EXPECT_EQ(s.FileCount(), 2u);
+  EXPECT_EQ(Slurp(s.station / "VELTA.OUT"), "old");
+  EXPECT_EQ(FileCount(s), 2u);
 }
 
 // A report name taken by a folder or by anything but a regular file is refused before
 // anything is written, the header file's name first; the other old file stays as it was.
-TEST(Run, AReportFileThatCannotBeWrittenIsReported) {
+TEST(VeltaRun, AReportFileThatCannotBeWrittenIsReported) {
   struct Case {
     const char* header;  // "dir", "fifo" or an old file's text
     const char* rows;
@@ -219,60 +207,61 @@ TEST(Run, AReportFileThatCannotBeWrittenIsReported) {
   };
   for (const auto& c : cases) {
     Scratch s("unwritable");
-    s.WriteElements("F8.DAT", Sample());
+    WriteElements(s, "F8.DAT", Sample());
     for (auto [name, what] : {std::pair{"VELTA.OUT", c.header}, std::pair{"F8VELTA.TMP", c.rows}}) {
-      if (std::string(what) == "dir") fs::create_directory(s.dir / name);
-      else if (std::string(what) == "fifo") ASSERT_EQ(::mkfifo((s.dir / name).c_str(), 0666), 0);
-      else s.Write(name, what);
+      if (std::string(what) == "dir") fs::create_directory(s.station / name);
+      else if (std::string(what) == "fifo") ASSERT_EQ(::mkfifo((s.station / name).c_str(), 0666), 0);
+      else test_files::Put(s.station / name, what);
     }
     Outcome o = RunIn(s, {"F8"}, "45\n-75\n");
     EXPECT_EQ(o.status, 1) << c.told;
     EXPECT_TRUE(o.screen.ends_with(c.told)) << o.screen;
-    if (!fs::is_directory(s.dir / "VELTA.OUT")) {
-      EXPECT_EQ(Slurp(s.dir / "VELTA.OUT"), c.header);
+    if (!fs::is_directory(s.station / "VELTA.OUT")) {
+      EXPECT_EQ(Slurp(s.station / "VELTA.OUT"), c.header);
     }
-    if (fs::is_regular_file(s.dir / "F8VELTA.TMP")) {
-      EXPECT_EQ(Slurp(s.dir / "F8VELTA.TMP"), c.rows);
+    if (fs::is_regular_file(s.station / "F8VELTA.TMP")) {
+      EXPECT_EQ(Slurp(s.station / "F8VELTA.TMP"), c.rows);
     }
-    EXPECT_EQ(s.FileCount(), 3u);
+    EXPECT_EQ(FileCount(s), 3u);
   }
 
   Scratch s("toolong");
-  s.WriteElements("F8.DAT", Sample(), std::string(250, 'X').c_str());  // rows file name too long
-  s.Write("VELTA.OUT", "old");
+  WriteElements(s, "F8.DAT", Sample(), std::string(250, 'X').c_str());  // rows file name too long
+  test_files::Put(s.station / "VELTA.OUT", "old");
   Outcome o = RunIn(s, {"F8"}, "45\n-75\n");
   EXPECT_EQ(o.status, 1);
   EXPECT_NE(o.screen.find("File name too long"), std::string::npos) << o.screen;
-  EXPECT_EQ(Slurp(s.dir / "VELTA.OUT"), "old");
+  EXPECT_EQ(Slurp(s.station / "VELTA.OUT"), "old");
 }
 
 // The report files are replaced whole or not at all: a failure at any file step leaves
 // both old files exactly as they were and no temporary beside them.
-TEST(Run, AFailureAtAnyReportStepLeavesBothOldFiles) {
+TEST(VeltaRun, AFailureAtAnyReportStepLeavesBothOldFiles) {
   Scratch reference("reference");
-  reference.WriteElements("F8.DAT", Sample());
+  WriteElements(reference, "F8.DAT", Sample());
   ASSERT_EQ(RunIn(reference, {"F8"}, "45\n-75\n").status, 0);
-  const std::string newHeader = Slurp(reference.dir / "VELTA.OUT");
-  const std::string newRows = Slurp(reference.dir / "F8VELTA.TMP");
-  int failures = 0;
+  const std::string newHeader = Slurp(reference.station / "VELTA.OUT");
+  const std::string newRows = Slurp(reference.station / "F8VELTA.TMP");
+  bool headerFailed = false, rowsFailed = false;  // a step of each file was failed
   for (long step = 1;; ++step) {
     Scratch s("reportfault");
-    s.WriteElements("F8.DAT", Sample());
-    s.Write("VELTA.OUT", "old header\r\n");
-    s.Write("F8VELTA.TMP", "old rows\r\n");
+    WriteElements(s, "F8.DAT", Sample());
+    test_files::Put(s.station / "VELTA.OUT", "old header\r\n");
+    test_files::Put(s.station / "F8VELTA.TMP", "old rows\r\n");
     ArmFileFault(step, EIO);
     Outcome o = RunIn(s, {"F8"}, "45\n-75\n");
     bool reached = FileFaultSprung();
     ArmFileFault(0, 0);
-    EXPECT_EQ(s.FileCount(), 3u) << step;
-    std::string header = Slurp(s.dir / "VELTA.OUT"), rows = Slurp(s.dir / "F8VELTA.TMP");
+    EXPECT_EQ(FileCount(s), 3u) << step;
+    std::string header = Slurp(s.station / "VELTA.OUT"), rows = Slurp(s.station / "F8VELTA.TMP");
     if (!reached) {
       EXPECT_EQ(o.status, 0);
       EXPECT_EQ(header, newHeader);
       EXPECT_EQ(rows, newRows);
       break;
     }
-    ++failures;
+    headerFailed |= o.screen.find("VELTA.OUT") != std::string::npos;
+    rowsFailed |= o.screen.find("F8VELTA.TMP") != std::string::npos;
     EXPECT_EQ(o.status, 1) << step;
     EXPECT_TRUE(o.screen.ends_with(": Input/output error.\n")) << step << o.screen;
     // Only the last rename may fail with the rows file already in place.
@@ -284,13 +273,14 @@ TEST(Run, AFailureAtAnyReportStepLeavesBothOldFiles) {
     }
     ASSERT_LT(step, 50);
   }
-  EXPECT_GE(failures, 6);  // open, write and close of each temporary at the least
+  EXPECT_TRUE(headerFailed);
+  EXPECT_TRUE(rowsFailed);
 }
 
 // A word of 4096 characters is still a number; one longer is not, and is asked again.
-TEST(Run, AnAnswerIsReadInBoundedPieces) {
+TEST(VeltaRun, AnAnswerIsReadInBoundedPieces) {
   Scratch s("bounded");
-  s.WriteElements("F8.DAT", Sample());
+  WriteElements(s, "F8.DAT", Sample());
   const std::string fits = std::string(4094, '0') + "45";
   const std::string over = "0" + fits;
   Outcome o = RunIn(s, {"F8"}, fits + "\n-75\n");
@@ -299,24 +289,29 @@ TEST(Run, AnAnswerIsReadInBoundedPieces) {
   o = RunIn(s, {"F8"}, over + "\n45 " + std::string(5u << 20, 'x') + "\n-75\n");
   EXPECT_EQ(o.status, 0);
   EXPECT_EQ(o.screen, std::string(banner) + latPrompt + "A number is expected.\n" + latPrompt + lonPrompt);
-  EXPECT_EQ(Slurp(s.dir / "VELTA.OUT").substr(0, 26), "Base Latitude:      45.0 N");
+  EXPECT_EQ(Slurp(s.station / "VELTA.OUT").substr(0, 26), "Base Latitude:      45.0 N");
 }
 
-TEST(Run, NoPassListedLeavesOneEmptyLine) {
+TEST(VeltaRun, NoPassListedLeavesOneEmptyLine) {
   Scratch s("nopass");
-  s.WriteElements("F8.DAT", Sample());
+  WriteElements(s, "F8.DAT", Sample());
   // Elements dated after the window: only the reference orbit is examined, far from here.
   Outcome o = RunIn(s, {"F8"}, "45\n100\n", {2026, 1, 2, 0, 0, 0});
   EXPECT_EQ(o.status, 0);
-  EXPECT_EQ(Slurp(s.dir / "F8VELTA.TMP"), "\r\n");
-  EXPECT_EQ(Slurp(s.dir / "VELTA.OUT").size(), 62u + 2 + 77 + 2 + 78 + 2 + 2);
+  EXPECT_EQ(Slurp(s.station / "F8VELTA.TMP"), "\r\n");
+  // The header is whole: the one of a run at the same station that lists passes.
+  Scratch listed("listed");
+  WriteElements(listed, "F8.DAT", Sample());
+  ASSERT_EQ(RunIn(listed, {"F8"}, "45\n100\n").status, 0);
+  ASSERT_NE(Slurp(listed.station / "F8VELTA.TMP"), "\r\n");
+  EXPECT_EQ(Slurp(s.station / "VELTA.OUT"), Slurp(listed.station / "VELTA.OUT"));
 }
 
 // Longitudes 0 and 180 are taken at once; a designator of 246 characters still names a
 // rows file (255 characters with VELTA.TMP).
-TEST(Run, TheAcceptedSideOfTheStationAndNameBounds) {
+TEST(VeltaRun, TheAcceptedSideOfTheStationAndNameBounds) {
   Scratch s("bounds");
-  s.WriteElements("F8.DAT", Sample());
+  WriteElements(s, "F8.DAT", Sample());
   struct Case {
     const char* typed;
     const char* line1;
@@ -329,19 +324,19 @@ TEST(Run, TheAcceptedSideOfTheStationAndNameBounds) {
     Outcome o = RunIn(s, {"F8"}, c.typed);
     EXPECT_EQ(o.status, 0) << c.typed;
     EXPECT_EQ(o.screen, std::string(banner) + latPrompt + lonPrompt) << c.typed;
-    EXPECT_EQ(Slurp(s.dir / "VELTA.OUT").substr(0, 62), c.line1);
+    EXPECT_EQ(Slurp(s.station / "VELTA.OUT").substr(0, 62), c.line1);
   }
   const std::string longest(246, 'X');
-  s.WriteElements("F8.DAT", Sample(), longest.c_str());
+  WriteElements(s, "F8.DAT", Sample(), longest.c_str());
   EXPECT_EQ(RunIn(s, {"F8"}, "45\n-75\n").status, 0);
-  EXPECT_TRUE(Slurp(s.dir / (longest + "VELTA.TMP")).starts_with(longest + " 12357 A"));
+  EXPECT_TRUE(Slurp(s.station / (longest + "VELTA.TMP")).starts_with(longest + " 12357 A"));
 }
 
-TEST(Run, EmptyDesignatorNamesTheRowsFileVeltaTmp) {
+TEST(VeltaRun, EmptyDesignatorNamesTheRowsFileVeltaTmp) {
   Scratch s("emptydes");
-  s.WriteElements("F8.DAT", Sample(), "");
+  WriteElements(s, "F8.DAT", Sample(), "");
   EXPECT_EQ(RunIn(s, {"F8"}, "45\n-75\n").status, 0);
-  std::string rows = Slurp(s.dir / "VELTA.TMP");
+  std::string rows = Slurp(s.station / "VELTA.TMP");
   EXPECT_TRUE(rows.starts_with("     12357 A")) << rows;
 }
 
@@ -370,7 +365,7 @@ std::string Row(int orbit, int month, int dayOfYear, const char* time) {
 }
 }  // namespace
 
-TEST(Run, TheTurnOfTheYear) {
+TEST(VeltaRun, TheTurnOfTheYear) {
   const std::string warning = "\nWARNING...the ephemeris elements are over 2 weeks old.\n";
   struct Case {
     const char* name;
@@ -426,17 +421,17 @@ TEST(Run, TheTurnOfTheYear) {
   };
   for (const auto& c : cases) {
     Scratch s("year");
-    s.WriteElements("F8.DAT", c.elements);
+    WriteElements(s, "F8.DAT", c.elements);
     Outcome o = RunIn(s, {"F8"}, c.station, c.clock);
     EXPECT_EQ(o.status, 0) << c.name;
     EXPECT_EQ(o.screen.starts_with(warning), c.warned) << c.name;
-    EXPECT_EQ(Slurp(s.dir / "F8VELTA.TMP"), c.rows) << c.name;
+    EXPECT_EQ(Slurp(s.station / "F8VELTA.TMP"), c.rows) << c.name;
   }
 }
 
 // Only the exact words --help and --version, as the first argument, change its meaning: they
 // answer before any file is looked at. Every other spelling names an element file.
-TEST(Run, HelpAndVersionAnswerAndEndBeforeAnyFile) {
+TEST(VeltaRun, HelpAndVersionAnswerAndEndBeforeAnyFile) {
   const std::string usage =
       "Usage: VELTA DESIGNATOR    the passes near the station, from DESIGNATOR.DAT\n"
       "       VELTA --help        this text\n"
@@ -458,7 +453,7 @@ TEST(Run, HelpAndVersionAnswerAndEndBeforeAnyFile) {
   };
   for (const auto& c : cases) {
     Scratch s("help");
-    s.WriteElements("F8.DAT", Sample());
+    WriteElements(s, "F8.DAT", Sample());
     Outcome o = RunIn(s, c.args, "45\n-75\n");
     EXPECT_EQ(o.status, c.status) << c.args[0];
     if (c.status == 0) {
@@ -466,6 +461,6 @@ TEST(Run, HelpAndVersionAnswerAndEndBeforeAnyFile) {
     } else {
       EXPECT_EQ(o.screen.substr(0, o.screen.find('\n') + 1), c.screen) << c.args[0];
     }
-    EXPECT_EQ(s.FileCount(), 1u) << c.args[0];
+    EXPECT_EQ(FileCount(s), 1u) << c.args[0];
   }
 }

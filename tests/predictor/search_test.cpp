@@ -1,4 +1,4 @@
-#include "search.h"
+#include "predictor/search.h"
 
 #include <gtest/gtest.h>
 

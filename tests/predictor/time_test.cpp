@@ -1,6 +1,6 @@
-#include "calendar.h"
-#include "day_time.h"
-#include "time_base.h"
+#include "common/calendar.h"
+#include "predictor/day_time.h"
+#include "predictor/time_base.h"
 
 #include <gtest/gtest.h>
 

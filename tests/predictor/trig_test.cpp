@@ -1,4 +1,4 @@
-#include "trig/trig.h"
+#include "predictor/trig/trig.h"
 
 #include <gtest/gtest.h>
 

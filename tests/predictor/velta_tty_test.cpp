@@ -3,8 +3,9 @@
 // Ctrl-Z and its continuation, and a clock in a time zone far from UTC.
 #include <gtest/gtest.h>
 
-#include "files.h"
-#include "pty_child.h"
+#include "tests/support/files.h"
+#include "tests/support/pty_child.h"
+#include "tests/support/scratch.h"
 
 #include <csignal>
 #include <cstdlib>
@@ -19,27 +20,19 @@ constexpr const char* staleClock = "2026-06-01 12:00:00";
 constexpr const char* pressAnyKey = "Press any key to continue...";
 constexpr const char* latitudePrompt = "Enter latitude (0 to 90, North = positive):  ";
 
-struct Folder {
-  fs::path dir;
-  Folder() {
-    std::string name = (fs::temp_directory_path() / "velta-tty-XXXXXX").string();
-    if (::mkdtemp(name.data())) dir = name;
-    fs::copy_file(fs::path(EXAMPLES_DIR) / "F8.DAT", dir / "F8.DAT");
-  }
-  ~Folder() { fs::remove_all(dir); }
-};
-
 // A run of VELTA F8 in a folder of its own, on its own terminal; what is left of it is
 // killed when it goes.
 struct TerminalRun {
-  Folder folder;
+  Scratch folder{"velta-tty"};
   PtyChild child;
   bool started = false;
   TerminalRun(const std::string& clock, const std::string& zone = "UTC") {
-    PtyPlan plan;
+    fs::copy_file(fs::path(EXAMPLES_DIR) / "F8.DAT", folder.station / "F8.DAT");
+    ChildPlan plan;
     plan.program = VELTA_PATH;
     plan.args = {"F8"};
-    plan.folder = folder.dir.string();
+    plan.folder = folder.station.string();
+    plan.deadlineSeconds = 15;
     plan.fakeTime = clock;
     plan.timeZone = zone;
     started = StartPty(plan, child);
@@ -78,7 +71,7 @@ TEST(VeltaTerminal, OneKeyContinuesUnechoedAndTheLatitudeIsEchoed) {
   PtyOutcome end = FinishPty(run.child);
   EXPECT_EQ(end.status, 0) << end.screen;
   EXPECT_TRUE(SameModes(TerminalModes(run.child), run.child.initial));
-  EXPECT_EQ(Slurp(run.folder.dir / "VELTA.OUT"), Slurp(northWest / "VELTA.OUT"));
+  EXPECT_EQ(Slurp(run.folder.station / "VELTA.OUT"), Slurp(northWest / "VELTA.OUT"));
 }
 
 // Keys typed at once with the one that ends the wait answer the station prompts: the wait
@@ -99,7 +92,7 @@ TEST(VeltaTerminal, TypeAheadAfterTheKeyIsKeptForTheStation) {
     TypeKeys(run.child, std::string(c.key) + "45\r-75\r");
     PtyOutcome end = FinishPty(run.child);
     EXPECT_EQ(end.status, 0) << c.name << "\n" << end.screen;
-    EXPECT_EQ(Slurp(run.folder.dir / "VELTA.OUT"), Slurp(northWest / "VELTA.OUT")) << c.name;
+    EXPECT_EQ(Slurp(run.folder.station / "VELTA.OUT"), Slurp(northWest / "VELTA.OUT")) << c.name;
     EXPECT_TRUE(SameModes(TerminalModes(run.child), run.child.initial)) << c.name;
   }
 }
@@ -114,7 +107,7 @@ TEST(VeltaTerminal, EndOfInputAtTheLatitudeLeavesTheTerminalAsItWas) {
   PtyOutcome end = FinishPty(run.child);
   EXPECT_EQ(end.status, 1) << end.screen;
   EXPECT_TRUE(SameModes(TerminalModes(run.child), run.child.initial));
-  EXPECT_FALSE(fs::exists(run.folder.dir / "VELTA.OUT"));
+  EXPECT_FALSE(fs::exists(run.folder.station / "VELTA.OUT"));
 }
 
 // A signal that ends the process at the key wait: the terminal is put back first, and the
@@ -157,7 +150,7 @@ TEST(VeltaTerminal, CtrlZStopsWithTheTerminalRestoredAndFgGoesOnWaiting) {
   PtyOutcome end = FinishPty(run.child);
   EXPECT_EQ(end.status, 0) << end.screen;
   EXPECT_TRUE(SameModes(TerminalModes(run.child), run.child.initial));
-  EXPECT_EQ(Slurp(run.folder.dir / "VELTA.OUT"), Slurp(northWest / "VELTA.OUT"));
+  EXPECT_EQ(Slurp(run.folder.station / "VELTA.OUT"), Slurp(northWest / "VELTA.OUT"));
 }
 
 // Today is the local day. At noon of 16 March on Kiritimati (UTC+14) it is still 15 March
@@ -182,9 +175,9 @@ TEST(VeltaTerminal, TodayIsTheLocalDayFarFromUtc) {
     PtyOutcome end = FinishPty(run.child);
     EXPECT_EQ(end.status, 0) << end.screen;
     EXPECT_EQ(end.screen.find("WARNING"), std::string::npos) << end.screen;
-    EXPECT_EQ(Slurp(run.folder.dir / "F8VELTA.TMP") == Slurp(northWest / "F8VELTA.TMP"),
+    EXPECT_EQ(Slurp(run.folder.station / "F8VELTA.TMP") == Slurp(northWest / "F8VELTA.TMP"),
               c.listsSixteenthNoon)
-        << c.zone << "\n" << Slurp(run.folder.dir / "F8VELTA.TMP");
-    EXPECT_EQ(Slurp(run.folder.dir / "VELTA.OUT"), Slurp(northWest / "VELTA.OUT"));
+        << c.zone << "\n" << Slurp(run.folder.station / "F8VELTA.TMP");
+    EXPECT_EQ(Slurp(run.folder.station / "VELTA.OUT"), Slurp(northWest / "VELTA.OUT"));
   }
 }

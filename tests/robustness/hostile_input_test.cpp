@@ -2,9 +2,11 @@
 // bytes, lines of megabytes, over-long designators, element files with a line missing,
 // strange line ends, absurd magnitudes. Each case states its outcome: the exit status,
 // how the screen ends, and what the folder holds afterwards.
-#include "child.h"
-#include "element_file.h"
-#include "scratch.h"
+#include "common/element_file.h"
+#include "tests/support/child.h"
+#include "tests/support/files.h"
+#include "tests/support/scratch.h"
+#include "tests/support/worked_example.h"
 
 #include <gtest/gtest.h>
 
@@ -18,6 +20,9 @@
 
 namespace {
 namespace fs = std::filesystem;
+using test_files::Put;
+using test_files::Slurp;
+using test_files::Snapshot;
 
 // What a file must be after the run. Anything else is the exact expected content.
 const std::string same = "<as before>";
@@ -77,8 +82,7 @@ const std::string oldHeader = "OLD HEADER\r\n", oldRows = "OLD ROWS\r\n", oldEle
 const std::string watch =
     "SATELLITES\r\nF8  \r\n   12101\r\n  240.10\r\n 57.4583\r\n14.18010\r\n"
     "F10 \r\n   20313\r\n  301.42\r\n 73.9875\r\n14.15370\r\n";
-const std::string worked =
-    "f8\n12345\n123.45\nW\n2025\n3\n15\n10\n5\n12359\n118.70\nW\n2025\n3\n16\n9\n47\n\n";
+const std::string worked = test_files::WorkedAnswers();
 const std::string station = "45\n-75\n";
 const std::string megabytes(3u << 20, ' ');
 
@@ -188,7 +192,7 @@ void Check(const Case& c, const ChildOutcome& o, const std::map<std::string, std
 }
 
 ChildOutcome Run(const Case& c, bool velta, std::map<std::string, std::string>& files) {
-  Scratch s = MakeScratch(velta ? "velta" : "nodefit");
+  Scratch s(velta ? "velta" : "nodefit");
   for (const auto& [name, text] : c.before) {
     if (text == directory) fs::create_directory(s.station / name);
     else Put(s.station / name, text);
@@ -197,11 +201,10 @@ ChildOutcome Run(const Case& c, bool velta, std::map<std::string, std::string>& 
   plan.program = velta ? VELTA_PATH : NODEFIT_PATH;
   plan.args = c.args;
   plan.folder = s.station.string();
-  plan.typedPath = PutTyped(s, c.typed);
+  plan.typed = c.typed;
   if (velta) plan.fakeTime = "2026-03-16 12:00:00";
   ChildOutcome o = RunChild(plan);
-  files = Snapshot(s);
-  DropScratch(s);
+  files = Snapshot(s.station);
   return o;
 }
 
@@ -230,8 +233,8 @@ void RunTable(const std::vector<Case>& cases, bool velta) {
 }
 }  // namespace
 
-TEST(HostileInput, Velta) {
-  if (!HaveFaketime()) GTEST_SKIP() << "faketime is not installed";
+TEST(HostileInput, VeltaEndsEachHostileInputAsStated) {
+  if (FaketimeLibrary().empty()) GTEST_SKIP() << "libfaketime is not installed";
   const std::string period = "  101.57143  Period";
   std::vector<Case> cases = {
       VeltaStop("binary garbage for an element file", Garbage(4096, 7), station, 1,
@@ -312,7 +315,7 @@ TEST(HostileInput, Velta) {
   RunTable(cases, true);
 }
 
-TEST(HostileInput, Nodefit) {
+TEST(HostileInput, NodefitEndsEachHostileInputAsStated) {
   const std::string crossings = worked.substr(3);  // the answers after the designator
   std::string crLf = ReplaceAll(worked, "\n", "\r\n"), crOnly = ReplaceAll(worked, "\n", "\r");
   std::string lfWatch = ReplaceAll(watch, "\r\n", "\n");
@@ -392,9 +395,10 @@ TEST(HostileInput, VeltaElementFileThatIsNoPlainFile) {
       {"a file the user may not read", {{"F8.DAT", unreadable}}, true, 1,
        "Cannot read F8.DAT: Permission denied.\n"},
   };
+  std::string skipped;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Scratch s = MakeScratch("velta-kind");
+    Scratch s("velta-kind");
     Put(s.station / "VELTA.OUT", oldHeader);
     for (const auto& [name, kind] : c.files) {
       fs::path path = s.station / name;
@@ -410,9 +414,13 @@ TEST(HostileInput, VeltaElementFileThatIsNoPlainFile) {
     plan.program = VELTA_PATH;
     plan.args = {"F8"};
     plan.folder = s.station.string();
-    plan.typedPath = PutTyped(s, station);
+    plan.typed = station;
     plan.unprivileged = c.unprivileged;
     plan.deadlineSeconds = 10;
+    if (std::string why = WhyChildCannotRun(plan); !why.empty()) {
+      skipped += std::string(c.name) + ": " + why + "\n";
+      continue;
+    }
     ChildOutcome o = RunChild(plan);
     EXPECT_FALSE(o.hung);
     EXPECT_EQ(o.status, c.status) << o.screen;
@@ -421,24 +429,23 @@ TEST(HostileInput, VeltaElementFileThatIsNoPlainFile) {
     size_t entries = 0;
     for ([[maybe_unused]] const auto& entry : fs::directory_iterator(s.station)) ++entries;
     EXPECT_EQ(entries, c.files.size() + (c.status == 0 ? 2 : 1));
-    DropScratch(s);
   }
+  if (!skipped.empty()) GTEST_SKIP() << skipped;
 }
 
 // Runs at once in one folder: each report file is left whole from one of them.
-// The clock runs free here (faketime is no good at many starts at once): the runs of one
-// round all fall on one day.
+// The clock stands still, so every run of a round lists the same days.
 TEST(HostileInput, VeltaRunsAtOnceLeaveWholeFiles) {
   const std::string stations[] = {"45\n-75\n", "-33.94\n18.6\n"};
-  Scratch s = MakeScratch("velta-together");
+  Scratch s("velta-together");
   Put(s.station / "F8.DAT", f8);
-  for (int i = 0; i < 2; ++i) Put(s.io / ("typed" + std::to_string(i)), stations[i]);
   auto plan = [&](int i) {
     ChildPlan p;
     p.program = VELTA_PATH;
     p.args = {"F8"};
     p.folder = s.station.string();
-    p.typedPath = (s.io / ("typed" + std::to_string(i % 2))).string();
+    p.typed = stations[i % 2];
+    p.fakeTime = "2026-03-16 12:00:00";
     p.deadlineSeconds = 20;
     return p;
   };
@@ -451,47 +458,43 @@ TEST(HostileInput, VeltaRunsAtOnceLeaveWholeFiles) {
     }
     ASSERT_EQ(headers.size(), 2u);
     ASSERT_EQ(rows.size(), 2u);
-    std::vector<std::pair<pid_t, int>> children;
+    std::vector<Child> children;
     for (int i = 0; i < 8; ++i) {
-      int screenFd = -1;
-      pid_t pid = StartChild(plan(i), screenFd);
-      ASSERT_GT(pid, 0);
-      children.emplace_back(pid, screenFd);
+      children.push_back(StartChild(plan(i)));
+      ASSERT_GT(children.back().pid, 0);
     }
-    for (auto [pid, screenFd] : children) {
-      ChildOutcome o = FinishChild(pid, screenFd, 20);
+    for (Child& child : children) {
+      ChildOutcome o = FinishChild(child);
       EXPECT_EQ(o.status, 0) << o.screen;
     }
-    auto files = Snapshot(s);
+    auto files = Snapshot(s.station);
     EXPECT_EQ(files.size(), 3u);  // no temporary left behind
     EXPECT_TRUE(headers.count(files["VELTA.OUT"])) << files["VELTA.OUT"];
     EXPECT_TRUE(rows.count(files["F8VELTA.TMP"])) << files["F8VELTA.TMP"];
   }
-  DropScratch(s);
 }
 
 // Answers that never end (/dev/zero: NUL bytes without a line end) are passed over in
 // pieces: the run keeps waiting for a number in bounded memory.
 TEST(HostileInput, VeltaEndlessAnswersInBoundedMemory) {
-  Scratch s = MakeScratch("velta-endless");
+  Scratch s("velta-endless");
   Put(s.station / "F8.DAT", f8);
   ChildPlan plan;
   plan.program = VELTA_PATH;
   plan.args = {"F8"};
   plan.folder = s.station.string();
   plan.typedPath = "/dev/zero";
-  int screenFd = -1;
-  pid_t pid = StartChild(plan, screenFd);
-  ASSERT_GT(pid, 0);
+  plan.deadlineSeconds = 10;
+  Child child = StartChild(plan);
+  ASSERT_GT(child.pid, 0);
   ::usleep(1500 * 1000);  // long enough to read over a gigabyte
-  std::string status = Slurp("/proc/" + std::to_string(pid) + "/status");
-  ::kill(pid, SIGKILL);
-  ChildOutcome o = FinishChild(pid, screenFd, 10);
+  std::string status = Slurp("/proc/" + std::to_string(child.pid) + "/status");
+  ::kill(child.pid, SIGKILL);
+  ChildOutcome o = FinishChild(child);
   EXPECT_EQ(o.signal, SIGKILL);  // still waiting for a number when it was stopped
   size_t at = status.find("VmRSS:");
   ASSERT_NE(at, std::string::npos) << status;
   long residentKb = std::strtol(status.c_str() + at + 6, nullptr, 10);
   EXPECT_LT(residentKb, 64 * 1024) << status.substr(at, 40);
   EXPECT_NE(o.screen.find("Enter latitude"), std::string::npos) << o.screen;
-  DropScratch(s);
 }

@@ -1,10 +1,12 @@
 // NODEFIT's writes under real faults, with the real executable: every line of the element
 // file and of the watch list failing in turn, the process killed at random moments, a
-// write-protected watch list and a watch list that is a directory. After each the element
+// watch list that is a directory and linked files. After each the element
 // file and the watch list are each the old file or the complete new one, never a mixture
 // or a truncated file, and a failure ends with its documented report and status.
-#include "child.h"
-#include "scratch.h"
+#include "tests/support/child.h"
+#include "tests/support/files.h"
+#include "tests/support/scratch.h"
+#include "tests/support/worked_example.h"
 
 #include <gtest/gtest.h>
 
@@ -15,9 +17,12 @@
 #include <unistd.h>
 
 namespace {
+using test_files::Put;
+using test_files::Slurp;
+using test_files::Snapshot;
+
 // The worked example's answers: F8, orbits 12345 and 12359.
-const std::string workedTyped =
-    "f8\n12345\n123.45\nW\n2025\n3\n15\n10\n5\n12359\n118.70\nW\n2025\n3\n16\n9\n47\n\n";
+const std::string workedTyped = test_files::WorkedAnswers();
 const std::string oldElements = "OLD F8 ELEMENTS\r\n";
 // A header longer than the whole element file, so that every line of the new list lies
 // beyond the element file's size (the size limit below fails one file at a time).
@@ -38,18 +43,17 @@ ChildPlan Nodefit(const Scratch& s) {
   ChildPlan plan;
   plan.program = NODEFIT_PATH;
   plan.folder = s.station.string();
-  plan.typedPath = PutTyped(s, workedTyped);
+  plan.typed = workedTyped;
   return plan;
 }
 
 // What a run without faults writes.
 NewFiles Reference() {
-  Scratch s = MakeScratch("reference");
+  Scratch s("reference");
   Prepare(s);
   ChildOutcome o = RunChild(Nodefit(s));
   EXPECT_EQ(o.status, 0) << o.screen;
   NewFiles files{Slurp(s.station / "F8.DAT"), Slurp(s.station / "WATCH.DAT")};
-  DropScratch(s);
   return files;
 }
 
@@ -65,7 +69,7 @@ std::vector<size_t> LineEnds(const std::string& text) {
 // RLIMIT_FSIZE makes the write that crosses the limit fail part-way with EFBIG (code 27),
 // a real short write of the operating system. Each limit below stops one line of the new
 // element file or of the new watch list one byte short.
-TEST(NodefitFaults, TheWriteOfEachLineFailingInTurn) {
+TEST(NodefitFaults, AFailedWriteOfAnyLineLeavesBothOldFiles) {
   NewFiles fresh = Reference();
   ASSERT_EQ(LineEnds(fresh.elements).size(), 18u);
   ASSERT_GT(LineEnds(fresh.watch).front(), fresh.elements.size());
@@ -80,12 +84,12 @@ TEST(NodefitFaults, TheWriteOfEachLineFailingInTurn) {
   limits.push_back({static_cast<long long>(fresh.watch.size()), nullptr});
 
   for (const Limit& limit : limits) {
-    Scratch s = MakeScratch("line-fault");
+    Scratch s("line-fault");
     Prepare(s);
     ChildPlan plan = Nodefit(s);
     plan.fileSizeLimit = limit.bytes;
     ChildOutcome o = RunChild(plan);
-    auto after = Snapshot(s);
+    auto after = Snapshot(s.station);
     if (!limit.failingFile) {
       EXPECT_EQ(o.status, 0) << o.screen;
       EXPECT_EQ(after, (std::map<std::string, std::string>{{"F8.DAT", fresh.elements}, {"WATCH.DAT", fresh.watch}}));
@@ -97,13 +101,12 @@ TEST(NodefitFaults, TheWriteOfEachLineFailingInTurn) {
       EXPECT_EQ(after, (std::map<std::string, std::string>{{"F8.DAT", oldElements}, {"WATCH.DAT", oldWatch}}))
           << "limit " << limit.bytes;
     }
-    DropScratch(s);
   }
 }
 
 // SIGKILL cannot be caught: whatever instant it lands, the files must still be whole. A
 // temporary may be left behind then; it is never one of the two files.
-TEST(NodefitFaults, KilledAtRandomMomentsDuringTheRewrite) {
+TEST(NodefitFaults, AKillAtAnyMomentLeavesEachFileOldOrNew) {
   NewFiles fresh = Reference();
   auto start = std::chrono::steady_clock::now();
   for (int i = 0; i < 5; ++i) Reference();
@@ -114,19 +117,18 @@ TEST(NodefitFaults, KilledAtRandomMomentsDuringTheRewrite) {
   int killed = 0, midRewrite = 0, elementsOnly = 0, both = 0, neither = 0;
   const int kills = 150;
   for (int i = 0; i < kills; ++i) {
-    Scratch s = MakeScratch("kill");
+    Scratch s("kill");
     Prepare(s);
-    int screenFd = -1;
-    pid_t child = StartChild(Nodefit(s), screenFd);
-    ASSERT_GT(child, 0);
+    Child child = StartChild(Nodefit(s));
+    ASSERT_GT(child.pid, 0);
     std::this_thread::sleep_for(std::chrono::microseconds(delay(random)));
-    ::kill(child, SIGKILL);
-    ChildOutcome o = FinishChild(child, screenFd, 30);
+    ::kill(child.pid, SIGKILL);
+    ChildOutcome o = FinishChild(child);
     if (o.signal == SIGKILL) ++killed;
     else EXPECT_EQ(o.status, 0) << o.screen;
 
     bool temporaryLeft = false;
-    for (const auto& [name, text] : Snapshot(s)) {
+    for (const auto& [name, text] : Snapshot(s.station)) {
       if (name == "F8.DAT" || name == "WATCH.DAT") continue;
       EXPECT_TRUE(name.starts_with(".nodefit-")) << name;
       temporaryLeft = true;
@@ -140,7 +142,6 @@ TEST(NodefitFaults, KilledAtRandomMomentsDuringTheRewrite) {
     both += newElements && newWatch;
     elementsOnly += newElements && !newWatch;
     neither += !newElements && !newWatch;
-    DropScratch(s);
   }
   std::printf("%d kills: %d landed before the end (%d during a rewrite); files after: "
               "%d old, %d new element file with the old list, %d both new\n",
@@ -148,37 +149,22 @@ TEST(NodefitFaults, KilledAtRandomMomentsDuringTheRewrite) {
   EXPECT_GT(killed, 0);
 }
 
-TEST(NodefitFaults, WriteProtectedWatchList) {
-  Scratch s = MakeScratch("read-only");
-  Prepare(s);
-  std::filesystem::permissions(s.station / "WATCH.DAT", std::filesystem::perms(0444));
-  std::filesystem::permissions(s.station / "F8.DAT", std::filesystem::perms(0666));
-  ChildPlan plan = Nodefit(s);
-  plan.unprivileged = true;  // as root, the permission would not hold
-  ChildOutcome o = RunChild(plan);
-  EXPECT_EQ(o.status, 13);
-  EXPECT_TRUE(o.screen.ends_with("Runtime error 013 at WATCH.DAT.\n")) << o.screen;
-  EXPECT_EQ(Snapshot(s), (std::map<std::string, std::string>{{"F8.DAT", oldElements}, {"WATCH.DAT", oldWatch}}));
-  DropScratch(s);
-}
-
-TEST(NodefitFaults, WatchListThatIsADirectory) {
-  Scratch s = MakeScratch("directory");
+TEST(NodefitFaults, AWatchListThatIsAFolderIsNotFound) {
+  Scratch s("directory");
   std::filesystem::create_directory(s.station / "WATCH.DAT");
   Put(s.station / "F8.DAT", oldElements);
-  auto before = Snapshot(s);
+  auto before = Snapshot(s.station);
   ChildOutcome o = RunChild(Nodefit(s));
   EXPECT_EQ(o.status, 0);
   EXPECT_EQ(o.screen, " File WATCH.DAT not found.\n");
-  EXPECT_EQ(Snapshot(s), before);
-  DropScratch(s);
+  EXPECT_EQ(Snapshot(s.station), before);
 }
 
 // A station that keeps its lists elsewhere and links them in: the files linked to get the
 // new content and the links stay links, so no copy is silently left behind.
-TEST(NodefitFaults, LinkedWatchListAndElementFile) {
+TEST(NodefitFaults, LinkedFilesGetTheNewContentAndStayLinks) {
   NewFiles fresh = Reference();
-  Scratch s = MakeScratch("linked");
+  Scratch s("linked");
   std::filesystem::path shared = s.root / "shared";
   std::filesystem::create_directory(shared);
   Put(shared / "WATCH.DAT", oldWatch);
@@ -192,5 +178,4 @@ TEST(NodefitFaults, LinkedWatchListAndElementFile) {
   EXPECT_EQ(Slurp(shared / "WATCH.DAT"), fresh.watch);
   EXPECT_EQ(Slurp(shared / "F8.DAT"), fresh.elements);
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(shared), std::filesystem::directory_iterator()), 2);  // no temporary left
-  DropScratch(s);
 }

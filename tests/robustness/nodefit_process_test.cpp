@@ -3,30 +3,33 @@
 // typed, a closed screen, endless input and a long watch list. Every wait has a deadline.
 #include <gtest/gtest.h>
 
+#include "tests/support/child.h"
+#include "tests/support/files.h"
+#include "tests/support/pty_child.h"
+#include "tests/support/scratch.h"
+#include "tests/support/worked_example.h"
+
 #include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
-#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <map>
-#include <poll.h>
-#include <pty.h>
 #include <random>
 #include <string>
 #include <sys/file.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
+using test_files::Put;
+using test_files::Slurp;
+using test_files::Snapshot;
 
 // A sanitized build handles the fault signals itself and holds freed memory back, so those
 // signals and the memory bounds are checked in a plain build only.
@@ -43,8 +46,11 @@ constexpr bool sanitized = false;
 #endif
 
 namespace {
-const std::string workedF8 =
-    "f8\n12345\n123.45\nW\n2025\n3\n15\n10\n5\n12359\n118.70\nW\n2025\n3\n16\n9\n47\n";
+// The worked example's answers up to the question "another satellite?".
+const std::string workedF8 = [] {
+  std::string answers = test_files::WorkedAnswers();
+  return answers.substr(0, answers.size() - 1);
+}();
 const std::string workedF10 =
     "f10\n20400\n301.42\nE\n2025\n3\n15\n10\n5\n20414\n297.80\nE\n2025\n3\n16\n9\n47\n";
 const std::string oldElements = "OLD F8 ELEMENTS\r\n";
@@ -52,33 +58,15 @@ const std::string oldWatch =
     "SATELLITES\r\nF8  \r\n   12101\r\n  240.10\r\n 57.4583\r\n14.18010\r\n"
     "F10 \r\n   20313\r\n  301.42\r\n 73.9875\r\n14.15370\r\n";
 
-std::string Slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
-void Put(const fs::path& p, const std::string& text) { std::ofstream(p, std::ios::binary) << text; }
-
-// A station folder of its own, made with mkdtemp.
+// A station folder of its own with the old element file and watch list.
 struct Station {
-  fs::path dir;
+  Scratch scratch{"nodefit-process"};
+  fs::path dir = scratch.station;
   Station() {
-    std::string pattern = (fs::temp_directory_path() / "nodefit-process-XXXXXX").string();
-    dir = ::mkdtemp(pattern.data());
-    fs::permissions(dir, fs::perms(0755));
     Put(dir / "WATCH.DAT", oldWatch);
     Put(dir / "F8.DAT", oldElements);
   }
-  ~Station() {
-    std::error_code ignored;
-    fs::remove_all(dir, ignored);
-  }
-  std::map<std::string, std::string> Files() const {
-    std::map<std::string, std::string> files;
-    for (const auto& entry : fs::directory_iterator(dir))
-      files[entry.path().filename().string()] =
-          entry.is_regular_file() ? Slurp(entry.path()) : std::string("<not a file>");
-    return files;
-  }
+  std::map<std::string, std::string> Files() const { return Snapshot(dir); }
   bool HasTemporary() const {
     for (const auto& entry : fs::directory_iterator(dir))
       if (entry.path().filename().string().starts_with(".nodefit-")) return true;
@@ -86,127 +74,25 @@ struct Station {
   }
 };
 
-enum class Screen { pipe, closed, full };
-
-struct Child {
-  pid_t pid = -1;
-  int keyboard = -1;  // write end of its standard input; -1 when it reads a file
-  int screen = -1;    // read end of its standard output
-  int errors = -1;    // read end of its standard error
-  std::string shown, errorText;
-  rusage usage{};
-};
-
-// Starts NODEFIT in the folder. typedPath empty: the keyboard is a pipe the test writes.
-Child Start(const fs::path& folder, const std::string& typedPath = "", Screen screen = Screen::pipe,
-            mode_t mask = 022) {
-  int in[2] = {-1, -1}, out[2], err[2];
-  if (typedPath.empty() && ::pipe2(in, O_CLOEXEC) != 0) return {};
-  if (::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0) return {};
-  pid_t pid = ::fork();
-  if (pid == 0) {
-    int keyboard = typedPath.empty() ? in[0] : ::open(typedPath.c_str(), O_RDONLY);
-    ::dup2(keyboard, STDIN_FILENO);
-    if (screen == Screen::pipe) ::dup2(out[1], STDOUT_FILENO);
-    if (screen == Screen::closed) ::close(STDOUT_FILENO);
-    if (screen == Screen::full) ::dup2(::open("/dev/full", O_WRONLY), STDOUT_FILENO);
-    ::dup2(err[1], STDERR_FILENO);
-    rlimit noCore{0, 0};
-    ::setrlimit(RLIMIT_CORE, &noCore);  // a signal that dumps core must not write into the folder
-    sigset_t none;
-    sigemptyset(&none);
-    ::sigprocmask(SIG_SETMASK, &none, nullptr);
-    for (int s = 1; s < NSIG; ++s) std::signal(s, SIG_DFL);
-    ::umask(mask);
-    ::setenv("TZ", "America/New_York", 1);
-    if (::chdir(folder.c_str()) == 0) ::execl(NODEFIT_PATH, NODEFIT_PATH, nullptr);
-    ::_exit(127);
-  }
-  Child c;
-  c.pid = pid;
-  if (typedPath.empty()) {
-    ::close(in[0]);
-    c.keyboard = in[1];
-  }
-  ::close(out[1]);
-  ::close(err[1]);
-  c.screen = out[0];
-  c.errors = err[0];
-  return c;
+// NODEFIT in the folder, standard error apart from the screen, in a time zone other than
+// UTC. Typed text ends the input; without it the keyboard stays open for Type.
+Child Start(const fs::path& folder, const std::string& typed = "", ScreenKind screen = ScreenKind::captured,
+            mode_t mask = 022, int seconds = 30) {
+  ChildPlan plan;
+  plan.program = NODEFIT_PATH;
+  plan.folder = folder.string();
+  if (typed == "/dev/zero") plan.typedPath = typed;
+  else plan.typed = typed;
+  plan.keyboardStaysOpen = typed.empty();
+  plan.screen = screen;
+  plan.errorsApart = true;
+  plan.umask = mask;
+  plan.timeZone = "America/New_York";
+  plan.deadlineSeconds = seconds;
+  return StartChild(plan);
 }
 
-void Type(Child& c, const std::string& text) {
-  ASSERT_EQ(::write(c.keyboard, text.data(), text.size()), static_cast<ssize_t>(text.size()));
-}
-
-// Reads the screen until it holds `text` `times` times, or the deadline passes.
-bool WaitFor(Child& c, const std::string& text, int times = 1, int seconds = 20) {
-  auto deadline = Clock::now() + std::chrono::seconds(seconds);
-  auto count = [&] {
-    int n = 0;
-    for (size_t at = c.shown.find(text); at != std::string::npos; at = c.shown.find(text, at + 1)) ++n;
-    return n;
-  };
-  while (count() < times) {
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-    if (left <= 0) return false;
-    pollfd ready{c.screen, POLLIN, 0};
-    if (::poll(&ready, 1, static_cast<int>(left)) <= 0) continue;
-    char buffer[4096];
-    ssize_t n = ::read(c.screen, buffer, sizeof buffer);
-    if (n <= 0) return count() >= times;
-    c.shown.append(buffer, static_cast<size_t>(n));
-  }
-  return true;
-}
-
-// Drains both outputs and reaps the child; a child past its deadline is killed. Returns
-// the raw wait status, or -1 when it hung.
-int Finish(Child& c, int seconds = 30) {
-  if (c.keyboard >= 0) ::close(c.keyboard);
-  c.keyboard = -1;
-  auto deadline = Clock::now() + std::chrono::seconds(seconds);
-  int open = 2;
-  while (open > 0) {
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-    if (left <= 0) break;
-    pollfd ready[2] = {{c.screen, POLLIN, 0}, {c.errors, POLLIN, 0}};
-    if (::poll(ready, 2, static_cast<int>(left)) <= 0) continue;
-    for (int i = 0; i < 2; ++i) {
-      if (ready[i].fd < 0 || !(ready[i].revents & (POLLIN | POLLHUP))) continue;
-      char buffer[4096];
-      ssize_t n = ::read(ready[i].fd, buffer, sizeof buffer);
-      if (n <= 0) {
-        (i == 0 ? c.screen : c.errors) = -1;
-        ::close(ready[i].fd);
-        --open;
-      } else {
-        (i == 0 ? c.shown : c.errorText).append(buffer, static_cast<size_t>(n));
-      }
-    }
-  }
-  int status = 0;
-  for (;;) {
-    pid_t done = ::wait4(c.pid, &status, WNOHANG, &c.usage);
-    if (done == c.pid) break;
-    if (Clock::now() > deadline) {
-      ::kill(c.pid, SIGKILL);
-      ::wait4(c.pid, &status, 0, &c.usage);
-      status = -1;
-      break;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  if (c.screen >= 0) ::close(c.screen);
-  if (c.errors >= 0) ::close(c.errors);
-  return status;
-}
-
-std::string PutTyped(const Station& s, const std::string& name, const std::string& typed) {
-  fs::path path = s.dir.parent_path() / (s.dir.filename().string() + "-" + name);
-  Put(path, typed);
-  return path.string();
-}
+void Type(Child& c, const std::string& text) { ASSERT_TRUE(TypeOn(c, text)); }
 
 std::string Block(const std::string& watch, const std::string& key) {
   size_t at = watch.find("\r\n" + key + "\r\n");
@@ -223,32 +109,27 @@ constexpr int terminatingSignals[] = {SIGHUP,  SIGINT,  SIGQUIT,   SIGPIPE, SIGA
 // neither update is ever lost, and both runs end normally.
 TEST(NodefitProcess, TwoRunsInOneFolderLoseNoUpdate) {
   Station reference;
-  Child alone = Start(reference.dir, PutTyped(reference, "f8", workedF8 + "\n"));
-  ASSERT_EQ(Finish(alone), 0);
+  Child alone = Start(reference.dir, workedF8 + "\n");
+  ASSERT_EQ(FinishChild(alone).status, 0);
   std::string newF8 = Block(Slurp(reference.dir / "WATCH.DAT"), "F8  ");
-  alone = Start(reference.dir, PutTyped(reference, "f10", workedF10 + "\n"));
-  ASSERT_EQ(Finish(alone), 0);
+  alone = Start(reference.dir, workedF10 + "\n");
+  ASSERT_EQ(FinishChild(alone).status, 0);
   std::string newF10 = Block(Slurp(reference.dir / "WATCH.DAT"), "F10 ");
   ASSERT_NE(newF8, Block(oldWatch, "F8  "));
   ASSERT_NE(newF10, Block(oldWatch, "F10 "));
-  fs::remove(reference.dir.parent_path() / (reference.dir.filename().string() + "-f8"));
-  fs::remove(reference.dir.parent_path() / (reference.dir.filename().string() + "-f10"));
 
   int waited = 0;
   for (int round = 0; round < 40; ++round) {
     Station s;
-    std::string f8 = PutTyped(s, "f8", workedF8 + "\n"), f10 = PutTyped(s, "f10", workedF10 + "\n");
-    Child one = Start(s.dir, f8), two = Start(s.dir, f10);
-    int status1 = Finish(one), status2 = Finish(two);
-    EXPECT_EQ(status1, 0) << one.shown;
-    EXPECT_EQ(status2, 0) << two.shown;
+    Child one = Start(s.dir, workedF8 + "\n"), two = Start(s.dir, workedF10 + "\n");
+    ChildOutcome first = FinishChild(one), second = FinishChild(two);
+    EXPECT_EQ(first.status, 0) << first.screen;
+    EXPECT_EQ(second.status, 0) << second.screen;
     std::string watch = Slurp(s.dir / "WATCH.DAT");
     EXPECT_EQ(Block(watch, "F8  "), newF8) << "round " << round;
     EXPECT_EQ(Block(watch, "F10 "), newF10) << "round " << round;
     EXPECT_FALSE(s.HasTemporary());
-    waited += (one.shown + two.shown).find("waiting") != std::string::npos;
-    fs::remove(f8);
-    fs::remove(f10);
+    waited += (first.screen + second.screen).find("waiting") != std::string::npos;
   }
   std::printf("40 pairs of runs, %d of them waited for the other\n", waited);
 }
@@ -261,15 +142,16 @@ TEST(NodefitProcess, ARunWaitsForTheLockAndSaysSo) {
   ASSERT_EQ(::flock(folder, LOCK_EX), 0);
   Child c = Start(s.dir);
   Type(c, workedF8);
-  EXPECT_TRUE(WaitFor(c, "waiting for it to finish.\n"));
+  EXPECT_TRUE(AwaitShown(c, "waiting for it to finish.\n"));
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
   EXPECT_EQ(Slurp(s.dir / "WATCH.DAT"), oldWatch);  // nothing written while it waits
   EXPECT_FALSE(s.HasTemporary());
   ::close(folder);
   Type(c, "\n");
-  EXPECT_EQ(Finish(c), 0);
+  ChildOutcome o = FinishChild(c);
+  EXPECT_EQ(o.status, 0);
   EXPECT_NE(Slurp(s.dir / "WATCH.DAT"), oldWatch);
-  EXPECT_EQ(c.shown.find("Another NODEFIT"), c.shown.rfind("Another NODEFIT"));
+  EXPECT_EQ(o.screen.find("Another NODEFIT"), o.screen.rfind("Another NODEFIT"));
 }
 
 // No temporary exists during the dialogue; a signal there ends the run the way the signal
@@ -285,11 +167,11 @@ TEST(NodefitProcess, EveryTerminatingSignalInTheDialogueLeavesTheFolderAsItWas) 
     auto before = s.Files();
     Child c = Start(s.dir);
     Type(c, "f8\n12345\n");
-    ASSERT_TRUE(WaitFor(c, "Enter long:")) << signalNumber;
+    ASSERT_TRUE(AwaitShown(c, "Enter long:")) << signalNumber;
     EXPECT_EQ(s.Files(), before) << signalNumber;
     ::kill(c.pid, signalNumber);
-    int status = Finish(c);
-    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signalNumber) << signalNumber << " " << status;
+    ChildOutcome o = FinishChild(c);
+    EXPECT_EQ(o.signal, signalNumber) << o.status;
     EXPECT_EQ(s.Files(), before) << signalNumber;
   }
 }
@@ -301,10 +183,10 @@ TEST(NodefitProcess, ASecondSatellitesDialogueInterruptedLeavesNoTemporary) {
     Station s;
     Child c = Start(s.dir);
     Type(c, workedF8 + "y\nf10\n20400\n");
-    ASSERT_TRUE(WaitFor(c, "Enter long:", 3));
+    ASSERT_TRUE(AwaitShown(c, "Enter long:", 3));
     ::kill(c.pid, signalNumber);
-    int status = Finish(c);
-    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signalNumber) << status;
+    ChildOutcome o = FinishChild(c);
+    EXPECT_EQ(o.signal, signalNumber) << o.status;
     auto files = s.Files();
     EXPECT_EQ(files.size(), 2u);
     EXPECT_TRUE(files["F8.DAT"].starts_with("F8\r\n   12345"));
@@ -317,9 +199,9 @@ TEST(NodefitProcess, ASecondSatellitesDialogueInterruptedLeavesNoTemporary) {
 // temporary exists, and the two files are both old or both new.
 TEST(NodefitProcess, SignalsAtRandomMomentsLeaveNoTemporary) {
   Station reference;
-  Child alone = Start(reference.dir, PutTyped(reference, "typed", workedF8 + "\n"));
   auto start = Clock::now();
-  ASSERT_EQ(Finish(alone), 0);
+  Child alone = Start(reference.dir, workedF8 + "\n");
+  ASSERT_EQ(FinishChild(alone).status, 0);
   auto runTime = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start).count();
   std::string newElements = Slurp(reference.dir / "F8.DAT"), newWatch = Slurp(reference.dir / "WATCH.DAT");
 
@@ -329,20 +211,18 @@ TEST(NodefitProcess, SignalsAtRandomMomentsLeaveNoTemporary) {
   int ended = 0;
   for (int i = 0; i < 80; ++i) {
     Station s;
-    std::string typed = PutTyped(s, "typed", workedF8 + "\n");
-    Child c = Start(s.dir, typed);
+    Child c = Start(s.dir, workedF8 + "\n");
     std::this_thread::sleep_for(std::chrono::microseconds(delay(random)));
     int signalNumber = signals[i % 8];
     ::kill(c.pid, signalNumber);
-    int status = Finish(c);
-    ended += WIFSIGNALED(status);
-    EXPECT_TRUE(status == 0 || (WIFSIGNALED(status) && WTERMSIG(status) == signalNumber)) << status;
+    ChildOutcome o = FinishChild(c);
+    ended += o.signal != 0;
+    EXPECT_TRUE(o.status == 0 || o.signal == signalNumber) << o.status << " " << o.signal;
     EXPECT_FALSE(s.HasTemporary()) << "signal " << signalNumber << " after run " << i;
     std::string elements = Slurp(s.dir / "F8.DAT"), watch = Slurp(s.dir / "WATCH.DAT");
     bool bothOld = elements == oldElements && watch == oldWatch;
     bool bothNew = elements == newElements && watch == newWatch;
     EXPECT_TRUE(bothOld || bothNew) << "run " << i;
-    fs::remove(typed);
   }
   EXPECT_GT(ended, 0);
 }
@@ -353,14 +233,14 @@ TEST(NodefitProcess, AnElementFileTurnedIntoAFolderMidDialogue) {
   Station s;
   Child c = Start(s.dir);
   Type(c, "f8\n12345\n");
-  ASSERT_TRUE(WaitFor(c, "Enter long:"));
+  ASSERT_TRUE(AwaitShown(c, "Enter long:"));
   fs::remove(s.dir / "F8.DAT");
   fs::create_directory(s.dir / "F8.DAT");
   Type(c, workedF8.substr(std::string("f8\n12345\n").size()) + "\n");
-  int status = Finish(c);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == EISDIR) << status;
-  EXPECT_TRUE(c.shown.ends_with("Runtime error 021 at F8.DAT.\n")) << c.shown;
-  EXPECT_EQ(s.Files(), (std::map<std::string, std::string>{{"F8.DAT", "<not a file>"}, {"WATCH.DAT", oldWatch}}));
+  ChildOutcome o = FinishChild(c);
+  EXPECT_EQ(o.status, EISDIR);
+  EXPECT_TRUE(o.screen.ends_with("Runtime error 021 at F8.DAT.\n")) << o.screen;
+  EXPECT_EQ(s.Files(), (std::map<std::string, std::string>{{"F8.DAT", "<directory>"}, {"WATCH.DAT", oldWatch}}));
 }
 
 // A new element file has mode 0666 less the umask; an old one keeps its mode.
@@ -368,8 +248,8 @@ TEST(NodefitProcess, FileModesFollowTheUmaskOrTheOldFile) {
   Station s;
   fs::remove(s.dir / "F8.DAT");
   ::chmod((s.dir / "WATCH.DAT").c_str(), 0604);
-  Child c = Start(s.dir, PutTyped(s, "typed", workedF8 + "\n"), Screen::pipe, 027);
-  ASSERT_EQ(Finish(c), 0);
+  Child c = Start(s.dir, workedF8 + "\n", ScreenKind::captured, 027);
+  ASSERT_EQ(FinishChild(c).status, 0);
   struct stat st {};
   ASSERT_EQ(::stat((s.dir / "F8.DAT").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0640u);
@@ -380,18 +260,18 @@ TEST(NodefitProcess, FileModesFollowTheUmaskOrTheOldFile) {
 // A screen that cannot be written: the report reaches standard error, and nothing changes.
 TEST(NodefitProcess, AClosedOrFullScreenReportsOnStandardError) {
   struct Case {
-    Screen screen;
+    ScreenKind screen;
     int status;
-  } cases[] = {{Screen::closed, EBADF}, {Screen::full, 101}};
+  } cases[] = {{ScreenKind::closed, EBADF}, {ScreenKind::full, 101}};
   for (const Case& k : cases) {
     Station s;
     auto before = s.Files();
-    Child c = Start(s.dir, PutTyped(s, "typed", workedF8 + "\n"), k.screen);
-    int status = Finish(c);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == k.status) << status;
+    Child c = Start(s.dir, workedF8 + "\n", k.screen);
+    ChildOutcome o = FinishChild(c);
+    EXPECT_EQ(o.status, k.status);
     char report[64];
     std::snprintf(report, sizeof report, "Runtime error %03d at screen.\n", k.status);
-    EXPECT_EQ(c.errorText, report);
+    EXPECT_EQ(o.errors, report);
     EXPECT_EQ(s.Files(), before);
   }
 }
@@ -408,8 +288,7 @@ TEST(NodefitProcess, EndlessInputIsReadInBoundedMemory) {
   while (std::getline(status, line))
     if (line.starts_with("VmRSS:")) rssKb = std::atol(line.c_str() + 6);
   ::kill(c.pid, SIGTERM);
-  int raw = Finish(c);
-  EXPECT_TRUE(WIFSIGNALED(raw) && WTERMSIG(raw) == SIGTERM);
+  EXPECT_EQ(FinishChild(c).signal, SIGTERM);
   EXPECT_GT(rssKb, 0);
   if (!sanitized) {
     EXPECT_LT(rssKb, 64 * 1024) << "kB resident after reading /dev/zero";
@@ -435,36 +314,32 @@ TEST(NodefitProcess, ALongWatchListIsUpdatedAsAStream) {
     size = before.size();
     Put(s.dir / "WATCH.DAT", before);
   }
-  Child c = Start(s.dir, PutTyped(s, "typed", workedF8 + "\n"));
-  ASSERT_EQ(Finish(c, 60), 0) << c.shown;
+  Child c = Start(s.dir, workedF8 + "\n", ScreenKind::captured, 022, 60);
+  ChildOutcome o = FinishChild(c);
+  ASSERT_EQ(o.status, 0) << o.screen;
   std::string after = Slurp(s.dir / "WATCH.DAT");
   EXPECT_EQ(after.size(), size);
   EXPECT_TRUE(after.ends_with(listAfterTheBlock()));
   EXPECT_EQ(Block(after, "F10 "), Block(oldWatch, "F10 "));
   if (!sanitized) {
-    EXPECT_LT(c.usage.ru_maxrss, 24 * 1024) << "kB at the peak for a list of " << size << " bytes";
+    EXPECT_LT(o.usage.ru_maxrss, 24 * 1024) << "kB at the peak for a list of " << size << " bytes";
   }
 }
 
 // On a terminal, in a time zone other than UTC: the files are those of a piped run, byte for
 // byte, and the prompts reach the screen.
-TEST(NodefitProcess, OnATerminal) {
+TEST(NodefitProcess, OnATerminalTheFilesAreThoseOfAPipedRun) {
   Station piped, typed;
-  Child p = Start(piped.dir, PutTyped(piped, "typed", workedF8 + "\n"));
-  ASSERT_EQ(Finish(p), 0);
+  Child p = Start(piped.dir, workedF8 + "\n");
+  ASSERT_EQ(FinishChild(p).status, 0);
 
-  int terminal = -1;
-  pid_t pid = ::forkpty(&terminal, nullptr, nullptr, nullptr);
-  ASSERT_GE(pid, 0);
-  if (pid == 0) {
-    ::setenv("TZ", "Asia/Kolkata", 1);
-    if (::chdir(typed.dir.c_str()) == 0) ::execl(NODEFIT_PATH, NODEFIT_PATH, nullptr);
-    ::_exit(127);
-  }
-  Child t;
-  t.pid = pid;
-  t.screen = terminal;
-  t.errors = ::open("/dev/null", O_RDONLY);
+  ChildPlan plan;
+  plan.program = NODEFIT_PATH;
+  plan.folder = typed.dir.string();
+  plan.timeZone = "Asia/Kolkata";
+  plan.deadlineSeconds = 30;
+  PtyChild t;
+  ASSERT_TRUE(StartPty(plan, t));
   // One answer a line, each once its prompt is on the screen.
   std::vector<std::string> prompts = {"N11: "};
   for (int crossing = 0; crossing < 2; ++crossing)
@@ -476,26 +351,20 @@ TEST(NodefitProcess, OnATerminal) {
   std::string answers = workedF8 + "\n";
   size_t from = 0, at = 0;
   for (const std::string& prompt : prompts) {
-    auto deadline = Clock::now() + std::chrono::seconds(20);
-    while (t.shown.find(prompt, from) == std::string::npos && Clock::now() < deadline) {
-      pollfd ready{terminal, POLLIN, 0};
-      if (::poll(&ready, 1, 100) <= 0) continue;
-      char buffer[4096];
-      ssize_t n = ::read(terminal, buffer, sizeof buffer);
-      if (n <= 0) break;
-      t.shown.append(buffer, static_cast<size_t>(n));
+    if (!AwaitScreen(t, prompt, from)) {
+      EndPty(t);
+      FAIL() << prompt << "\n" << t.screen;
     }
-    size_t shownAt = t.shown.find(prompt, from);
-    ASSERT_NE(shownAt, std::string::npos) << prompt << "\n" << t.shown;
-    from = shownAt + prompt.size();
+    from = t.screen.find(prompt, from) + prompt.size();
     size_t end = answers.find('\n', at) + 1;
-    ASSERT_EQ(::write(terminal, answers.data() + at, end - at), static_cast<ssize_t>(end - at));
+    TypeKeys(t, answers.substr(at, end - at));
     at = end;
   }
-  int status = Finish(t);
-  EXPECT_EQ(status, 0) << t.shown;
+  PtyOutcome end = FinishPty(t);
+  EndPty(t);
+  EXPECT_EQ(end.status, 0) << end.screen;
   EXPECT_EQ(typed.Files(), piped.Files());
-  EXPECT_NE(t.shown.find("Enter minutes:  "), std::string::npos);
+  EXPECT_NE(end.screen.find("Enter minutes:  "), std::string::npos);
 }
 
 // Temporaries left by a killed run are removed by the next run once it holds the lock; a
@@ -504,8 +373,8 @@ TEST(NodefitProcess, ARunRemovesTheTemporariesOfAKilledRun) {
   Station s;
   Put(s.dir / ".nodefit-Ab12Cd", "left by a killed run");
   Put(s.dir / "NOTES.TXT", "kept");
-  Child c = Start(s.dir, PutTyped(s, "typed", workedF8 + "\n"));
-  ASSERT_EQ(Finish(c), 0);
+  Child c = Start(s.dir, workedF8 + "\n");
+  ASSERT_EQ(FinishChild(c).status, 0);
   auto files = s.Files();
   EXPECT_EQ(files.size(), 3u);
   EXPECT_EQ(files.count(".nodefit-Ab12Cd"), 0u);

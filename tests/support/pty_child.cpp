@@ -1,4 +1,4 @@
-#include "pty_child.h"
+#include "tests/support/pty_child.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -15,13 +15,8 @@
 #include <unistd.h>
 
 namespace {
-long long NowMs() {
-  using namespace std::chrono;
-  return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
-}
-
 int LeftMs(const PtyChild& child) {
-  long long left = child.deadline - NowMs();
+  long long left = child.deadline - SteadyMs();
   return left > 0 ? static_cast<int>(left) : 0;
 }
 
@@ -75,48 +70,30 @@ void StopProcesses(PtyChild& child) {
   if (child.job > 0 && !child.ended) ::kill(-child.job, SIGKILL);
   if (child.leader > 0) {
     ::kill(child.leader, SIGKILL);
-    while (::waitpid(child.leader, nullptr, 0) < 0 && errno == EINTR) {
-    }
+    int status = 0;
+    ReapBy(child.leader, SteadyMs() + 5000, status);
   }
+  if (child.job > 0 && child.fakeClock) DropFakeClock(child.job);
   child.ended = true;
   child.leader = -1;
 }
 
 // The job: its own process group in the foreground of the terminal, as a shell starts it.
-[[noreturn]] void ExecJob(const PtyPlan& plan, int slave) {
+[[noreturn]] void ExecJob(const ChildPlan& plan, int slave) {
   ::setpgid(0, 0);
   std::signal(SIGTTOU, SIG_IGN);
   if (::tcsetpgrp(slave, ::getpid()) != 0) ::_exit(126);
-  sigset_t none;
-  sigemptyset(&none);
-  ::sigprocmask(SIG_SETMASK, &none, nullptr);
-  for (int s : {SIGTTOU, SIGINT, SIGQUIT, SIGTSTP, SIGTERM, SIGHUP, SIGPIPE}) std::signal(s, SIG_DFL);
   for (int fd = 0; fd < 3; ++fd)
     if (::dup2(slave, fd) < 0) ::_exit(126);
   if (slave > 2) ::close(slave);
-  if (::chdir(plan.folder.c_str()) != 0) ::_exit(126);
-  rlimit noCore{0, 0};  // SIGQUIT leaves no core file in the folder
-  ::setrlimit(RLIMIT_CORE, &noCore);
-  ::setenv("TZ", plan.timeZone.c_str(), 1);
   ::setenv("TERM", "xterm", 1);
-  if (!plan.fakeTime.empty()) {
-    ::setenv("LD_PRELOAD", FaketimeLibrary().c_str(), 1);
-    ::setenv("FAKETIME", plan.fakeTime.c_str(), 1);  // a clock that stands still
-    ::setenv("FAKETIME_DONT_FAKE_MONOTONIC", "1", 1);
-  }
-  std::vector<std::string> words{plan.program};
-  words.insert(words.end(), plan.args.begin(), plan.args.end());
-  std::vector<char*> argv;
-  for (std::string& w : words) argv.push_back(w.data());
-  argv.push_back(nullptr);
-  ::execv(argv[0], argv.data());
-  ::_exit(127);
+  ExecProgram(plan, plan.program);
 }
 
 // The session leader: owns the terminal, starts the job, reports its pid and how it ended.
 // Being the job's parent in the same session keeps the job's group from being orphaned,
 // where the kernel would drop the stop of Ctrl-Z.
-[[noreturn]] void LeadSession(const PtyPlan& plan, int slave, int report) {
+[[noreturn]] void LeadSession(const ChildPlan& plan, int slave, int report) {
   if (::setsid() < 0 || ::ioctl(slave, TIOCSCTTY, 0) != 0) ::_exit(126);
   pid_t job = ::fork();
   if (job == 0) {
@@ -135,9 +112,10 @@ void StopProcesses(PtyChild& child) {
 }
 }  // namespace
 
-bool StartPty(const PtyPlan& plan, PtyChild& child) {
+bool StartPty(const ChildPlan& plan, PtyChild& child) {
   child = PtyChild{};
-  child.deadline = NowMs() + plan.deadlineSeconds * 1000LL;
+  child.deadline = SteadyMs() + plan.deadlineSeconds * 1000LL;
+  child.fakeClock = !plan.fakeTime.empty();
   winsize size{24, 80, 0, 0};
   if (::openpty(&child.master, &child.slave, nullptr, nullptr, &size) != 0) return false;
   child.initial = TerminalModes(child);
@@ -225,13 +203,4 @@ struct termios TerminalModes(const PtyChild& child) {
 bool SameModes(const struct termios& a, const struct termios& b) {
   return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
          a.c_lflag == b.c_lflag && std::equal(a.c_cc, a.c_cc + NCCS, b.c_cc);
-}
-
-std::string FaketimeLibrary() {
-  for (const char* dir : {"/usr/lib/x86_64-linux-gnu/faketime", "/usr/lib/aarch64-linux-gnu/faketime",
-                          "/usr/lib/faketime", "/usr/local/lib/faketime"}) {
-    std::string path = std::string(dir) + "/libfaketime.so.1";
-    if (::access(path.c_str(), R_OK) == 0) return path;
-  }
-  return {};
 }

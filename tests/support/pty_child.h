@@ -3,19 +3,14 @@
 // a stop is a real stop. Every wait has a deadline.
 #pragma once
 
+#include "tests/support/child.h"
+
 #include <string>
 #include <sys/types.h>
 #include <termios.h>
-#include <vector>
 
-struct PtyPlan {
-  std::string program;
-  std::vector<std::string> args;
-  std::string folder;          // the program's current directory
-  std::string fakeTime;        // when set, libfaketime holds the clock at this local time
-  std::string timeZone = "UTC";
-  int deadlineSeconds = 15;    // for the whole run
-};
+// Of the plan, the program, its arguments, folder, clock, time zone and deadline hold; the
+// terminal is its standard input, output and error.
 
 struct PtyChild {
   pid_t leader = -1;  // the session leader that holds the terminal and reaps the job
@@ -27,6 +22,7 @@ struct PtyChild {
   bool ended = false; // the leader has told how the job ended
   std::string screen; // all that was shown so far
   long long deadline = 0;  // steady-clock milliseconds
+  bool fakeClock = false;  // libfaketime is preloaded
 };
 
 struct PtyOutcome {
@@ -37,7 +33,7 @@ struct PtyOutcome {
 };
 
 // False when the terminal or the processes could not be made.
-bool StartPty(const PtyPlan& plan, PtyChild& child);
+bool StartPty(const ChildPlan& plan, PtyChild& child);
 
 // Sends keys as typed: "\r" is Enter, "\x03" Ctrl-C, "\x1a" Ctrl-Z, "\x04" Ctrl-D.
 void TypeKeys(PtyChild& child, const std::string& keys);
@@ -60,6 +56,3 @@ void EndPty(PtyChild& child);
 
 struct termios TerminalModes(const PtyChild& child);
 bool SameModes(const struct termios& a, const struct termios& b);
-
-// The libfaketime library to preload; empty when it is not installed.
-std::string FaketimeLibrary();

@@ -2,7 +2,11 @@
 // 12359 at 118.70 W on 16 March 09:47.
 #pragma once
 
-#include "element_file.h"
+#include "common/element_file.h"
+#include "tests/support/files.h"
+
+#include <filesystem>
+#include <string>
 
 namespace test_files {
 
@@ -15,5 +19,16 @@ inline ElementSet WorkedExampleElements() {
   e.meanMotion = 14.182204;
   return e;
 }
+
+// The element file NODEFIT writes for the worked example, byte for byte: the sample users
+// receive in examples/, the one copy the tests compare with.
+inline std::string WorkedElementFile() { return Slurp(std::filesystem::path(EXAMPLES_DIR) / "F8.DAT"); }
+
+// A file of tests/fixtures, byte for byte.
+inline std::string Fixture(const char* name) { return Slurp(std::filesystem::path(FIXTURES_DIR) / name); }
+
+// The operator's answers of the worked example, one a line: F8, the two crossings, and
+// the end at "another satellite?".
+inline std::string WorkedAnswers() { return Fixture("worked.typed"); }
 
 }  // namespace test_files

@@ -1,15 +1,27 @@
 """Drives the real NODEFIT and VELTA the way an operator does, in a scratch folder.
 
 NODEFIT gets its answers on standard input, one a line; VELTA gets the station
-on standard input and a fixed clock from faketime, so that a run can be
+on standard input and a fixed clock from libfaketime, so that a run can be
 repeated.  Nothing here computes a prediction: the rows are read back from the
 files the programs write.
 """
 
+import glob
 import os
 import subprocess
 
 CRLF = "\r\n"
+
+
+def faketime_library():
+    """The libfaketime library to preload, or None when it is not installed.
+
+    The library itself rather than the faketime wrapper: the wrapper keeps shared
+    memory named after its pid, which a killed run leaves behind for a later one.
+    """
+    found = sorted(glob.glob("/usr/lib/*/faketime/libfaketime.so.1") +
+                   glob.glob("/usr/lib/faketime/libfaketime.so.1"))
+    return found[0] if found else None
 
 
 def build(root):
@@ -56,9 +68,10 @@ def run_nodefit(nodefit, folder, designator, first, second):
 
 def run_velta(velta, folder, designator, clock, latitude, longitude_east):
     """One prediction at a fixed clock ('YYYY-MM-DD hh:mm:ss', UTC); returns the rows."""
-    env = dict(os.environ, TZ="UTC")
+    env = dict(os.environ, TZ="UTC", LD_PRELOAD=faketime_library(), FAKETIME=clock,
+               FAKETIME_DONT_FAKE_MONOTONIC="1")
     station = "%.2f\n%.2f\n" % (latitude, longitude_east)
-    done = subprocess.run(["faketime", clock, os.path.abspath(velta), designator], cwd=folder, env=env,
+    done = subprocess.run([os.path.abspath(velta), designator], cwd=folder, env=env,
                           input=station, capture_output=True, text=True, timeout=30)
     if done.returncode != 0:
         raise RuntimeError("VELTA failed (%d): %s" % (done.returncode, done.stdout[-300:]))

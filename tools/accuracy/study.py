@@ -229,8 +229,8 @@ def main():
         nodefit, velta = programs.programs_in(ROOT)
     else:
         nodefit, velta = programs.build(ROOT)
-    if shutil.which("faketime") is None:
-        sys.exit("faketime is needed to give VELTA a fixed clock (apt-get install faketime)")
+    if programs.faketime_library() is None:
+        sys.exit("libfaketime is needed to give VELTA a fixed clock (apt-get install libfaketime)")
 
     sets = truth.read_tles(os.path.join(HERE, "tles.txt"))
     jobs = [({k: v for k, v in tle.items() if k != "sat"}, nodefit, velta) for tle in sets]
