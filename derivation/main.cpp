@@ -1,7 +1,7 @@
 // NODEFIT: derives a satellite's elements from two observed ascending-node crossings.
-#include "command_line.h"
-#include "console.h"
-#include "run.h"
+#include "common/command_line.h"
+#include "common/console.h"
+#include "derivation/nodefit_run.h"
 
 #include <iostream>
 #include <unistd.h>

@@ -6,7 +6,7 @@
 // "@@@\n", the earlier F8.DAT, "@@@\n", then the typed answers.
 #include "common/element_file.h"
 #include "common/text_file.h"
-#include "derivation/run.h"
+#include "derivation/nodefit_run.h"
 #include "fuzz/fuzz_support.h"
 
 #include <cstdio>

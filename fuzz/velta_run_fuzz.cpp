@@ -6,7 +6,7 @@
 #include "common/element_file.h"
 #include "common/number_read.h"
 #include "fuzz/fuzz_support.h"
-#include "predictor/run.h"
+#include "predictor/velta_run.h"
 
 #include <cmath>
 #include <sstream>

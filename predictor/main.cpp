@@ -1,8 +1,8 @@
 // VELTA: predicts the passes of a polar-orbiting satellite near the ground station.
-#include "clock.h"
-#include "console.h"
-#include "run.h"
-#include "text_file.h"
+#include "common/clock.h"
+#include "common/console.h"
+#include "common/text_file.h"
+#include "predictor/velta_run.h"
 
 #include <iostream>
 #include <unistd.h>

@@ -1,7 +1,7 @@
 // The real NODEFIT executable in a scratch folder with a piped dialogue, its files compared
 // byte for byte with the expected ones; then VELTA predicts from the element file it wrote.
 #include "common/element_file.h"
-#include "predictor/run.h"
+#include "predictor/velta_run.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Whole runs in process, in a scratch folder: the dialogue, the files it leaves, and what
 // survives every way a run can end early.
-#include "derivation/run.h"
+#include "derivation/nodefit_run.h"
 
 #include "common/text_file.h"
 

@@ -2,7 +2,7 @@
 #include "common/command_line.h"
 #include "common/element_file.h"
 #include "common/text_file.h"
-#include "predictor/run.h"
+#include "predictor/velta_run.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "derivation/run.h"
+#include "derivation/nodefit_run.h"
 
 #include "common/stop.h"
 #include "derivation/derive.h"

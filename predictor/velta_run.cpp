@@ -1,4 +1,4 @@
-#include "predictor/run.h"
+#include "predictor/velta_run.h"
 
 #include "common/command_line.h"
 #include "common/stop.h"
