@@ -4,6 +4,7 @@
 #include "common/number_text.h"
 
 #include <cerrno>
+#include <optional>
 
 std::array<std::string, elementFileLineCount> ElementFileLines(std::string_view designator,
                                                                 const ElementSet& e) {
@@ -45,45 +46,27 @@ std::string PrintableText(std::string_view text, size_t limit) {
   return out;
 }
 
-// Lines are kept up to this length; a longer one cannot be an element file line.
-static constexpr size_t lineKeep = 4096;
-
 namespace {
+constexpr std::string_view byteOrderMark = "\xEF\xBB\xBF";
+
 struct Reader {
-  std::FILE* file = nullptr;
+  LineReader& file;
   int lineNumber = 0;
-  std::string line;
-  bool ended = false;  // the line has its line end
-  bool cut = false;    // characters past lineKeep were passed over
-  int readError = 0;
+  BoundedLine line;
   ElementDamage damage;
 
-  // Reads the next line without its line end: LF, with or without a CR before it. False
-  // when the file ends where the line would begin.
+  // Reads the next line without its line end. False when the file ends where the line
+  // would begin, or cannot be read.
   bool Next() {
     ++lineNumber;
-    line.clear();
-    ended = cut = false;
-    int c;
-    while ((c = std::getc(file)) != EOF && c != '\n') {
-      if (line.size() < lineKeep + 1)  // one spare to hold a CR that may end the line
-        line.push_back(static_cast<char>(c));
-      else
-        cut = true;
-    }
-    if (c == EOF && std::ferror(file) && !readError) readError = errno ? errno : EIO;
-    ended = c == '\n';
-    if (ended && !line.empty() && line.back() == '\r' && !cut) line.pop_back();
-    if (line.size() > lineKeep) {
-      line.resize(lineKeep);
-      cut = true;
-    }
+    bool any = NextBoundedLine(file, line, elementLineLimit);
     // A byte order mark that an editor put in front of the file is no part of line 1.
-    if (lineNumber == 1 && line.starts_with("\xEF\xBB\xBF")) line.erase(0, 3);
-    return ended || !line.empty() || cut;
+    if (lineNumber == 1 && line.text.starts_with(byteOrderMark))
+      line.text.erase(0, byteOrderMark.size());
+    return any;
   }
   bool Fail(std::string expected, std::string found) {
-    damage = {lineNumber, std::move(expected), std::move(found)};
+    damage = {lineNumber, std::move(expected), std::move(found), 0};
     return false;
   }
   bool FailText(std::string expected, std::string_view text) {
@@ -92,47 +75,59 @@ struct Reader {
     quoted += '"';
     return Fail(std::move(expected), std::move(quoted));
   }
-  // A line that the file ends inside of was cut off when it was written.
-  bool RequireLineEnd(const std::string& expected) {
-    if (!ended) return Fail(expected, "the end of the file inside the line");
-    return true;
-  }
   // Moves to the next line, which must exist whole and be of a sane length.
   bool Require(const std::string& expected) {
     if (!Next()) return Fail(expected, "the end of the file");
-    if (!RequireLineEnd(expected)) return false;
-    if (cut) return Fail(expected, "a line of more than " + std::to_string(lineKeep) + " characters");
+    if (line.cut)
+      return Fail(expected, "a line of more than " + std::to_string(elementLineLimit) + " characters");
+    if (line.end != LineEnd::newline) return Fail(expected, "the end of the file inside the line");
     return true;
   }
   // The first word of the current line; the number is never looked for on a later line.
   bool Word(const std::string& expected, WordSplit& split) {
-    split = FirstWord(line);
+    split = FirstWord(line.text);
     if (!split.found) return Fail(expected, "an empty line");
     return true;
   }
-  bool Real(const std::string& expected, double& value, std::string_view* rest = nullptr) {
+  bool Label(const std::string& expected, std::string_view rest, std::string_view label);
+  bool Real(const std::string& expected, double low, double high, double& value,
+            std::string_view label) {
     WordSplit split;
     if (!Require(expected) || !Word(expected, split)) return false;
     auto real = ParseReal(split.word);
-    if (!real) return FailText(expected, split.word);
+    if (!real || !(*real >= low && *real <= high)) return FailText(expected, split.word);
     value = *real;
-    if (rest) *rest = split.rest;
-    return true;
+    return label.empty() || Label(expected, split.rest, label);
   }
-  bool Whole(const std::string& expected, int low, int high, int& value) {
+  bool Whole(const std::string& expected, int low, int high, int& value, std::string_view label) {
     WordSplit split;
     if (!Require(expected) || !Word(expected, split)) return false;
     WholeNumber whole = ParseWhole(split.word, low, high);
     if (whole.status != WholeStatus::ok) return FailText(expected, split.word);
     value = static_cast<int>(whole.value);
-    return true;
+    return Label(expected, split.rest, label);
   }
 };
 
+std::string_view TrimBlanksAndTabs(std::string_view text) {
+  size_t first = text.find_first_not_of(" \t");
+  if (first == std::string_view::npos) return {};
+  size_t last = text.find_last_not_of(" \t");
+  return text.substr(first, last - first + 1);
+}
+
+// The text behind a number is the line's own label or nothing: a line lost, or two lines
+// swapped by a hand edit, puts another line's value under this line's name.
+bool Reader::Label(const std::string& expected, std::string_view rest, std::string_view label) {
+  std::string_view text = TrimBlanksAndTabs(rest);
+  if (text.empty() || text == label) return true;
+  return FailText(expected + ", labelled " + std::string(label), line.text);
+}
+
 // Line 2's orbit field: the first 8 characters, blanks on either side passed over, hold a
 // signed whole number. A tab is no blank here: it is part of the field.
-std::string_view OrbitField(std::string_view line) {
-  std::string_view field = line.substr(0, 8);
+std::string_view OrbitField(std::string_view text) {
+  std::string_view field = text.substr(0, 8);
   size_t start = field.find_first_not_of(' ');
   if (start == std::string_view::npos) return {};
   size_t end = field.find_last_not_of(' ');
@@ -152,92 +147,81 @@ Letter LetterBehind(std::string_view rest) {
   }
 }
 
-// The text behind a number, blanks at either end passed over, is the label or nothing.
-bool IsLabelOrNothing(std::string_view rest, std::string_view label) {
-  while (!rest.empty() && IsBlankOrControl(rest.front())) rest.remove_prefix(1);
-  while (!rest.empty() && IsBlankOrControl(rest.back())) rest.remove_suffix(1);
-  return rest.empty() || rest == label;
+// A designator the rows file is named after and the report prints: no control character,
+// no second byte order mark, nothing that cannot stand in a file name.
+bool IsSoundDesignator(std::string_view designator) {
+  if (designator.find(byteOrderMark) != std::string_view::npos) return false;
+  for (char c : designator)
+    if (c == '/' || static_cast<unsigned char>(c) < 0x20 || c == 0x7f) return false;
+  return true;
 }
-}  // namespace
 
-static ElementDamage ReadFields(Reader& r, ElementFields& fields) {
-  if (!r.Next()) {
-    r.Fail("the designator line", "the end of the file");
-    return r.damage;
-  }
-  if (!r.RequireLineEnd("the designator line")) return r.damage;
-  fields.designator = r.line.substr(0, designatorMaxLength);
-  if (fields.designator.find_first_of(std::string_view("/\0", 2)) != std::string::npos) {
-    r.FailText("a designator that can name a file (no '/' and no NUL)", fields.designator);
+ElementDamage ReadFields(Reader& r, std::string& designator, ElementSet& elements) {
+  NodalCrossing& first = elements.first;
+  if (!r.Require("the designator line")) return r.damage;
+  designator = r.line.text.substr(0, designatorMaxLength);
+  if (!IsSoundDesignator(designator)) {
+    r.FailText("a designator that can name a file (no '/', control character or byte order mark)",
+               designator);
     return r.damage;
   }
 
   const std::string orbitExpected = "an orbit number from -32768 to 32767 in the first 8 characters";
   if (!r.Require(orbitExpected)) return r.damage;
-  WholeNumber orbit = ParseWhole(OrbitField(r.line), int16Low, int16High);
+  WholeNumber orbit = ParseWhole(OrbitField(r.line.text), int16Low, int16High);
   if (orbit.status != WholeStatus::ok) {
-    r.FailText(orbitExpected, std::string_view(r.line).substr(0, 8));
+    r.FailText(orbitExpected, std::string_view(r.line.text).substr(0, 8));
     return r.damage;
   }
-  fields.refOrbit = orbit.value;
+  first.orbit = orbit.value;
+  std::string_view orbitLabel = r.line.text.size() > 8 ? std::string_view(r.line.text).substr(8) : "";
+  if (!r.Label("the first orbit number", orbitLabel, "First  Orbit")) return r.damage;
 
-  std::string_view rest;
-  if (!r.Real("the nodal longitude in degrees", fields.longitudeNumber, &rest)) return r.damage;
-  Letter letter = LetterBehind(rest);
+  const std::string longitudeExpected = "the nodal longitude in degrees (0 to 360)";
+  WordSplit split;
+  if (!r.Require(longitudeExpected) || !r.Word(longitudeExpected, split)) return r.damage;
+  std::optional<double> longitude = ParseReal(split.word);
+  if (!longitude || !(*longitude >= 0 && *longitude <= 360)) {
+    r.FailText(longitudeExpected, split.word);
+    return r.damage;
+  }
+  first.longitude = *longitude;
+  Letter letter = LetterBehind(split.rest);
   if (letter == Letter::other) {
-    r.FailText("the letter E or W behind the nodal longitude", rest);
+    r.FailText("the letter E or W behind the nodal longitude", split.rest);
     return r.damage;
   }
-  fields.east = letter == Letter::east;
+  first.letter = letter == Letter::east ? 'E' : 'W';
 
-  if (!r.Whole("a month from 1 to 12", 1, 12, fields.month) ||
-      !r.Whole("a day from 1 to 31", 1, 31, fields.day) ||
-      !r.Whole("an hour from 0 to 23", 0, 23, fields.hour) ||
-      !r.Whole("a minute from 0 to 59", 0, 59, fields.minute))
+  if (!r.Whole("a month from 1 to 12", 1, 12, first.month, "Month") ||
+      !r.Whole("a day from 1 to 31", 1, 31, first.day, "Day") ||
+      !r.Whole("an hour from 0 to 23", 0, 23, first.hour, "Hour") ||
+      !r.Whole("a minute from 0 to 59", 0, 59, first.minute, "Minute"))
     return r.damage;
 
   // Lines 8 to 15: the empty lines and the second crossing, not used here. The two empty
   // lines must be empty: with a line lost above them, the period and the precession would
   // be taken from the lines below theirs.
   for (int skip = 0; skip < 8; ++skip) {
-    if (!r.Next()) {
-      r.lineNumber = 16;
-      r.Fail("the period in minutes", "the end of the file");
-      return r.damage;
-    }
-    if (!r.RequireLineEnd(skip == 0 || skip == 7 ? "an empty line" : "a line of the second crossing"))
-      return r.damage;
-    if ((skip == 0 || skip == 7) && FirstWord(r.line).found) {
-      r.FailText("an empty line", r.line);
+    bool empty = skip == 0 || skip == 7;
+    if (!r.Require(empty ? "an empty line" : "a line of the second crossing")) return r.damage;
+    if (empty && FirstWord(r.line.text).found) {
+      r.FailText("an empty line", r.line.text);
       return r.damage;
     }
   }
 
-  const std::string periodExpected = "the period in minutes (at least 1, at most 1440)";
-  std::string_view label;
-  if (!r.Real(periodExpected, fields.periodMinutes, &label)) return r.damage;
-  if (!(fields.periodMinutes >= shortestPeriodMinutes &&
-        fields.periodMinutes <= longestPeriodMinutes)) {
-    r.FailText(periodExpected, FirstWord(r.line).word);
-    return r.damage;
-  }
-  // A label, when the line has one, must be the line's own: a lost line 16 or 17 moves the
-  // precession or the mean motion up into the line read.
-  if (!IsLabelOrNothing(label, "Period")) {
-    r.FailText("the period in minutes, labelled Period", r.line);
-    return r.damage;
-  }
-  const std::string precessionExpected = "the precession in degrees per orbit";
-  if (r.Real(precessionExpected, fields.precessionPerOrbit, &label) &&
-      !IsLabelOrNothing(label, "Precession"))
-    r.FailText(precessionExpected + ", labelled Precession", r.line);
+  r.Real("the period in minutes (at least 1, at most 1440)", shortestPeriodMinutes,
+         longestPeriodMinutes, elements.periodMinutes, "Period") &&
+      r.Real("the precession in degrees per orbit (-360 to 360)", -360, 360,
+             elements.precessionPerOrbit, "Precession");
   return r.damage;
 }
+}  // namespace
 
-ElementDamage ReadElementFields(std::FILE* file, ElementFields& fields) {
-  Reader r;
-  r.file = file;
-  ElementDamage damage = ReadFields(r, fields);
-  damage.readError = r.readError;
+ElementDamage ReadElementFile(LineReader& reader, std::string& designator, ElementSet& elements) {
+  Reader r{reader, 0, {}, {}};
+  ElementDamage damage = ReadFields(r, designator, elements);
+  damage.readError = reader.error;
   return damage;
 }

@@ -2,8 +2,9 @@
 // predictor reads. It carries no year; the predictor applies the clock's leap-day rule.
 #pragma once
 
+#include "common/line_reader.h"
+
 #include <array>
-#include <cstdio>
 #include <string>
 #include <string_view>
 
@@ -28,17 +29,6 @@ inline constexpr int elementFileLineCount = 18;
 std::array<std::string, elementFileLineCount> ElementFileLines(std::string_view designator,
                                                                 const ElementSet& elements);
 
-// The fields the predictor takes: lines 1 to 7, 16 and 17.
-struct ElementFields {
-  std::string designator;
-  long long refOrbit = 0;
-  double longitudeNumber = 0;  // as written, before the E/W letter is applied
-  bool east = false;
-  int month = 1, day = 1, hour = 0, minute = 0;
-  double periodMinutes = 0;
-  double precessionPerOrbit = 0;
-};
-
 // Where a damaged file fails: the line, what was expected there and what was found.
 struct ElementDamage {
   int line = 0;  // 0 when the file is sound
@@ -50,11 +40,16 @@ struct ElementDamage {
 inline constexpr size_t designatorMaxLength = 255;
 inline constexpr double shortestPeriodMinutes = 1.0;
 inline constexpr double longestPeriodMinutes = 1440.0;
+// A line longer than this cannot be an element file's; reading stops at it.
+inline constexpr size_t elementLineLimit = 4096;
 
-// Reads the predictor's fields from an open element file. Every value the pass search
-// relies on is checked, so a damaged file cannot make it loop or misbehave. Lines 1 to 17
+// Reads, from an element file opened by `reader`, what the predictor takes: the designator
+// (line 1) and, into the same model the writer takes, the first crossing (lines 2 to 7),
+// the period and the precession (lines 16 and 17); the second crossing and the mean motion
+// are not read. Every value the pass search relies on is checked, so that a damaged file
+// cannot make it loop or misbehave, and a line may carry only its own label. Lines 1 to 17
 // must each end with a line end (LF, or CR LF); a file cut off inside one is damaged.
-ElementDamage ReadElementFields(std::FILE* file, ElementFields& fields);
+ElementDamage ReadElementFile(LineReader& reader, std::string& designator, ElementSet& elements);
 
 // Text fit to show on a terminal: control and non-ASCII bytes as \xNN, cut at `limit`.
 std::string PrintableText(std::string_view text, size_t limit = 60);

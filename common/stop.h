@@ -3,8 +3,12 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 struct ProgramStop {
   int status = 0;
   std::string message;  // written to the screen as it stands, line ends included
 };
+
+// "Cannot <verb> NAME: reason.\n", the name's control and non-ASCII bytes escaped.
+std::string CannotText(std::string_view verb, std::string_view name, std::string_view reason);

@@ -1,13 +1,13 @@
 #include "derivation/dialogue.h"
 
 #include "common/element_file.h"
+#include "common/file_names.h"
 #include "common/longitude.h"
 #include "common/number_read.h"
 #include "derivation/runtime_error.h"
 
 #include <cerrno>
 #include <ostream>
-#include <sys/stat.h>
 
 void Show(Console& console, std::string_view text) {
   errno = 0;
@@ -17,12 +17,6 @@ void Show(Console& console, std::string_view text) {
     int error = errno ? errno : EIO;
     RuntimeError(error == ENOSPC ? diskFullCode : error, "screen");
   }
-}
-
-bool FileExists(const std::string& folder, const std::string& name) {
-  std::string path = folder + "/" + name.substr(0, 79);
-  struct stat status {};
-  return ::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
 }
 
 std::string TakeDesignator(Console& console) {

@@ -12,15 +12,9 @@
 // Writes text to the screen at once; a screen that cannot be written ends the run.
 void Show(Console& console, std::string_view text);
 
-// True when the folder holds a regular file of that name; directories don't count.
-bool FileExists(const std::string& folder, const std::string& name);
-
-// The longest designator taken: VELTA's rows file, the designator and "VELTA.TMP", must
-// still be a name the system accepts.
-inline constexpr size_t designatorFileLength = 246;
-
 // The designator answer: its first 255 characters, letters a to z made capitals, blanks
-// and tabs around it taken off. Longer than designatorFileLength ends the run (code 36).
+// and tabs around it taken off. Longer than designatorFileLength (file_names.h) ends the
+// run (code 36).
 std::string TakeDesignator(Console& console);
 
 // One crossing as the operator gave it.

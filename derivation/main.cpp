@@ -1,6 +1,7 @@
 // NODEFIT: derives a satellite's elements from two observed ascending-node crossings.
 #include "common/command_line.h"
 #include "common/console.h"
+#include "common/temporaries.h"
 #include "derivation/nodefit_run.h"
 
 #include <iostream>
@@ -22,5 +23,7 @@ int main(int argc, char** argv) {
     return *status;
   Console console{std::cin, std::cout, ::isatty(STDIN_FILENO) != 0, ::isatty(STDOUT_FILENO) != 0,
                   STDIN_FILENO, &std::cerr};
+  // A run ended by a signal while it writes leaves no temporary behind.
+  SetUpFileSignals();
   return RunNodefit(console, ".");
 }

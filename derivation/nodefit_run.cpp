@@ -3,8 +3,8 @@
 #include "common/stop.h"
 #include "derivation/derive.h"
 #include "derivation/dialogue.h"
-#include "derivation/element_output.h"
-#include "derivation/file_steps.h"
+#include "derivation/file_checks.h"
+#include "derivation/save_both.h"
 #include "derivation/watch_list.h"
 
 #include <ostream>
@@ -13,11 +13,11 @@ namespace {
 // One satellite, from the watch list test to the repeat question. True to go on. No file
 // is written before both crossings are taken and the elements derived.
 bool ProcessSatellite(Console& console, const std::string& folder) {
-  if (!FileExists(folder, "WATCH.DAT")) throw ProgramStop{0, " File WATCH.DAT not found.\n"};
-  CheckWatchList(folder + "/WATCH.DAT", "WATCH.DAT");
+  if (!WatchListPresent(folder)) throw ProgramStop{0, " File WATCH.DAT not found.\n"};
+  CheckWatchListReadable(folder);
 
   std::string designator = TakeDesignator(console);
-  CheckElementFile(folder, designator);
+  CheckSaveTargets(folder, designator);
 
   Show(console, "FIRST ORBIT:\n\n");
   CrossingEntry first = TakeCrossing(console, "first orbit");
@@ -36,7 +36,6 @@ bool ProcessSatellite(Console& console, const std::string& folder) {
 }  // namespace
 
 int RunNodefit(Console& console, const std::string& folder) {
-  RemoveTemporariesOnSignals();
   try {
     while (ProcessSatellite(console, folder)) {
     }

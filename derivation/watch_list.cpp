@@ -1,10 +1,7 @@
 #include "derivation/watch_list.h"
 
 #include "common/number_text.h"
-#include "derivation/file_steps.h"
-#include "derivation/runtime_error.h"
-
-static const std::string watchPlace = "WATCH.DAT";
+#include "common/line_reader.h"
 
 std::string WatchKey(std::string_view designator) {
   std::string key(designator);
@@ -53,35 +50,26 @@ void PassWatchPiece(WatchUpdate& update, std::string_view piece, bool lineEnds, 
   }
 }
 
-std::optional<std::vector<std::string>> UpdatedWatchLines(std::string_view oldText,
-                                                          std::string_view designator,
-                                                          const WatchValues& values) {
-  oldText = oldText.substr(0, oldText.find(endOfFileMark));
-  WatchUpdate update = StartWatchUpdate(designator, values);
-  std::string out;
-  LineCursor cursor{oldText};
-  std::string_view line;
-  while (NextLine(cursor, line)) PassWatchPiece(update, line, true, out);
-  if (!update.found) return std::nullopt;
-  std::vector<std::string> lines;
-  LineCursor written{out};
-  while (NextLine(written, line)) lines.emplace_back(line);
-  return lines;
-}
-
-bool StreamWatchUpdate(const std::string& path, Replacement& replace,
-                       std::string_view designator, const WatchValues& values) {
+WatchStream StreamWatchUpdate(const std::string& path, Replacement& replace,
+                              std::string_view designator, const WatchValues& values) {
+  WatchStream stream;
   LineReader reader;
-  if (int error = OpenLineReader(reader, path, endOfFileMark)) FileError(error, watchPlace);
+  if (int error = OpenLineReader(reader, path, endOfFileMark)) {
+    stream.readError = error;
+    return stream;
+  }
   WatchUpdate update = StartWatchUpdate(designator, values);
   std::string out;
   std::string_view piece;
-  bool lineEnds = false;
-  while (NextLinePiece(reader, piece, lineEnds)) {
-    PassWatchPiece(update, piece, lineEnds, out);
-    ReplaceText(replace, out, watchPlace);
+  LineEnd end = LineEnd::none;
+  while (!stream.writeError && NextLinePiece(reader, piece, end)) {
+    PassWatchPiece(update, piece, end != LineEnd::none, out);
+    stream.writeError = WriteReplace(replace, out);
     out.clear();
   }
-  if (int error = CloseLineReader(reader)) FileError(error, watchPlace);
-  return update.found;
+  while (!stream.writeError && NextRawPiece(reader, piece))
+    stream.writeError = WriteReplace(replace, piece);
+  stream.readError = CloseLineReader(reader);
+  stream.found = update.found;
+  return stream;
 }

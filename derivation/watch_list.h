@@ -4,14 +4,12 @@
 // pieces, so that neither a long list nor a long line is ever held whole.
 #pragma once
 
-#include "common/text_file.h"
+#include "common/replace.h"
 
-#include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
-inline constexpr char endOfFileMark = '\x1a';  // the text ends here; what follows is not read
+inline constexpr char endOfFileMark = '\x1a';  // the lines end here; what follows is kept as is
 
 struct WatchValues {
   long long orbit = 0;        // the reference (first) crossing's orbit number
@@ -39,13 +37,13 @@ WatchUpdate StartWatchUpdate(std::string_view designator, const WatchValues& val
 // the line. Lines of any length are carried through whole, each ended with CR LF.
 void PassWatchPiece(WatchUpdate& update, std::string_view piece, bool lineEnds, std::string& out);
 
-// The lines of the list rewritten for one satellite, without their line ends; nullopt
-// when no line from line 2 on is the designator's key. Reading stops at an end-of-file mark.
-std::optional<std::vector<std::string>> UpdatedWatchLines(std::string_view oldText,
-                                                          std::string_view designator,
-                                                          const WatchValues& values);
-
-// Streams the list at path through the update into `replace`. True when the designator's
-// block was found; a read or write failure ends the run with the fatal report.
-bool StreamWatchUpdate(const std::string& path, Replacement& replace,
-                       std::string_view designator, const WatchValues& values);
+struct WatchStream {
+  bool found = false;  // the designator's block was passed and updated
+  int readError = 0;   // errno values; the update stops at the first
+  int writeError = 0;
+};
+// Streams the list at path through the update into `replace`. An end-of-file mark ends the
+// lines read; the bytes from the mark to the end of the file are written back after the
+// rewritten lines as they stand, so nothing behind the mark is lost.
+WatchStream StreamWatchUpdate(const std::string& path, Replacement& replace,
+                              std::string_view designator, const WatchValues& values);

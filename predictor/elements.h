@@ -9,8 +9,5 @@
 // Opens <argument>.DAT (relative to folder), reads and checks the fields, forms epochDay
 // and warns when the elements are over two weeks old. Stops the run (ProgramStop) when the
 // file cannot be opened or is damaged.
-Elements LoadElements(const std::string& argument, const std::string& folder,
-                      const TimeBase& time, Console& console);
-
-// A file name inside folder; a name that starts with "/" is used as it stands.
-std::string InFolder(const std::string& folder, const std::string& name);
+ReferenceElements LoadElements(const std::string& argument, const std::string& folder,
+                               const TimeBase& time, Console& console);

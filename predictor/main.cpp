@@ -1,7 +1,7 @@
 // VELTA: predicts the passes of a polar-orbiting satellite near the ground station.
 #include "common/clock.h"
 #include "common/console.h"
-#include "common/text_file.h"
+#include "common/temporaries.h"
 #include "predictor/velta_run.h"
 
 #include <iostream>
@@ -13,6 +13,6 @@ int main(int argc, char** argv) {
   std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
   Console console{std::cin, std::cout, isatty(0) == 1, isatty(1) == 1, 0};
   // A run ended by a signal while it writes its report leaves no temporary behind.
-  RemoveTemporariesOnSignals();
+  SetUpFileSignals();
   return RunVelta(args, clock, console, ".");
 }

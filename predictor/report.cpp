@@ -4,9 +4,11 @@
 #include "common/element_file.h"
 #include "common/number_text.h"
 #include "common/stop.h"
-#include "common/text_file.h"
+#include "common/file_names.h"
+#include "common/folder_lock.h"
+#include "common/replace.h"
+#include "common/temporaries.h"
 #include "predictor/day_time.h"
-#include "predictor/elements.h"
 
 #include <cerrno>
 #include <cmath>
@@ -72,11 +74,8 @@ std::string RowsFileText(const std::vector<PassEntry>& passes, const std::string
 static ProgramStop CannotWrite(const std::string& name, int error) {
   // A folder is told as such; any other file that is no regular file by what it is not.
   std::string why = error == EINVAL ? "not a regular file" : std::strerror(error);
-  return {1, "Cannot write " + PrintableText(name, 300) + ": " + why + ".\n"};
+  return {1, CannotText("write", name, why)};
 }
-
-// The report's temporaries, beside the files they replace.
-static constexpr std::string_view tempPrefix = ".velta-";
 
 void WritePassReport(const VeltaRun& run, const std::vector<PassEntry>& passes,
                      const std::string& folder, Console& console) {
@@ -84,24 +83,39 @@ void WritePassReport(const VeltaRun& run, const std::vector<PassEntry>& passes,
 
   // Both names are tested before anything is written, the header file's first, so that a
   // run which cannot report leaves both old files as they were.
-  const std::string headerName = "VELTA.OUT";
-  const std::string rowsName = run.elements.designator + "VELTA.TMP";
+  const std::string headerName(headerFileName);
+  const std::string rowsName = RowsFileName(run.elements.designator);
   const std::string headerPath = InFolder(folder, headerName);
   const std::string rowsPath = InFolder(folder, rowsName);
   if (int error = CheckReplace(headerPath)) throw CannotWrite(headerName, error);
   if (int error = CheckReplace(rowsPath)) throw CannotWrite(rowsName, error);
 
+  // One VELTA at a time writes here, so that the header and the rows always come from one
+  // run; under the lock, what a killed run left is removed.
+  std::vector<std::string> folders;
+  FolderLocks locks;
+  int error = FoldersOf({rowsPath, headerPath}, folders);
+  if (!error) error = LockFolders(locks, folders, true);
+  if (error) throw ProgramStop{1, CannotText("lock the folder of", headerName, std::strerror(error))};
+  for (const std::string& f : folders) RemoveStaleTemporaries(f, veltaTemporaries);
+
   // Each file goes to a temporary; only when both are whole are they renamed into place,
   // the rows file first. A failure or a signal before that leaves the old files and
-  // removes the temporaries, and two runs at once leave each file whole from one of them.
+  // removes the temporaries.
   Replacement rows, header;
-  if (BeginReplace(rows, rowsPath, tempPrefix) == 0)
+  if (BeginReplace(rows, rowsPath, veltaTemporaries) == 0)
     WriteReplace(rows, RowsFileText(passes, run.elements.designator, run.time.clockYear));
   if (rows.error) throw CannotWrite(rowsName, rows.error);
-  if (BeginReplace(header, headerPath, tempPrefix) == 0)
+  if (BeginReplace(header, headerPath, veltaTemporaries) == 0)
     WriteReplace(header, HeaderFileText(run.station));
   if (header.error) throw CannotWrite(headerName, header.error);
   // The reports are worth a rerun, not a sync: a power loss may lose them, never mix them.
-  if (int error = CommitReplace({&rows, &header}, Durability::renameOnly))
-    throw CannotWrite(rows.error ? rowsName : headerName, error);
+  CommitResult commit = CommitReplace({&rows, &header}, Durability::renameOnly);
+  if (!commit.error) return;
+  const std::string& failedName = commit.failed == 0 ? rowsName : headerName;
+  if (commit.firstKeptNew)
+    throw ProgramStop{1, "Cannot write " + PrintableText(headerName) + ": " +
+                             std::strerror(commit.error) + "; " + PrintableText(rowsName, 300) +
+                             " was replaced, " + PrintableText(headerName) + " was not.\n"};
+  throw CannotWrite(failedName, commit.error);
 }

@@ -16,13 +16,13 @@ static double ReducedLongitude(double longitude) {
   return longitude > 360 ? longitude - 360 : longitude;
 }
 
-void AdvanceOneOrbit(NodeState& node, const Elements& e) {
+void AdvanceOneOrbit(NodeState& node, const ReferenceElements& e) {
   node.nodalTime = node.nodalTime + e.periodMinutes / 1440;
   node.orbit = node.orbit + 1;
   node.nodeLongitude = ReducedLongitude(node.nodeLongitude + e.precessionPerOrbit);
 }
 
-void HalfStep(NodeState& node, const Elements& e) {
+void HalfStep(NodeState& node, const ReferenceElements& e) {
   node.nodeLongitude = ReducedLongitude(node.nodeLongitude + 180 + e.precessionPerOrbit * 0.5);
   node.nodalTime = node.nodalTime + e.periodMinutes / 2880;
 }
@@ -57,7 +57,7 @@ static void TestHalf(const VeltaRun& run, const NodeState& node, bool ascending,
 
 std::vector<PassEntry> SearchPasses(const VeltaRun& run) {
   std::vector<PassEntry> passes;
-  const Elements& e = run.elements;
+  const ReferenceElements& e = run.elements;
   SearchWindow window = WindowAround(run.time.nowDay);
   NodeState node{e.epochDay, e.refNodeLongitude, e.refOrbit};
 

@@ -17,9 +17,9 @@ struct SearchWindow {
 };
 
 SearchWindow WindowAround(double nowDay);
-void AdvanceOneOrbit(NodeState& node, const Elements& elements);
+void AdvanceOneOrbit(NodeState& node, const ReferenceElements& elements);
 // From one node to the next node of the other direction: half an orbit on.
-void HalfStep(NodeState& node, const Elements& elements);
+void HalfStep(NodeState& node, const ReferenceElements& elements);
 // East-west distance in degrees at the station's latitude, positive when the track lies
 // west of the station.
 double TrackDistance(const VeltaRun& run, double nodeLongitude, bool ascending);

@@ -10,8 +10,9 @@ struct TimeBase {
   std::uint16_t clockYear = 0;  // only for the leap-day rule
 };
 
-// What the pass search takes from the element file.
-struct Elements {
+// The reference crossing, period and precession the pass search steps from: what the
+// element file gives, the longitude made West-positive and the epoch a day-of-year time.
+struct ReferenceElements {
   std::string designator;
   long long refOrbit = 0;
   double refNodeLongitude = 0;  // West-positive
@@ -33,7 +34,7 @@ struct StationGeometry {
 
 struct VeltaRun {
   TimeBase time;
-  Elements elements;
+  ReferenceElements elements;
   BaseStation station;
   StationGeometry geometry;
 };

@@ -17,7 +17,7 @@ TEST(Search, WindowOfThreeDaysAroundToday) {
 }
 
 TEST(Search, NodeLongitudeIsReducedOnceAbove360) {
-  Elements e;
+  ReferenceElements e;
   e.periodMinutes = 101;
   e.precessionPerOrbit = 25.3;
   NodeState node{10.0, 350, 32767};

@@ -1,0 +1,108 @@
+#include "common/file_seam.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+namespace {
+long faultAt = 0, faultSeen = 0;
+int faultError = 0;
+
+// Counts one file operation; true when it must fail, errno then set.
+bool Faulted() {
+  if (faultAt <= 0 || ++faultSeen != faultAt) return false;
+  faultAt = 0;
+  errno = faultError;
+  return true;
+}
+}  // namespace
+
+void ArmFileFault(long failAt, int error) {
+  faultAt = failAt;
+  faultError = error;
+  faultSeen = 0;
+}
+
+bool FileFaultSprung() { return faultAt == 0; }
+
+int SysOpen(const char* path, int flags, mode_t mode) {
+  if (Faulted()) return -1;
+  int fd;
+  do fd = ::open(path, flags, mode);
+  while (fd < 0 && errno == EINTR);
+  return fd;
+}
+
+ssize_t SysRead(int fd, void* buffer, size_t size) {
+  if (Faulted()) return -1;
+  ssize_t n;
+  do n = ::read(fd, buffer, size);
+  while (n < 0 && errno == EINTR);
+  return n;
+}
+
+ssize_t SysWrite(int fd, const void* data, size_t size) {
+  if (Faulted()) return -1;
+  ssize_t n;
+  do n = ::write(fd, data, size);
+  while (n < 0 && errno == EINTR);
+  return n;
+}
+
+int SysClose(int fd) {
+  bool fault = Faulted();
+  int result = ::close(fd);
+  if (fault) {
+    errno = faultError;
+    return -1;
+  }
+  return result;
+}
+
+int SysFstat(int fd, struct stat* status) { return Faulted() ? -1 : ::fstat(fd, status); }
+int SysStat(const char* path, struct stat* status) { return Faulted() ? -1 : ::stat(path, status); }
+int SysLstat(const char* path, struct stat* status) {
+  return Faulted() ? -1 : ::lstat(path, status);
+}
+int SysAccess(const char* path, int how) { return Faulted() ? -1 : ::access(path, how); }
+long SysPathconf(const char* path, int name) { return Faulted() ? -1 : ::pathconf(path, name); }
+ssize_t SysReadlink(const char* path, char* buffer, size_t size) {
+  return Faulted() ? -1 : ::readlink(path, buffer, size);
+}
+
+int SysClearNonblocking(int fd) {
+  if (Faulted()) return -1;
+  int flags = ::fcntl(fd, F_GETFL);
+  return flags < 0 ? -1 : ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+}
+
+DIR* SysOpendir(const char* path) { return Faulted() ? nullptr : ::opendir(path); }
+struct dirent* SysReaddir(DIR* dir) {
+  if (Faulted()) return nullptr;
+  return ::readdir(dir);
+}
+int SysClosedir(DIR* dir) {
+  bool fault = Faulted();
+  int result = ::closedir(dir);
+  if (fault) {
+    errno = faultError;
+    return -1;
+  }
+  return result;
+}
+
+int SysLink(const char* from, const char* to) { return Faulted() ? -1 : ::link(from, to); }
+int SysUnlink(const char* path) { return Faulted() ? -1 : ::unlink(path); }
+int SysRename(const char* from, const char* to) { return Faulted() ? -1 : ::rename(from, to); }
+int SysFchmod(int fd, mode_t mode) { return Faulted() ? -1 : ::fchmod(fd, mode); }
+int SysFsync(int fd) { return Faulted() ? -1 : ::fsync(fd); }
+
+int SysFlock(int fd, int how) {
+  if (Faulted()) return -1;
+  int result;
+  do result = ::flock(fd, how);
+  while (result != 0 && errno == EINTR);
+  return result;
+}

@@ -1,0 +1,39 @@
+// The seam: every system call that file work in either program makes, one function each,
+// and nowhere else. Each call is counted by the fault hook, so that a test can fail any
+// file operation of a whole run, and each is an ordinary libc call underneath, so that a
+// test can wrap the real ones at link time and see their order.
+#pragma once
+
+#include <cstddef>
+#include <dirent.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+
+// Test hook: the failAt-th file operation from now on (1 = the next one) fails with `error`
+// as the system would, errno set. 0 disarms.
+void ArmFileFault(long failAt, int error);
+// True when no fault is armed any more: the armed one has been given.
+bool FileFaultSprung();
+
+// EINTR is retried inside, except by SysClose: a descriptor is gone whatever close says.
+int SysOpen(const char* path, int flags, mode_t mode = 0);
+ssize_t SysRead(int fd, void* buffer, size_t size);
+ssize_t SysWrite(int fd, const void* data, size_t size);
+int SysClose(int fd);
+int SysFstat(int fd, struct stat* status);
+int SysStat(const char* path, struct stat* status);
+int SysLstat(const char* path, struct stat* status);
+int SysAccess(const char* path, int how);
+long SysPathconf(const char* path, int name);
+ssize_t SysReadlink(const char* path, char* buffer, size_t size);
+int SysClearNonblocking(int fd);
+DIR* SysOpendir(const char* path);
+// nullptr at the end of the listing (errno unchanged) or on a failure (errno set).
+struct dirent* SysReaddir(DIR* dir);
+int SysClosedir(DIR* dir);
+int SysLink(const char* from, const char* to);
+int SysUnlink(const char* path);
+int SysRename(const char* from, const char* to);
+int SysFchmod(int fd, mode_t mode);
+int SysFsync(int fd);
+int SysFlock(int fd, int how);

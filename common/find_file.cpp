@@ -1,0 +1,77 @@
+#include "common/find_file.h"
+
+#include "common/file_names.h"
+#include "common/file_seam.h"
+
+#include <cerrno>
+#include <strings.h>
+#include <sys/stat.h>
+
+const char* FileKindText(mode_t kind) {
+  switch (kind) {
+    case S_IFIFO: return "a named pipe";
+    case S_IFCHR: return "a character device";
+    case S_IFBLK: return "a block device";
+    case S_IFSOCK: return "a socket";
+    default: return "not a regular file";
+  }
+}
+
+// One name tried: opened, nothing there (missing), or a stop with its reason.
+static FoundFile TryOpen(LineReader& reader, const std::string& path, const std::string& shown) {
+  FoundFile found;
+  found.name = shown;
+  mode_t kind = 0;
+  int error = OpenRegularFile(reader, path, kind);
+  if (error == 0) {
+    found.lookup = Lookup::opened;
+  } else if (error == ENOENT || error == ENOTDIR || error == ENAMETOOLONG || error == EISDIR) {
+    found.lookup = Lookup::missing;
+  } else if (error == EINVAL && kind != 0) {
+    found.lookup = Lookup::notRegular;
+    found.kind = kind;
+  } else {
+    // A socket cannot be opened at all (ENXIO); say what it is rather than why not.
+    struct stat status {};
+    if (error == ENXIO && SysStat(path.c_str(), &status) == 0 && S_ISSOCK(status.st_mode)) {
+      found.lookup = Lookup::notRegular;
+      found.kind = S_IFSOCK;
+    } else {
+      found.lookup = Lookup::unreadable;
+      found.error = error;
+    }
+  }
+  return found;
+}
+
+FoundFile OpenIgnoringCase(LineReader& reader, const std::string& folder, const std::string& name) {
+  const std::string path = InFolder(folder, name);
+  FoundFile exact = TryOpen(reader, path, name);
+  if (exact.lookup != Lookup::missing) return exact;
+
+  const std::string listed = FolderOf(path);
+  const std::string base(BaseName(path));
+  const std::string shownFolder = name.find('/') == std::string::npos ? "" : FolderOf(name);
+  DIR* listing = SysOpendir(listed.c_str());
+  if (!listing) return exact;
+  std::string regular, special;
+  int regularCount = 0;
+  while (dirent* entry = SysReaddir(listing)) {
+    if (strcasecmp(entry->d_name, base.c_str()) != 0) continue;
+    struct stat status {};
+    if (SysStat(InFolder(listed, entry->d_name).c_str(), &status) != 0 || S_ISDIR(status.st_mode))
+      continue;
+    bool isRegular = S_ISREG(status.st_mode);
+    std::string& slot = isRegular ? regular : special;
+    if (isRegular) ++regularCount;
+    if (slot.empty() || entry->d_name < slot) slot = entry->d_name;
+  }
+  SysClosedir(listing);
+  if (regularCount > 1) {
+    exact.lookup = Lookup::ambiguous;
+    return exact;
+  }
+  const std::string& match = regular.empty() ? special : regular;
+  if (match.empty()) return exact;
+  return TryOpen(reader, InFolder(listed, match), InFolder(shownFolder, match));
+}

@@ -1,0 +1,24 @@
+// The exclusive lock of the folders a run replaces files in, held for the whole of its
+// write phase: from before the first temporary is made to after the last rename. Both
+// programs take it, so one run's files never mix with another's, and a clean-up under it
+// never meets a live temporary.
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct FolderLocks {
+  std::vector<int> fds;  // one open descriptor per folder locked; closing one releases it
+
+  FolderLocks() = default;
+  FolderLocks(const FolderLocks&) = delete;
+  FolderLocks& operator=(const FolderLocks&) = delete;
+  ~FolderLocks();
+};
+
+// Locks each folder once (a folder named twice, or by two paths, is one folder), always in
+// the order of their device and inode numbers, so that two runs never wait for each other
+// forever. With wait false it takes none unless it can take all at once: EWOULDBLOCK when
+// another process holds one. Returns 0 or an errno value; on a failure none is held.
+int LockFolders(FolderLocks& locks, const std::vector<std::string>& folders, bool wait);
+void UnlockFolders(FolderLocks& locks);

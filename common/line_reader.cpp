@@ -1,0 +1,155 @@
+#include "common/line_reader.h"
+
+#include "common/file_seam.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+
+LineReader::~LineReader() { CloseLineReader(*this); }
+
+static void Reset(LineReader& reader, int endMark) {
+  CloseLineReader(reader);
+  reader.endMark = endMark;
+  reader.error = 0;
+  reader.done = reader.atMark = reader.inLine = false;
+  reader.start = reader.end = 0;
+}
+
+int OpenLineReader(LineReader& reader, const std::string& path, int endMark) {
+  Reset(reader, endMark);
+  reader.fd = SysOpen(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (reader.fd < 0) return reader.error = errno;
+  return 0;
+}
+
+int OpenRegularFile(LineReader& reader, const std::string& path, mode_t& kind) {
+  Reset(reader, -1);
+  kind = 0;
+  int fd = SysOpen(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return errno;
+  reader.fd = fd;
+  struct stat status {};
+  int error = 0;
+  if (SysFstat(fd, &status) != 0) error = errno;
+  else if (S_ISDIR(status.st_mode)) error = EISDIR;
+  else if (!S_ISREG(status.st_mode)) {
+    kind = status.st_mode & S_IFMT;
+    error = EINVAL;
+  } else if (SysClearNonblocking(fd) != 0) error = errno;
+  if (error) {
+    reader.error = error;
+    CloseLineReader(reader);
+  }
+  return error;
+}
+
+// Moves what is left to the front and reads more behind it; the count read, 0 at the end.
+static size_t Refill(LineReader& reader) {
+  size_t left = reader.end - reader.start;
+  std::memmove(reader.buffer, reader.buffer + reader.start, left);
+  reader.start = 0;
+  reader.end = left;
+  ssize_t n = SysRead(reader.fd, reader.buffer + left, sizeof reader.buffer - left);
+  if (n < 0) {
+    reader.error = errno;
+    return 0;
+  }
+  reader.end += static_cast<size_t>(n);
+  return static_cast<size_t>(n);
+}
+
+// Hands out [start, stop) as the last piece of its line, a CR before an LF dropped.
+static bool GiveLast(LineReader& reader, size_t stop, LineEnd how, std::string_view& piece,
+                     LineEnd& end) {
+  piece = std::string_view(reader.buffer + reader.start, stop - reader.start);
+  if (how == LineEnd::newline && !piece.empty() && piece.back() == '\r') piece.remove_suffix(1);
+  end = how;
+  reader.inLine = false;
+  return true;
+}
+
+bool NextLinePiece(LineReader& reader, std::string_view& piece, LineEnd& end) {
+  piece = {};
+  end = LineEnd::none;
+  if (reader.fd < 0 || reader.done || reader.error) return false;
+  for (;;) {
+    char* from = reader.buffer + reader.start;
+    size_t size = reader.end - reader.start;
+    auto* lf = static_cast<char*>(std::memchr(from, '\n', size));
+    size_t scan = lf ? static_cast<size_t>(lf - from) : size;
+    auto* mark = reader.endMark < 0 ? nullptr
+                                    : static_cast<char*>(std::memchr(from, reader.endMark, scan));
+    if (mark) {
+      // Nothing after the mark is read as lines; the characters before it form the last.
+      size_t stop = reader.start + static_cast<size_t>(mark - from);
+      reader.done = reader.atMark = true;
+      if (stop == reader.start && !reader.inLine) return false;
+      GiveLast(reader, stop, LineEnd::endOfText, piece, end);
+      reader.start = stop;
+      return true;
+    }
+    if (lf) {
+      size_t stop = reader.start + scan;
+      GiveLast(reader, stop, LineEnd::newline, piece, end);
+      reader.start = stop + 1;
+      return true;
+    }
+    // No line end in hand: give all but a last CR, which may belong to a line end.
+    size_t give = size > 0 && from[size - 1] == '\r' ? size - 1 : size;
+    if (give > 0) {
+      piece = std::string_view(from, give);
+      reader.start += give;
+      reader.inLine = true;
+      return true;
+    }
+    if (Refill(reader) == 0) {
+      if (reader.error) return false;
+      reader.done = true;
+      bool loneCr = reader.end > reader.start;  // a CR at the very end of the file
+      reader.start = reader.end;
+      if (!loneCr && !reader.inLine) return false;
+      reader.inLine = false;  // a last line without a line end
+      end = LineEnd::endOfText;
+      return true;
+    }
+  }
+}
+
+bool NextRawPiece(LineReader& reader, std::string_view& piece) {
+  piece = {};
+  if (reader.fd < 0 || !reader.atMark || reader.error) return false;
+  if (reader.end == reader.start && Refill(reader) == 0) return false;
+  piece = std::string_view(reader.buffer + reader.start, reader.end - reader.start);
+  reader.start = reader.end;
+  return true;
+}
+
+bool NextBoundedLine(LineReader& reader, BoundedLine& line, size_t keep) {
+  line.text.clear();
+  line.end = LineEnd::none;
+  line.cut = false;
+  std::string_view piece;
+  bool any = false;
+  while (NextLinePiece(reader, piece, line.end)) {
+    any = true;
+    if (line.text.size() + piece.size() > keep) {
+      line.text.append(piece.substr(0, keep - line.text.size()));
+      line.cut = true;
+      line.end = LineEnd::none;
+      reader.done = true;  // nothing after a line that long is read
+      return true;
+    }
+    line.text.append(piece);
+    if (line.end != LineEnd::none) return true;
+  }
+  return any;
+}
+
+int CloseLineReader(LineReader& reader) {
+  if (reader.fd >= 0) {
+    if (SysClose(reader.fd) != 0 && !reader.error) reader.error = errno;
+    reader.fd = -1;
+  }
+  return reader.error;
+}

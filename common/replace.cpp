@@ -1,0 +1,271 @@
+#include "common/replace.h"
+
+#include "common/file_names.h"
+#include "common/file_seam.h"
+#include "common/temporaries.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+constexpr int linkHopLimit = 40;
+constexpr size_t pendingLimit = 65536;
+
+// The old file's mode, or 0 when there is no old file; an error when it cannot be replaced.
+int OldFileMode(const std::string& file, unsigned& mode) {
+  mode = 0;
+  struct stat old {};
+  if (SysStat(file.c_str(), &old) != 0) return errno == ENOENT ? 0 : errno;
+  if (!S_ISREG(old.st_mode)) return S_ISDIR(old.st_mode) ? EISDIR : EINVAL;
+  if (SysAccess(file.c_str(), W_OK) != 0) return errno;
+  mode = old.st_mode & 07777;
+  return 0;
+}
+
+// Hands the pending text to the system; a write that takes nothing means a full disk.
+int FlushPending(Replacement& replace) {
+  std::string_view text = replace.pending;
+  while (!text.empty()) {
+    ssize_t n = SysWrite(replace.fd, text.data(), text.size());
+    if (n < 0) return errno;
+    if (n == 0) return ENOSPC;
+    text.remove_prefix(static_cast<size_t>(n));
+  }
+  replace.pending.clear();
+  return 0;
+}
+
+// Opens, syncs and closes a folder so that the renames in it reach the disk. A folder on
+// a file system that cannot sync folders (EINVAL) has nothing more to do.
+int SyncFolder(const std::string& folder) {
+  int fd = SysOpen(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return errno;
+  int error = SysFsync(fd) != 0 && errno != EINVAL ? errno : 0;
+  if (SysClose(fd) != 0 && !error) error = errno;
+  return error;
+}
+
+using Replacements = std::initializer_list<Replacement*>;
+
+// What a commit keeps of each old file while its renames run.
+enum class OldFile { none, kept, unkept };
+struct SecondName {
+  OldFile old = OldFile::none;
+  std::string path;
+};
+
+CommitResult Failure(int error, size_t failed) {
+  CommitResult result;
+  result.error = error;
+  result.failed = failed;
+  return result;
+}
+
+// Every temporary complete and closed. A failed fsync is never retried: the pages it
+// covered may already be lost.
+CommitResult CloseTemporaries(Replacements replacements, bool durable) {
+  size_t index = 0;
+  for (Replacement* r : replacements) {
+    int error = r->error;
+    if (!error && r->fd < 0) error = EBADF;
+    if (!error) error = FlushPending(*r);
+    if (!error && durable && SysFsync(r->fd) != 0) error = errno;
+    if (r->fd >= 0) {
+      int fd = r->fd;
+      r->fd = -1;
+      if (SysClose(fd) != 0 && !error) error = errno;
+    }
+    if (error) return Failure(r->error = error, index);
+    ++index;
+  }
+  return {};
+}
+
+// Each old file still one that may be replaced: made read-only meanwhile, or replaced by a
+// folder, it stops all of them before any is renamed.
+CommitResult TestTargets(Replacements replacements) {
+  size_t index = 0;
+  for (Replacement* r : replacements) {
+    unsigned mode = 0;
+    if (int error = OldFileMode(r->target, mode)) return Failure(r->error = error, index);
+    ++index;
+  }
+  return {};
+}
+
+// Each old file gets a second name beside its temporary, so that a rename that fails can
+// put back the files renamed before it. A file system without hard links keeps none.
+std::vector<SecondName> KeepSecondNames(Replacements replacements) {
+  std::vector<SecondName> names;
+  for (Replacement* r : replacements) {
+    SecondName name;
+    name.path = r->temp + "~";
+    if (SysLink(r->target.c_str(), name.path.c_str()) == 0) name.old = OldFile::kept;
+    else name.old = errno == ENOENT ? OldFile::none : OldFile::unkept;
+    names.push_back(name);
+  }
+  return names;
+}
+
+// Renames the temporaries into place in order, up to the first that fails; the count done.
+size_t RenameInOrder(Replacements replacements, CommitResult& result) {
+  size_t renamed = 0;
+  for (Replacement* r : replacements) {
+    if (SysRename(r->temp.c_str(), r->target.c_str()) != 0) {
+      result = Failure(r->error = errno, renamed);
+      return renamed;
+    }
+    ForgetTemporary(r->temp);
+    r->temp.clear();
+    ++renamed;
+  }
+  return renamed;
+}
+
+// After a failed rename the targets renamed before it get their old files back (a target
+// that was new goes again); then every second name is dropped. A target whose old file
+// has no second name keeps the new one: that is all there is of it now.
+void PutBackOrDrop(Replacements replacements, std::vector<SecondName>& names, size_t renamed,
+                   CommitResult& result) {
+  size_t index = 0;
+  for (Replacement* r : replacements) {
+    SecondName& name = names[index];
+    if (result.error && index < renamed) {
+      if (name.old == OldFile::kept) {
+        if (SysRename(name.path.c_str(), r->target.c_str()) == 0) name.old = OldFile::none;
+        else result.firstKeptNew = true;
+      } else if (name.old == OldFile::none) {
+        if (SysUnlink(r->target.c_str()) != 0) result.firstKeptNew = true;
+      } else {
+        result.firstKeptNew = true;
+      }
+    }
+    if (name.old == OldFile::kept) SysUnlink(name.path.c_str());
+    ++index;
+  }
+}
+
+// Makes the renames themselves durable, once for each folder.
+void SyncFolders(Replacements replacements, CommitResult& result) {
+  std::vector<std::string> synced;
+  size_t index = 0;
+  for (Replacement* r : replacements) {
+    std::string folder = FolderOf(r->target);
+    bool done = false;
+    for (const std::string& f : synced) done = done || f == folder;
+    if (!done) {
+      synced.push_back(folder);
+      int error = SyncFolder(folder);
+      if (error && !result.error) result = Failure(error, index);
+    }
+    ++index;
+  }
+}
+}  // namespace
+
+Replacement::~Replacement() { AbortReplace(*this); }
+
+int ResolveTarget(const std::string& path, std::string& file) {
+  file = path;
+  for (int hop = 0; hop < linkHopLimit; ++hop) {
+    struct stat status {};
+    if (SysLstat(file.c_str(), &status) != 0) return errno == ENOENT ? 0 : errno;
+    if (!S_ISLNK(status.st_mode)) return 0;
+    char link[4096];
+    ssize_t n = SysReadlink(file.c_str(), link, sizeof link - 1);
+    if (n < 0) return errno;
+    std::string named(link, static_cast<size_t>(n));
+    file = named.starts_with('/') ? named : InFolder(FolderOf(file), named);
+  }
+  return ELOOP;
+}
+
+int FoldersOf(std::initializer_list<std::string> paths, std::vector<std::string>& folders) {
+  folders.clear();
+  for (const std::string& path : paths) {
+    std::string file;
+    if (int error = ResolveTarget(path, file)) return error;
+    std::string folder = FolderOf(file);
+    bool seen = false;
+    for (const std::string& f : folders) seen = seen || f == folder;
+    if (!seen) folders.push_back(folder);
+  }
+  return 0;
+}
+
+int CheckReplace(const std::string& path) {
+  std::string file;
+  if (int error = ResolveTarget(path, file)) return error;
+  unsigned mode = 0;
+  if (int error = OldFileMode(file, mode)) return error;
+  if (SysAccess(FolderOf(file).c_str(), W_OK | X_OK) != 0) return errno;
+  return 0;
+}
+
+int BeginReplace(Replacement& replace, const std::string& path, std::string_view kind) {
+  AbortReplace(replace);
+  replace.error = 0;
+  if (int error = ResolveTarget(path, replace.target)) return replace.error = error;
+  if (int error = OldFileMode(replace.target, replace.mode)) return replace.error = error;
+
+  std::string folder = FolderOf(replace.target);
+  HeldSignals held;  // a signal finds either no temporary or one it knows of
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::string temp = InFolder(folder, TemporaryName(kind));
+    // 0666 lets the umask decide a new file's mode; an old file's mode is given below.
+    int fd = SysOpen(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) {
+      if (errno == EEXIST) continue;
+      return replace.error = errno;
+    }
+    replace.fd = fd;
+    replace.temp = temp;
+    NoteTemporary(temp);
+    if (replace.mode != 0 && SysFchmod(fd, static_cast<mode_t>(replace.mode)) != 0) {
+      int error = errno;
+      AbortReplace(replace);
+      return replace.error = error;
+    }
+    return 0;
+  }
+  return replace.error = EEXIST;
+}
+
+int WriteReplace(Replacement& replace, std::string_view text) {
+  if (replace.error) return replace.error;
+  if (replace.fd < 0) return replace.error = EBADF;
+  replace.pending.append(text);
+  if (replace.pending.size() >= pendingLimit) replace.error = FlushPending(replace);
+  return replace.error;
+}
+
+CommitResult CommitReplace(Replacements replacements, Durability durability) {
+  bool durable = durability == Durability::durable;
+  CommitResult result = CloseTemporaries(replacements, durable);
+  if (!result.error) result = TestTargets(replacements);
+  if (result.error) {
+    for (Replacement* r : replacements) AbortReplace(*r);
+    return result;
+  }
+  HeldSignals held;
+  std::vector<SecondName> names = KeepSecondNames(replacements);
+  size_t renamed = RenameInOrder(replacements, result);
+  if (result.error)
+    for (Replacement* r : replacements) AbortReplace(*r);
+  PutBackOrDrop(replacements, names, renamed, result);
+  if (durable) SyncFolders(replacements, result);
+  return result;
+}
+
+void AbortReplace(Replacement& replace) {
+  if (replace.fd >= 0) SysClose(replace.fd);
+  replace.fd = -1;
+  replace.pending.clear();
+  if (!replace.temp.empty()) {
+    SysUnlink(replace.temp.c_str());
+    ForgetTemporary(replace.temp);
+  }
+  replace.temp.clear();
+}

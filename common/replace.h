@@ -1,0 +1,74 @@
+// Replacement of files: the new content goes to a temporary beside the target, and the
+// commit renames it into place. Until then the target keeps its old content, and a
+// replacement that is aborted, or that goes out of scope uncommitted, removes its
+// temporary. A symbolic link is followed: the link stays, and the file it names (created
+// when missing) is replaced. A new file gets mode 0666 less the umask; an old file keeps
+// its mode.
+//
+// The flow: ResolveTarget for each file, LockFolders on their folders, BeginReplace,
+// WriteReplace as often as needed, then CommitReplace of all of them together (or
+// AbortReplace, or leaving scope).
+#pragma once
+
+#include <cstddef>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct Replacement {
+  std::string target;  // the file replaced, symbolic links followed
+  std::string temp;    // the temporary's path; empty when there is none
+  int fd = -1;
+  unsigned mode = 0;   // the old file's mode to give the new one; 0 for a new file
+  int error = 0;       // the first failure, an errno value; later steps do nothing
+  std::string pending; // written text not yet handed to the system
+
+  Replacement() = default;
+  Replacement(const Replacement&) = delete;
+  Replacement& operator=(const Replacement&) = delete;
+  ~Replacement();
+};
+
+// Follows symbolic links to the file path finally names, which may not exist yet: 0 or an
+// errno value (ELOOP for a loop of links).
+int ResolveTarget(const std::string& path, std::string& file);
+
+// The folders the files (links followed) really live in, each once, for LockFolders.
+int FoldersOf(std::initializer_list<std::string> paths, std::vector<std::string>& folders);
+
+// 0 when the file (links followed) may be replaced, else the errno value that says why not:
+// a directory (EISDIR) or another kind of file that is no regular one (EINVAL), an old file
+// that may not be written (EACCES, EROFS), or a folder where no file can be made. Nothing
+// is created.
+int CheckReplace(const std::string& path);
+
+// Makes the temporary, a fresh name of `kind` (temporaries.h), in the target's folder,
+// which the caller must hold locked. 0 or an errno value.
+int BeginReplace(Replacement& replace, const std::string& path, std::string_view kind);
+int WriteReplace(Replacement& replace, std::string_view text);
+
+// How a commit treats the disk: durable syncs every temporary before its rename and the
+// folders after the renames, so that a power loss leaves either the old or the new file.
+enum class Durability { durable, renameOnly };
+
+struct CommitResult {
+  int error = 0;              // 0, or the errno value of the step that failed
+  size_t failed = 0;          // which replacement that step belonged to, when error is set
+  bool firstKeptNew = false;  // the files before `failed` keep their new content: no second
+                              // name could be kept to put them back by (no hard links)
+};
+
+// Commits the replacements together, in the order given, in named passes: close the
+// temporaries (flushed, synced when durable, each step checked); test the targets (each
+// old file still a regular file that may be written); keep a second name for each old
+// file; rename in order; put back the old files (on a failure) or drop their second names;
+// sync the folders when durable. The ending signals are held back from the second names to
+// the end. A failure leaves every target as it was and removes every temporary, except
+// where the file system could keep no second name: a target already renamed then keeps its
+// new content, never losing what the rename put in place.
+CommitResult CommitReplace(std::initializer_list<Replacement*> replacements,
+                           Durability durability);
+
+// Drops the temporary, leaving the target as it was. Safe to call at any time.
+void AbortReplace(Replacement& replace);

@@ -1,0 +1,56 @@
+#include "derivation/file_checks.h"
+
+#include "common/element_file.h"
+#include "common/file_names.h"
+#include "common/file_seam.h"
+#include "common/line_reader.h"
+#include "common/replace.h"
+#include "derivation/runtime_error.h"
+
+#include <cerrno>
+#include <unistd.h>
+
+static std::string WatchPath(const std::string& folder) {
+  return InFolder(folder, watchListName);
+}
+
+bool WatchListPresent(const std::string& folder) {
+  struct stat status {};
+  return SysStat(WatchPath(folder).c_str(), &status) == 0 && S_ISREG(status.st_mode);
+}
+
+void CheckWatchListReadable(const std::string& folder) {
+  LineReader reader;
+  int error = OpenLineReader(reader, WatchPath(folder));
+  if (!error) error = CloseLineReader(reader);
+  if (error) FileError(error, std::string(watchListName));
+}
+
+// True when both names lead to one file: a link, hard or symbolic, from one to the other.
+static bool SameFile(const std::string& one, const std::string& other) {
+  struct stat a {}, b {};
+  return SysStat(one.c_str(), &a) == 0 && SysStat(other.c_str(), &b) == 0 &&
+         a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+int DesignatorFileError(const std::string& folder, const std::string& designator) {
+  if (designator.empty()) return ENOENT;
+  if (designator == "." || designator == "..") return EISDIR;
+  if (designator.find_first_of(std::string("/\0", 2)) != std::string::npos) return EINVAL;
+  long nameMax = SysPathconf(folder.c_str(), _PC_NAME_MAX);
+  if (nameMax <= 0) nameMax = static_cast<long>(longestFileName);
+  if (ElementFileName(designator).size() > static_cast<size_t>(nameMax)) return ENAMETOOLONG;
+  // The element file would be the watch list itself: writing one would lose the other.
+  const std::string elementPath = InFolder(folder, ElementFileName(designator));
+  if (designator == "WATCH" || SameFile(elementPath, WatchPath(folder))) return EBUSY;
+  return 0;
+}
+
+void CheckSaveTargets(const std::string& folder, const std::string& designator) {
+  const std::string elementName = ElementFileName(designator);
+  int error = DesignatorFileError(folder, designator);
+  if (!error) error = CheckReplace(InFolder(folder, elementName));
+  if (error) FileError(error, PrintableText(elementName));
+  if (int watchError = CheckReplace(WatchPath(folder)))
+    FileError(watchError, std::string(watchListName));
+}

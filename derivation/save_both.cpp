@@ -1,0 +1,73 @@
+#include "derivation/save_both.h"
+
+#include "common/file_names.h"
+#include "common/folder_lock.h"
+#include "common/replace.h"
+#include "common/stop.h"
+#include "common/temporaries.h"
+#include "derivation/dialogue.h"
+#include "derivation/runtime_error.h"
+
+#include <cerrno>
+
+namespace {
+// One operator at a time: takes the lock of the folders, telling the operator when another
+// run holds it and waiting until it is free. Under it, what a killed run left is removed.
+void LockForSaving(Console& console, FolderLocks& locks, const std::string& elementPath,
+                   const std::string& watchPath) {
+  std::vector<std::string> folders;
+  int error = FoldersOf({elementPath, watchPath}, folders);
+  if (!error) error = LockFolders(locks, folders, false);
+  if (error == EWOULDBLOCK) {
+    Show(console, " Another NODEFIT is updating WATCH.DAT here; waiting for it to finish.\n");
+    error = LockFolders(locks, folders, true);
+  }
+  if (error) FileError(error, std::string(watchListName) + ", lock");
+  for (const std::string& folder : folders) RemoveStaleTemporaries(folder, nodefitTemporaries);
+}
+
+void StartReplace(Replacement& replace, const std::string& path, const std::string& place) {
+  if (int error = BeginReplace(replace, path, nodefitTemporaries)) FileError(error, place);
+}
+}  // namespace
+
+void SaveElementsAndWatchList(Console& console, const std::string& folder,
+                              const std::string& designator, const ElementSet& elements,
+                              const WatchValues& values) {
+  const std::string elementName = ElementFileName(designator);
+  const std::string elementPlace = PrintableText(elementName);
+  const std::string watchPlace(watchListName);
+  const std::string elementPath = InFolder(folder, elementName);
+  const std::string watchPath = InFolder(folder, watchListName);
+  FolderLocks locks;
+  LockForSaving(console, locks, elementPath, watchPath);
+
+  // The temporaries abort themselves on every early way out of this function.
+  Replacement elementFile, watchFile;
+  StartReplace(elementFile, elementPath, elementPlace);
+  for (const std::string& line : ElementFileLines(designator, elements))
+    if (int error = WriteReplace(elementFile, line + "\r\n")) WriteError(error, elementPlace);
+
+  Show(console, " Updating Watch.dat file \n");
+  StartReplace(watchFile, watchPath, watchPlace);
+  WatchStream stream = StreamWatchUpdate(watchPath, watchFile, designator, values);
+  if (stream.readError) FileError(stream.readError, watchPlace);
+  if (stream.writeError) WriteError(stream.writeError, watchPlace);
+  CommitResult commit;
+  if (stream.found) {
+    commit = CommitReplace({&elementFile, &watchFile}, Durability::durable);
+  } else {
+    AbortReplace(watchFile);
+    commit = CommitReplace({&elementFile}, Durability::durable);
+    if (!commit.error)
+      Show(console, " Satellite " + PrintableText(designator) +
+                        " is not in WATCH.DAT; the watch list is left unchanged.\n");
+  }
+  if (!commit.error) return;
+  int code = commit.error == ENOSPC ? diskFullCode : commit.error;
+  if (commit.firstKeptNew)
+    throw ProgramStop{code, " " + elementPlace + " was replaced; " + watchPlace +
+                                " was not and keeps its old content.\n" +
+                                RuntimeErrorText(code, watchPlace)};
+  WriteError(commit.error, commit.failed == 0 ? elementPlace : watchPlace);
+}
