@@ -78,6 +78,10 @@ struct Reader {
   // Moves to the next line, which must exist whole and be of a sane length.
   bool Require(const std::string& expected) {
     if (!Next()) return Fail(expected, "the end of the file");
+    return Complete(expected);
+  }
+  // The line in hand must be whole: of a sane length, with its line end.
+  bool Complete(const std::string& expected) {
     if (line.cut)
       return Fail(expected, "a line of more than " + std::to_string(elementLineLimit) + " characters");
     if (line.end != LineEnd::newline) return Fail(expected, "the end of the file inside the line");
@@ -204,7 +208,13 @@ ElementDamage ReadFields(Reader& r, std::string& designator, ElementSet& element
   // be taken from the lines below theirs.
   for (int skip = 0; skip < 8; ++skip) {
     bool empty = skip == 0 || skip == 7;
-    if (!r.Require(empty ? "an empty line" : "a line of the second crossing")) return r.damage;
+    if (!r.Next()) {
+      // The file ends before the values read from it: the period is the first missing.
+      r.lineNumber = 16;
+      r.Fail("the period in minutes", "the end of the file");
+      return r.damage;
+    }
+    if (!r.Complete(empty ? "an empty line" : "a line of the second crossing")) return r.damage;
     if (empty && FirstWord(r.line.text).found) {
       r.FailText("an empty line", r.line.text);
       return r.damage;

@@ -1,6 +1,7 @@
 #include "common/file_seam.h"
 
 #include <cerrno>
+#include <map>
 #include <cstdio>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -9,6 +10,17 @@
 namespace {
 long faultAt = 0, faultSeen = 0;
 int faultError = 0;
+bool tracing = false;
+std::vector<std::string> trace;
+std::map<int, std::string> tracedFds;  // the paths descriptors were opened with
+std::map<DIR*, std::string> tracedDirs;
+
+void Note(const char* call, const std::string& path) {
+  if (tracing) trace.push_back(std::string(call) + " " + path);
+}
+void NoteFd(const char* call, int fd) {
+  if (tracing) Note(call, tracedFds[fd]);
+}
 
 // Counts one file operation; true when it must fail, errno then set.
 bool Faulted() {
@@ -27,15 +39,27 @@ void ArmFileFault(long failAt, int error) {
 
 bool FileFaultSprung() { return faultAt == 0; }
 
+void TraceFileCalls(bool on) {
+  tracing = on;
+  trace.clear();
+  tracedFds.clear();
+  tracedDirs.clear();
+}
+
+const std::vector<std::string>& FileCallTrace() { return trace; }
+
 int SysOpen(const char* path, int flags, mode_t mode) {
+  Note("open", path);
   if (Faulted()) return -1;
   int fd;
   do fd = ::open(path, flags, mode);
   while (fd < 0 && errno == EINTR);
+  if (tracing && fd >= 0) tracedFds[fd] = path;
   return fd;
 }
 
 ssize_t SysRead(int fd, void* buffer, size_t size) {
+  NoteFd("read", fd);
   if (Faulted()) return -1;
   ssize_t n;
   do n = ::read(fd, buffer, size);
@@ -44,6 +68,7 @@ ssize_t SysRead(int fd, void* buffer, size_t size) {
 }
 
 ssize_t SysWrite(int fd, const void* data, size_t size) {
+  NoteFd("write", fd);
   if (Faulted()) return -1;
   ssize_t n;
   do n = ::write(fd, data, size);
@@ -52,6 +77,7 @@ ssize_t SysWrite(int fd, const void* data, size_t size) {
 }
 
 int SysClose(int fd) {
+  NoteFd("close", fd);
   bool fault = Faulted();
   int result = ::close(fd);
   if (fault) {
@@ -61,29 +87,47 @@ int SysClose(int fd) {
   return result;
 }
 
-int SysFstat(int fd, struct stat* status) { return Faulted() ? -1 : ::fstat(fd, status); }
-int SysStat(const char* path, struct stat* status) { return Faulted() ? -1 : ::stat(path, status); }
+int SysFstat(int fd, struct stat* status) {
+  NoteFd("fstat", fd);
+  return Faulted() ? -1 : ::fstat(fd, status); }
+int SysStat(const char* path, struct stat* status) {
+  Note("stat", path);
+  return Faulted() ? -1 : ::stat(path, status); }
 int SysLstat(const char* path, struct stat* status) {
+  Note("lstat", path);
   return Faulted() ? -1 : ::lstat(path, status);
 }
-int SysAccess(const char* path, int how) { return Faulted() ? -1 : ::access(path, how); }
-long SysPathconf(const char* path, int name) { return Faulted() ? -1 : ::pathconf(path, name); }
+int SysAccess(const char* path, int how) {
+  Note("access", path);
+  return Faulted() ? -1 : ::access(path, how); }
+long SysPathconf(const char* path, int name) {
+  Note("pathconf", path);
+  return Faulted() ? -1 : ::pathconf(path, name); }
 ssize_t SysReadlink(const char* path, char* buffer, size_t size) {
+  Note("readlink", path);
   return Faulted() ? -1 : ::readlink(path, buffer, size);
 }
 
 int SysClearNonblocking(int fd) {
+  NoteFd("fcntl", fd);
   if (Faulted()) return -1;
   int flags = ::fcntl(fd, F_GETFL);
   return flags < 0 ? -1 : ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
 }
 
-DIR* SysOpendir(const char* path) { return Faulted() ? nullptr : ::opendir(path); }
+DIR* SysOpendir(const char* path) {
+  Note("opendir", path);
+  DIR* dir = Faulted() ? nullptr : ::opendir(path);
+  if (tracing && dir) tracedDirs[dir] = path;
+  return dir;
+}
 struct dirent* SysReaddir(DIR* dir) {
+  if (tracing) Note("readdir", tracedDirs[dir]);
   if (Faulted()) return nullptr;
   return ::readdir(dir);
 }
 int SysClosedir(DIR* dir) {
+  if (tracing) Note("closedir", tracedDirs[dir]);
   bool fault = Faulted();
   int result = ::closedir(dir);
   if (fault) {
@@ -93,13 +137,24 @@ int SysClosedir(DIR* dir) {
   return result;
 }
 
-int SysLink(const char* from, const char* to) { return Faulted() ? -1 : ::link(from, to); }
-int SysUnlink(const char* path) { return Faulted() ? -1 : ::unlink(path); }
-int SysRename(const char* from, const char* to) { return Faulted() ? -1 : ::rename(from, to); }
-int SysFchmod(int fd, mode_t mode) { return Faulted() ? -1 : ::fchmod(fd, mode); }
-int SysFsync(int fd) { return Faulted() ? -1 : ::fsync(fd); }
+int SysLink(const char* from, const char* to) {
+  Note("link", to);
+  return Faulted() ? -1 : ::link(from, to); }
+int SysUnlink(const char* path) {
+  Note("unlink", path);
+  return Faulted() ? -1 : ::unlink(path); }
+int SysRename(const char* from, const char* to) {
+  Note("rename", from);
+  return Faulted() ? -1 : ::rename(from, to); }
+int SysFchmod(int fd, mode_t mode) {
+  NoteFd("fchmod", fd);
+  return Faulted() ? -1 : ::fchmod(fd, mode); }
+int SysFsync(int fd) {
+  NoteFd("fsync", fd);
+  return Faulted() ? -1 : ::fsync(fd); }
 
 int SysFlock(int fd, int how) {
+  NoteFd("flock", fd);
   if (Faulted()) return -1;
   int result;
   do result = ::flock(fd, how);

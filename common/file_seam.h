@@ -6,14 +6,21 @@
 
 #include <cstddef>
 #include <dirent.h>
+#include <string>
 #include <sys/stat.h>
 #include <sys/types.h>
+#include <vector>
 
 // Test hook: the failAt-th file operation from now on (1 = the next one) fails with `error`
 // as the system would, errno set. 0 disarms.
 void ArmFileFault(long failAt, int error);
 // True when no fault is armed any more: the armed one has been given.
 bool FileFaultSprung();
+// Test hook: while on, each file operation is noted as "call path" (a descriptor's call
+// names the path it was opened with), in the order made, so that a test can tell which
+// file the n-th operation touches. Turning it on clears the notes.
+void TraceFileCalls(bool on);
+const std::vector<std::string>& FileCallTrace();
 
 // EINTR is retried inside, except by SysClose: a descriptor is gone whatever close says.
 int SysOpen(const char* path, int flags, mode_t mode = 0);

@@ -59,11 +59,11 @@ static size_t Refill(LineReader& reader) {
   return static_cast<size_t>(n);
 }
 
-// Hands out [start, stop) as the last piece of its line, a CR before an LF dropped.
+// Hands out [start, stop) as the last piece of its line, a CR before its end dropped.
 static bool GiveLast(LineReader& reader, size_t stop, LineEnd how, std::string_view& piece,
                      LineEnd& end) {
   piece = std::string_view(reader.buffer + reader.start, stop - reader.start);
-  if (how == LineEnd::newline && !piece.empty() && piece.back() == '\r') piece.remove_suffix(1);
+  if (!piece.empty() && piece.back() == '\r') piece.remove_suffix(1);
   end = how;
   reader.inLine = false;
   return true;

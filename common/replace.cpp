@@ -182,17 +182,10 @@ int ResolveTarget(const std::string& path, std::string& file) {
   return ELOOP;
 }
 
-int FoldersOf(std::initializer_list<std::string> paths, std::vector<std::string>& folders) {
-  folders.clear();
-  for (const std::string& path : paths) {
-    std::string file;
-    if (int error = ResolveTarget(path, file)) return error;
-    std::string folder = FolderOf(file);
-    bool seen = false;
-    for (const std::string& f : folders) seen = seen || f == folder;
-    if (!seen) folders.push_back(folder);
-  }
-  return 0;
+std::vector<std::string> DistinctFolders(const std::string& one, const std::string& other) {
+  std::string first = FolderOf(one), second = FolderOf(other);
+  if (first == second) return {first};
+  return {first, second};
 }
 
 int CheckReplace(const std::string& path) {

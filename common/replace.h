@@ -34,8 +34,8 @@ struct Replacement {
 // errno value (ELOOP for a loop of links).
 int ResolveTarget(const std::string& path, std::string& file);
 
-// The folders the files (links followed) really live in, each once, for LockFolders.
-int FoldersOf(std::initializer_list<std::string> paths, std::vector<std::string>& folders);
+// The folders two files (links followed already) live in, the same one named once.
+std::vector<std::string> DistinctFolders(const std::string& one, const std::string& other);
 
 // 0 when the file (links followed) may be replaced, else the errno value that says why not:
 // a directory (EISDIR) or another kind of file that is no regular one (EINVAL), an old file

@@ -16,7 +16,10 @@ static std::string WatchPath(const std::string& folder) {
 
 bool WatchListPresent(const std::string& folder) {
   struct stat status {};
-  return SysStat(WatchPath(folder).c_str(), &status) == 0 && S_ISREG(status.st_mode);
+  if (SysStat(WatchPath(folder).c_str(), &status) == 0) return S_ISREG(status.st_mode);
+  // Only a list that is not there is "not found"; one that cannot be looked at is a fault.
+  if (errno != ENOENT && errno != ENOTDIR) FileError(errno, std::string(watchListName));
+  return false;
 }
 
 void CheckWatchListReadable(const std::string& folder) {

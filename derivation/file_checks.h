@@ -6,6 +6,7 @@
 #include <string>
 
 // True when the folder holds a regular file of the watch list's name; folders don't count.
+// A name that cannot be looked at (an I/O error, no search permission) ends the run.
 bool WatchListPresent(const std::string& folder);
 
 // At the dialogue's start: a watch list that cannot be read ends the run here.

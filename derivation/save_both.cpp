@@ -14,10 +14,12 @@ namespace {
 // One operator at a time: takes the lock of the folders, telling the operator when another
 // run holds it and waiting until it is free. Under it, what a killed run left is removed.
 void LockForSaving(Console& console, FolderLocks& locks, const std::string& elementPath,
-                   const std::string& watchPath) {
-  std::vector<std::string> folders;
-  int error = FoldersOf({elementPath, watchPath}, folders);
-  if (!error) error = LockFolders(locks, folders, false);
+                   const std::string& elementPlace, const std::string& watchPath) {
+  std::string elementFile, watchFile;  // where they really live, links followed
+  if (int error = ResolveTarget(elementPath, elementFile)) FileError(error, elementPlace);
+  if (int error = ResolveTarget(watchPath, watchFile)) FileError(error, std::string(watchListName));
+  std::vector<std::string> folders = DistinctFolders(elementFile, watchFile);
+  int error = LockFolders(locks, folders, false);
   if (error == EWOULDBLOCK) {
     Show(console, " Another NODEFIT is updating WATCH.DAT here; waiting for it to finish.\n");
     error = LockFolders(locks, folders, true);
@@ -40,7 +42,7 @@ void SaveElementsAndWatchList(Console& console, const std::string& folder,
   const std::string elementPath = InFolder(folder, elementName);
   const std::string watchPath = InFolder(folder, watchListName);
   FolderLocks locks;
-  LockForSaving(console, locks, elementPath, watchPath);
+  LockForSaving(console, locks, elementPath, elementPlace, watchPath);
 
   // The temporaries abort themselves on every early way out of this function.
   Replacement elementFile, watchFile;

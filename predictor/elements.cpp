@@ -12,7 +12,9 @@
 #include <ostream>
 
 static ProgramStop NotFound(const std::string& fileName) {
-  return {1, "Warning...." + PrintableText(fileName, 300) + " not found!  ** Program Halted **\n"
+  // The name exactly as tried, only its control characters escaped.
+  return {1, "Warning...." + PrintableText(fileName, std::string::npos) +
+                 " not found!  ** Program Halted **\n"
              "Be sure to update file by running NODEFIT\n"
              "before attempting to run the program again.\n"};
 }

@@ -92,11 +92,13 @@ void WritePassReport(const VeltaRun& run, const std::vector<PassEntry>& passes,
 
   // One VELTA at a time writes here, so that the header and the rows always come from one
   // run; under the lock, what a killed run left is removed.
-  std::vector<std::string> folders;
+  std::string rowsFile, headerFile;  // where they really live, links followed
+  if (int error = ResolveTarget(rowsPath, rowsFile)) throw CannotWrite(rowsName, error);
+  if (int error = ResolveTarget(headerPath, headerFile)) throw CannotWrite(headerName, error);
+  std::vector<std::string> folders = DistinctFolders(rowsFile, headerFile);
   FolderLocks locks;
-  int error = FoldersOf({rowsPath, headerPath}, folders);
-  if (!error) error = LockFolders(locks, folders, true);
-  if (error) throw ProgramStop{1, CannotText("lock the folder of", headerName, std::strerror(error))};
+  if (int error = LockFolders(locks, folders, true))
+    throw ProgramStop{1, CannotText("lock the folder of", headerName, std::strerror(error))};
   for (const std::string& f : folders) RemoveStaleTemporaries(f, veltaTemporaries);
 
   // Each file goes to a temporary; only when both are whole are they renamed into place,

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/element_text.h"
 #include "tests/support/worked_example.h"
 
 #include <cstdio>
@@ -49,29 +50,26 @@ TEST(ElementFile, EastLongitudeAndShortOrbit) {
   EXPECT_EQ(lines[2], "    5.50  E  Nodal Longitude");
 }
 
-static ElementDamage ReadText(const std::string& text, ElementFields& fields) {
-  std::FILE* f = std::tmpfile();
-  std::fwrite(text.data(), 1, text.size(), f);
-  std::rewind(f);
-  ElementDamage d = ReadElementFields(f, fields);
-  std::fclose(f);
-  return d;
+using test_files::ReadBack;
+
+static ElementDamage ReadText(const std::string& text, ReadBack& read) {
+  return test_files::ReadElementText(text, read);
 }
 
 TEST(ElementFile, ReadsWhatTheWriterWrites) {
-  ElementFields f;
+  ReadBack f;
   ElementDamage d = ReadText(Joined(ElementFileLines("F8", WorkedExample())), f);
   ASSERT_EQ(d.line, 0) << d.expected;
   EXPECT_EQ(f.designator, "F8");
-  EXPECT_EQ(f.refOrbit, 12345);
-  EXPECT_DOUBLE_EQ(f.longitudeNumber, 123.45);
-  EXPECT_FALSE(f.east);
-  EXPECT_EQ(f.month, 3);
-  EXPECT_EQ(f.day, 15);
-  EXPECT_EQ(f.hour, 10);
-  EXPECT_EQ(f.minute, 5);
-  EXPECT_DOUBLE_EQ(f.periodMinutes, 101.57143);
-  EXPECT_DOUBLE_EQ(f.precessionPerOrbit, 25.375);
+  EXPECT_EQ(f.elements.first.orbit, 12345);
+  EXPECT_DOUBLE_EQ(f.elements.first.longitude, 123.45);
+  EXPECT_EQ(f.elements.first.letter, 'W');
+  EXPECT_EQ(f.elements.first.month, 3);
+  EXPECT_EQ(f.elements.first.day, 15);
+  EXPECT_EQ(f.elements.first.hour, 10);
+  EXPECT_EQ(f.elements.first.minute, 5);
+  EXPECT_DOUBLE_EQ(f.elements.periodMinutes, 101.57143);
+  EXPECT_DOUBLE_EQ(f.elements.precessionPerOrbit, 25.375);
 }
 
 // The sound worked-example file with one line replaced.
@@ -96,7 +94,7 @@ TEST(ElementFile, LetterAndOrbitFieldRules) {
       {3, "   75.50 \t w  Nodal Longitude", false, 12345},  // blanks and tabs before it
       {3, "   75.50", false, 12345},                // no letter at all: West
       {3, "   75.50  ", false, 12345},
-      {3, "12345678.25  E  Nodal Longitude", true, 12345},  // wide number: letter found behind it
+      {3, "359.9999999  E  Nodal Longitude", true, 12345},  // wide number: letter found behind it
       {2, "12345     First  Orbit", false, 12345},  // written at the left of the field
       {2, "  -12345  First  Orbit", false, -12345},
       {2, "   32767  First  Orbit", false, 32767},
@@ -104,11 +102,11 @@ TEST(ElementFile, LetterAndOrbitFieldRules) {
       {2, "      +7", false, 7},
   };
   for (const auto& c : cases) {
-    ElementFields f;
+    ReadBack f;
     ElementDamage d = ReadText(WithLine(c.line, c.text), f);
     ASSERT_EQ(d.line, 0) << c.text << ": " << d.expected;
-    EXPECT_EQ(f.east, c.east) << c.text;
-    EXPECT_EQ(f.refOrbit, c.orbit) << c.text;
+    EXPECT_EQ(f.elements.first.letter, c.east ? 'E' : 'W') << c.text;
+    EXPECT_EQ(f.elements.first.orbit, c.orbit) << c.text;
   }
 }
 
@@ -120,17 +118,17 @@ TEST(ElementFile, TheLastValueInsideEachBoundIsRead) {
   lines[5] = "   23  Hour";
   lines[6] = "   59  Minute";
   lines[15] = " 1440.00000  Period";
-  ElementFields f;
+  ReadBack f;
   ElementDamage d = ReadText(Joined(lines), f);
   ASSERT_EQ(d.line, 0) << d.expected;
-  EXPECT_EQ(f.month, 12);
-  EXPECT_EQ(f.day, 31);
-  EXPECT_EQ(f.hour, 23);
-  EXPECT_EQ(f.minute, 59);
-  EXPECT_EQ(f.periodMinutes, 1440);
+  EXPECT_EQ(f.elements.first.month, 12);
+  EXPECT_EQ(f.elements.first.day, 31);
+  EXPECT_EQ(f.elements.first.hour, 23);
+  EXPECT_EQ(f.elements.first.minute, 59);
+  EXPECT_EQ(f.elements.periodMinutes, 1440);
   lines[15] = "    1.00000  Period";
   ASSERT_EQ(ReadText(Joined(lines), f).line, 0);
-  EXPECT_EQ(f.periodMinutes, 1);
+  EXPECT_EQ(f.elements.periodMinutes, 1);
 }
 
 TEST(ElementFile, SoundFileEndsAndMarks) {
@@ -145,21 +143,21 @@ TEST(ElementFile, SoundFileEndsAndMarks) {
       {"a byte order mark in front", "\xEF\xBB\xBF" + whole},
   };
   for (const auto& c : cases) {
-    ElementFields f;
+    ReadBack f;
     ElementDamage d = ReadText(c.text, f);
     EXPECT_EQ(d.line, 0) << c.name << ": line " << d.line << " " << d.found;
     EXPECT_EQ(f.designator, "F8") << c.name;
-    EXPECT_DOUBLE_EQ(f.precessionPerOrbit, 25.375) << c.name;
+    EXPECT_DOUBLE_EQ(f.elements.precessionPerOrbit, 25.375) << c.name;
   }
 }
 
 TEST(ElementFile, LfOnlyLineEndsReadLikeCrLf) {
   std::string text;
   for (const auto& l : ElementFileLines("F8", WorkedExample())) text += l + "\n";
-  ElementFields f;
+  ReadBack f;
   ASSERT_EQ(ReadText(text, f).line, 0);
   EXPECT_EQ(f.designator, "F8");
-  EXPECT_DOUBLE_EQ(f.precessionPerOrbit, 25.375);
+  EXPECT_DOUBLE_EQ(f.elements.precessionPerOrbit, 25.375);
 }
 
 TEST(ElementFile, DamageNamesTheLineAndWhatWasFound) {
@@ -196,7 +194,7 @@ TEST(ElementFile, DamageNamesTheLineAndWhatWasFound) {
       {1, "F/8", 1, "\"F/8\""},
   };
   for (const auto& c : cases) {
-    ElementFields f;
+    ReadBack f;
     ElementDamage d = ReadText(WithLine(c.line, c.text), f);
     EXPECT_EQ(d.line, c.damagedLine) << c.text;
     EXPECT_EQ(d.found, c.found) << c.text;
@@ -222,7 +220,7 @@ TEST(ElementFile, AFileCutInsideALineIsDamage) {
       {"inside the second crossing", cutAt("  Second Orbit"), 9},
   };
   for (const auto& c : cases) {
-    ElementFields f;
+    ReadBack f;
     ElementDamage d = ReadText(c.text, f);
     EXPECT_EQ(d.line, c.line) << c.name;
     EXPECT_EQ(d.found, "the end of the file inside the line") << c.name;
@@ -234,7 +232,7 @@ TEST(ElementFile, EveryMissingLineTheReaderNeedsIsDamage) {
   for (int keep = 0; keep < 17; ++keep) {
     std::string text;
     for (int i = 0; i < keep; ++i) text += lines[static_cast<size_t>(i)] + "\r\n";
-    ElementFields f;
+    ReadBack f;
     ElementDamage d = ReadText(text, f);
     int expectedLine = keep < 7 ? keep + 1 : 16;
     if (keep == 16) expectedLine = 17;

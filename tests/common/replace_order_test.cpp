@@ -1,13 +1,18 @@
 // The order of the system calls of a replacement, seen by wrapping open, write, fsync,
-// close and rename at link time: every temporary synced and closed before the first
-// rename, the renames in the order given, and the folder synced after the last one, with
-// the terminating signals held back from the first rename on.
-#include "common/text_file.h"
+// close, rename and link at link time: every temporary made new (O_EXCL), synced and
+// closed before the first rename, the renames in the order given, and the folder synced
+// after the last one, with the terminating signals held back from the first rename on and
+// the caller's own mask given back after. The same is seen through whole runs of both
+// programs.
+#include "common/replace.h"
+#include "derivation/nodefit_run.h"
+#include "predictor/velta_run.h"
 
 #include <gtest/gtest.h>
 
 #include "tests/support/files.h"
 #include "tests/support/scratch.h"
+#include "tests/support/worked_example.h"
 
 #include <cerrno>
 #include <csignal>
@@ -15,6 +20,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <map>
+#include <sstream>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -23,7 +29,8 @@ namespace fs = std::filesystem;
 
 namespace {
 struct Call {
-  std::string what;    // open, write, fsync, close, rename
+  std::string what;    // open, write, fsync, close, rename, link
+  int flags = 0;       // an open's flags
   std::string file;    // the path opened, or the path the descriptor was opened with
   std::string target;  // for a rename: the new name
   bool signalsHeld = false;
@@ -31,8 +38,10 @@ struct Call {
 bool recording = false;
 std::vector<Call> calls;
 std::map<int, std::string> openFiles;
-std::string failCall;  // a call to fail once with EIO, "fsync" or "rename"
+std::string failCall;  // a call to fail once, "fsync", "rename" or "link"
+int failError = EIO;   // with this error
 int failSkip = 0;      // how many such calls go through before the one that fails
+int linkRefusal = 0;   // every link fails with this, as without hard links
 
 bool SignalsHeld() {
   sigset_t now;
@@ -41,8 +50,9 @@ bool SignalsHeld() {
          sigismember(&now, SIGHUP) == 1;
 }
 
-void Note(const std::string& what, const std::string& file, const std::string& target = "") {
-  if (recording) calls.push_back({what, file, target, SignalsHeld()});
+void Note(const std::string& what, const std::string& file, const std::string& target = "",
+          int flags = 0) {
+  if (recording) calls.push_back({what, flags, file, target, SignalsHeld()});
 }
 
 bool FailNow(const std::string& what) {
@@ -52,7 +62,7 @@ bool FailNow(const std::string& what) {
     return false;
   }
   failCall.clear();
-  errno = EIO;
+  errno = failError;
   return true;
 }
 }  // namespace
@@ -63,6 +73,7 @@ ssize_t __real_write(int fd, const void* data, size_t size);
 int __real_fsync(int fd);
 int __real_close(int fd);
 int __real_rename(const char* from, const char* to);
+int __real_link(const char* from, const char* to);
 
 int __wrap_open(const char* path, int flags, ...) {
   mode_t mode = 0;
@@ -74,7 +85,7 @@ int __wrap_open(const char* path, int flags, ...) {
   }
   int fd = __real_open(path, flags, mode);
   if (fd >= 0 && recording) openFiles[fd] = path;
-  Note("open", path);
+  Note("open", path, "", flags);
   return fd;
 }
 ssize_t __wrap_write(int fd, const void* data, size_t size) {
@@ -98,6 +109,15 @@ int __wrap_rename(const char* from, const char* to) {
   if (FailNow("rename")) return -1;
   return __real_rename(from, to);
 }
+int __wrap_link(const char* from, const char* to) {
+  Note("link", from, to);
+  if (recording && linkRefusal) {
+    errno = linkRefusal;
+    return -1;
+  }
+  if (FailNow("link")) return -1;
+  return __real_link(from, to);
+}
 }
 
 namespace {
@@ -115,11 +135,11 @@ struct Pair {
 };
 
 // Replaces both files, recording the calls. Returns the commit's result.
-int CommitBoth(const Pair& s, Durability durability, std::string temps[2]) {
+CommitResult CommitBoth(const Pair& s, Durability durability, std::string temps[2]) {
   calls.clear();
   openFiles.clear();
   recording = true;
-  int error;
+  CommitResult result;
   {
     Replacement one, two;
     BeginReplace(one, s.first, ".t-");
@@ -128,10 +148,10 @@ int CommitBoth(const Pair& s, Durability durability, std::string temps[2]) {
     temps[1] = two.temp;
     WriteReplace(one, "new 1\r\n");
     WriteReplace(two, "new 2\r\n");
-    error = CommitReplace({&one, &two}, durability);
+    result = CommitReplace({&one, &two}, durability);
   }
   recording = false;
-  return error;
+  return result;
 }
 
 // The position of the first call matching, or -1.
@@ -151,7 +171,7 @@ long FindLast(const std::string& what, const std::string& file) {
 TEST(ReplaceOrder, DurableCommitSyncsEachTemporaryBeforeTheRenamesAndTheFolderAfter) {
   Pair s;
   std::string temps[2];
-  ASSERT_EQ(CommitBoth(s, Durability::durable, temps), 0);
+  ASSERT_EQ(CommitBoth(s, Durability::durable, temps).error, 0);
   EXPECT_EQ(test_files::Slurp(s.first), "new 1\r\n");
   EXPECT_EQ(test_files::Slurp(s.second), "new 2\r\n");
 
@@ -165,6 +185,7 @@ TEST(ReplaceOrder, DurableCommitSyncsEachTemporaryBeforeTheRenamesAndTheFolderAf
     long open = Find("open", temp), write = FindLast("write", temp);
     long sync = Find("fsync", temp), close = Find("close", temp);
     ASSERT_GE(open, 0) << temp;
+    EXPECT_TRUE(calls[static_cast<size_t>(open)].flags & O_EXCL) << temp;  // never an old file
     EXPECT_LT(open, write) << temp;
     EXPECT_LT(write, sync) << temp;
     EXPECT_LT(sync, close) << temp;
@@ -183,7 +204,7 @@ TEST(ReplaceOrder, DurableCommitSyncsEachTemporaryBeforeTheRenamesAndTheFolderAf
 TEST(ReplaceOrder, ACommitWithoutDurabilityRenamesInOrderAndSyncsNothing) {
   Pair s;
   std::string temps[2];
-  ASSERT_EQ(CommitBoth(s, Durability::renameOnly, temps), 0);
+  ASSERT_EQ(CommitBoth(s, Durability::renameOnly, temps).error, 0);
   long rename1 = Find("rename", temps[0]), rename2 = Find("rename", temps[1]);
   ASSERT_GE(rename1, 0);
   EXPECT_LT(rename1, rename2);
@@ -197,7 +218,7 @@ TEST(ReplaceOrder, AFailedSyncOrFirstRenameLeavesBothOldFiles) {
     Pair s;
     failCall = what;
     std::string temps[2];
-    EXPECT_EQ(CommitBoth(s, Durability::durable, temps), EIO) << what;
+    EXPECT_EQ(CommitBoth(s, Durability::durable, temps).error, EIO) << what;
     EXPECT_EQ(test_files::Slurp(s.first), "old 1\r\n") << what;
     EXPECT_EQ(test_files::Slurp(s.second), "old 2\r\n") << what;
     EXPECT_EQ(std::distance(fs::directory_iterator(s.dir), fs::directory_iterator()), 2) << what;
@@ -213,7 +234,7 @@ TEST(ReplaceOrder, AFailedSecondRenamePutsTheFirstFileBack) {
     failCall = "rename";
     failSkip = 1;
     std::string temps[2];
-    EXPECT_EQ(CommitBoth(s, durability, temps), EIO);
+    EXPECT_EQ(CommitBoth(s, durability, temps).error, EIO);
     EXPECT_EQ(test_files::Slurp(s.first), "old 1\r\n");
     EXPECT_EQ(test_files::Slurp(s.second), "old 2\r\n");
     EXPECT_EQ(std::distance(fs::directory_iterator(s.dir), fs::directory_iterator()), 2);
@@ -228,8 +249,125 @@ TEST(ReplaceOrder, AFailedSecondRenameRemovesAFirstFileThatWasNew) {
   failCall = "rename";
   failSkip = 1;
   std::string temps[2];
-  EXPECT_EQ(CommitBoth(s, Durability::durable, temps), EIO);
+  EXPECT_EQ(CommitBoth(s, Durability::durable, temps).error, EIO);
   EXPECT_FALSE(fs::exists(s.first));
   EXPECT_EQ(test_files::Slurp(s.second), "old 2\r\n");
   EXPECT_EQ(std::distance(fs::directory_iterator(s.dir), fs::directory_iterator()), 1);
+}
+
+// Without hard links no second name can be kept: a failed second rename cannot put the
+// first file back, and must not delete what the first rename put in place either.
+TEST(ReplaceOrder, WithoutHardLinksAFailedSecondRenameKeepsTheFirstNewFile) {
+  for (int noLinks : {EPERM, EOPNOTSUPP}) {
+    Pair s;
+    calls.clear();
+    openFiles.clear();
+    recording = true;
+    CommitResult result;
+    {
+      Replacement one, two;
+      BeginReplace(one, s.first, ".t-");
+      BeginReplace(two, s.second, ".t-");
+      WriteReplace(one, "new 1\r\n");
+      WriteReplace(two, "new 2\r\n");
+      linkRefusal = noLinks;
+      failCall = "rename";
+      failSkip = 1;
+      result = CommitReplace({&one, &two}, Durability::durable);
+      linkRefusal = 0;
+    }
+    recording = false;
+    EXPECT_EQ(result.error, EIO);
+    EXPECT_EQ(result.failed, 1u);
+    EXPECT_TRUE(result.firstKeptNew);
+    EXPECT_EQ(test_files::Slurp(s.first), "new 1\r\n");
+    EXPECT_EQ(test_files::Slurp(s.second), "old 2\r\n");
+    EXPECT_EQ(std::distance(fs::directory_iterator(s.dir), fs::directory_iterator()), 2);
+  }
+}
+
+// A signal the caller had blocked stays blocked after a commit; the ones the commit holds
+// back are given back.
+TEST(ReplaceOrder, TheCallersSignalMaskIsGivenBackExactly) {
+  sigset_t block, before, after;
+  sigemptyset(&block);
+  sigaddset(&block, SIGUSR1);
+  sigaddset(&block, SIGRTMAX);
+  sigprocmask(SIG_BLOCK, &block, &before);
+  Pair s;
+  std::string temps[2];
+  ASSERT_EQ(CommitBoth(s, Durability::durable, temps).error, 0);
+  sigprocmask(SIG_SETMASK, &before, &after);
+  EXPECT_EQ(sigismember(&after, SIGUSR1), 1);
+  EXPECT_EQ(sigismember(&after, SIGRTMAX), 1);
+  EXPECT_EQ(sigismember(&after, SIGTERM), 0);
+}
+
+namespace {
+// A whole in-process run's renames and fsyncs, in order, with the file names they touch
+// made relative to the folder.
+std::vector<std::string> FileCalls(const fs::path& dir) {
+  std::vector<std::string> seen;
+  const std::string prefix = dir.string() + "/";
+  auto shown = [&](std::string path) {
+    if (path == dir.string()) return std::string("<folder>");
+    if (path.starts_with(prefix)) path.erase(0, prefix.size());
+    if (path.starts_with(".")) return std::string("<temporary>");
+    return path;
+  };
+  for (const Call& call : calls) {
+    if (call.what == "rename") seen.push_back("rename " + shown(call.file) + " " + shown(call.target));
+    if (call.what == "fsync") seen.push_back("fsync " + shown(call.file));
+  }
+  return seen;
+}
+
+std::vector<std::string> NodefitCalls(const Scratch& s, const std::string& typed) {
+  std::istringstream in(typed);
+  std::ostringstream out;
+  Console console{in, out};
+  calls.clear();
+  openFiles.clear();
+  recording = true;
+  int status = RunNodefit(console, s.station.string());
+  recording = false;
+  EXPECT_EQ(status, 0) << out.str();
+  return FileCalls(s.station);
+}
+}  // namespace
+
+// NODEFIT asks for the durable commit: both temporaries synced, the element file renamed
+// before the list, then the folder synced; with no block in the list, the element file
+// alone.
+TEST(ReplaceOrder, NodefitSyncsBothFilesRenamesInOrderThenSyncsTheFolder) {
+  Scratch s("order-nodefit");
+  test_files::Put(s.station / "WATCH.DAT", test_files::Fixture("WATCH.before"));
+  EXPECT_EQ(NodefitCalls(s, test_files::Fixture("worked.typed")),
+            (std::vector<std::string>{"fsync <temporary>", "fsync <temporary>",
+                                      "rename <temporary> F8.DAT", "rename <temporary> WATCH.DAT",
+                                      "fsync <folder>"}));
+  std::string typed = test_files::Fixture("worked.typed");
+  typed.replace(0, 2, "N9");  // a designator with no block in the list
+  EXPECT_EQ(NodefitCalls(s, typed),
+            (std::vector<std::string>{"fsync <temporary>", "rename <temporary> N9.DAT",
+                                      "fsync <folder>"}));
+}
+
+// VELTA renames the rows file before the header and syncs nothing: a power loss may lose
+// a report, never mix one.
+TEST(ReplaceOrder, VeltaRenamesTheRowsFileBeforeTheHeaderAndSyncsNothing) {
+  Scratch s("order-velta");
+  test_files::Put(s.station / "F8.DAT", test_files::WorkedElementFile());
+  std::istringstream in("45\n-75\n");
+  std::ostringstream out;
+  Console console{in, out, false, false, -1};
+  calls.clear();
+  openFiles.clear();
+  recording = true;
+  int status = RunVelta({"F8"}, {2025, 3, 16, 12, 0, 0}, console, s.station.string());
+  recording = false;
+  ASSERT_EQ(status, 0) << out.str();
+  EXPECT_EQ(FileCalls(s.station),
+            (std::vector<std::string>{"rename <temporary> F8VELTA.TMP",
+                                      "rename <temporary> VELTA.OUT"}));
 }

@@ -1,4 +1,5 @@
 #include "derivation/dialogue.h"
+#include "derivation/file_checks.h"
 
 #include "common/stop.h"
 
@@ -258,16 +259,13 @@ TEST(Dialogue, RepeatQuestionTakesExactlyYOrY) {
   }
 }
 
-TEST(Dialogue, FileExistsCountsRegularFilesOnly) {
+TEST(Dialogue, TheWatchListCountsOnlyAsARegularFile) {
   Scratch scratch("nodefit-exists");
   fs::path dir = scratch.station;
   fs::create_directories(dir / "WATCH.DAT");
-  EXPECT_FALSE(FileExists(dir, "WATCH.DAT"));  // a directory
-  EXPECT_FALSE(FileExists(dir, "OTHER.DAT"));
-  std::ofstream(dir / "OTHER.DAT") << "x";
-  EXPECT_TRUE(FileExists(dir, "OTHER.DAT"));
-  // Only the first 79 characters of the name are looked at.
-  std::string name(79, 'N');
-  std::ofstream(dir / name) << "x";
-  EXPECT_TRUE(FileExists(dir, name + "IGNORED"));
+  EXPECT_FALSE(WatchListPresent(dir));  // a directory
+  fs::remove(dir / "WATCH.DAT");
+  EXPECT_FALSE(WatchListPresent(dir));
+  std::ofstream(dir / "WATCH.DAT") << "x";
+  EXPECT_TRUE(WatchListPresent(dir));
 }

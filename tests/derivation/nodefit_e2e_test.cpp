@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/child.h"
+#include "tests/support/element_text.h"
 #include "tests/support/files.h"
 #include "tests/support/scratch.h"
 #include "tests/support/worked_example.h"
@@ -79,14 +80,11 @@ TEST(NodefitExecutable, TwoSatellitesInOneDialogueThenVeltaReadsTheEastNode) {
   EXPECT_EQ(Slurp(s.station / "WATCH.DAT"), Fixture("WATCH.two-satellites"));
 
   // VELTA reads the East longitude as West-positive 360 - 62.40.
-  std::FILE* file = std::fopen((s.station / "N11.DAT").c_str(), "rb");
-  ASSERT_NE(file, nullptr);
-  ElementFields fields;
-  EXPECT_EQ(ReadElementFields(file, fields).line, 0);
-  std::fclose(file);
-  EXPECT_EQ(fields.designator, "N11");
-  EXPECT_TRUE(fields.east);
-  EXPECT_DOUBLE_EQ(fields.longitudeNumber, 62.40);
+  test_files::ReadBack read;
+  EXPECT_EQ(test_files::ReadElementText(Slurp(s.station / "N11.DAT"), read).line, 0);
+  EXPECT_EQ(read.designator, "N11");
+  EXPECT_EQ(read.elements.first.letter, 'E');
+  EXPECT_DOUBLE_EQ(read.elements.first.longitude, 62.40);
   EXPECT_EQ(Velta(s, "N11", {2025, 3, 23, 0, 0, 0}), 0);
   std::string rows = Slurp(s.station / "N11VELTA.TMP");
   EXPECT_NE(rows.find(" N11 31"), std::string::npos) << rows;  // a pass of the new satellite

@@ -2,7 +2,8 @@
 // survives every way a run can end early.
 #include "derivation/nodefit_run.h"
 
-#include "common/text_file.h"
+#include "common/file_seam.h"
+#include "common/temporaries.h"
 
 #include <gtest/gtest.h>
 
@@ -293,7 +294,9 @@ TEST(NodefitRun, AFailureAtAnyFileStepLosesNothing) {
       bool reached = FileFaultSprung();
       ArmFileFault(0, 0);
       auto files = Snapshot(s.station);
-      EXPECT_EQ(files.size(), 2u) << step;
+      std::vector<std::string> left;  // beside the two files
+      for (const auto& [name, content] : files)
+        if (name != "F8.DAT" && name != "WATCH.DAT") left.push_back(name);
       bool newElements = files["F8.DAT"] == test_files::WorkedElementFile();
       EXPECT_TRUE(newElements || files["F8.DAT"] == oldElements) << step;
       bool newWatch = files["WATCH.DAT"] == Fixture("WATCH.after");
@@ -302,8 +305,17 @@ TEST(NodefitRun, AFailureAtAnyFileStepLosesNothing) {
       if (!reached) {
         EXPECT_EQ(o.status, 0);
         EXPECT_TRUE(newElements && newWatch);
+        EXPECT_TRUE(left.empty());
         break;
       }
+      if (o.status == 0) {
+        // A clean-up step failed (a second name not kept or not dropped, the folder not
+        // listed): both files are new, and what is left the next run removes.
+        EXPECT_TRUE(newElements && newWatch) << step;
+        for (const std::string& name : left) EXPECT_TRUE(IsTemporaryName(name, nodefitTemporaries)) << name;
+        continue;
+      }
+      EXPECT_TRUE(left.empty()) << step << ": " << left.front();
       size_t at = o.screen.rfind(" at ");
       if (at != std::string::npos) reported.insert(o.screen.substr(at + 4, o.screen.size() - at - 6));
       // A full disk while writing reads 101; opening and reading keep the system's code.

@@ -1,19 +1,32 @@
 #include "derivation/watch_list.h"
 
+#include "common/temporaries.h"
+
 #include <gtest/gtest.h>
+
+#include "tests/support/files.h"
+#include "tests/support/scratch.h"
 
 namespace {
 // The worked example's values: orbit 12345 at 123.45 W, 15 March 10:05, 14.182204 a day.
 const WatchValues f8Values{12345, 236.55, 74 + 605.0 / 1440, 14.182204};
 const std::string f8New = "   12345\r\n  236.55\r\n 74.4201\r\n14.18220\r\n";
 
+// The list streamed through the update the program makes, from a file into a replacement;
+// nullopt when the designator's block was not found.
 std::optional<std::string> Updated(const std::string& before, const std::string& designator,
                                    const WatchValues& values = f8Values) {
-  auto lines = UpdatedWatchLines(before, designator, values);
-  if (!lines) return std::nullopt;
-  std::string text;
-  for (const std::string& line : *lines) text += line + "\r\n";
-  return text;
+  Scratch s("watch");
+  const std::string path = (s.station / "WATCH.DAT").string();
+  test_files::Put(path, before);
+  Replacement replace;
+  EXPECT_EQ(BeginReplace(replace, path, nodefitTemporaries), 0);
+  WatchStream stream = StreamWatchUpdate(path, replace, designator, values);
+  EXPECT_EQ(stream.readError, 0);
+  EXPECT_EQ(stream.writeError, 0);
+  if (!stream.found) return std::nullopt;
+  EXPECT_EQ(CommitReplace({&replace}, Durability::renameOnly).error, 0);
+  return test_files::Slurp(path);
 }
 }  // namespace
 
@@ -52,10 +65,13 @@ TEST(WatchList, UpdateReplacesTheFourValueLinesOfTheFirstMatchingBlock) {
        "H\r\nF8  \r\n" + f8New + "F10 \r\n"},
       {"LF alone read like CR LF", "H\nF8  \n1\n2\n3\n4\nF10 \n", "F8",
        "H\r\nF8  \r\n" + f8New + "F10 \r\n"},
-      {"end-of-file mark ends the reading", "H\r\nF8  \r\n" + old8 + "F1\x1a" "0 \r\nmore\r\n",
-       "F8", "H\r\nF8  \r\n" + f8New + "F1\r\n"},
+      // The lines end at an end-of-file mark; from the mark on the bytes come back as they were.
+      {"end-of-file mark ends the lines", "H\r\nF8  \r\n" + old8 + "F1\x1a" "0 \r\nmore\r\n",
+       "F8", "H\r\nF8  \r\n" + f8New + "F1\r\n\x1a" "0 \r\nmore\r\n"},
       {"mark at the start of a line", "H\r\nF8  \r\n" + old8 + "\x1a", "F8",
-       "H\r\nF8  \r\n" + f8New},
+       "H\r\nF8  \r\n" + f8New + "\x1a"},
+      {"block before a mark, a block after it", "H\r\nF8  \r\n" + old8 + "\x1a" "F10 \r\n1\r\n2\n",
+       "F8", "H\r\nF8  \r\n" + f8New + "\x1a" "F10 \r\n1\r\n2\n"},
       {"key after the mark is not read", "H\r\n\x1a\r\nF8  \r\n" + old8, "F8", std::nullopt},
       {"long lines carried whole", "a header longer than ten\r\nF8  \r\n" + old8 +
        "a line of more than ten characters \r\n", "F8",

@@ -1,7 +1,8 @@
 // Whole runs of VELTA in-process: a scratch folder, typed answers and a fixed clock.
 #include "common/command_line.h"
 #include "common/element_file.h"
-#include "common/text_file.h"
+#include "common/file_seam.h"
+#include "common/temporaries.h"
 #include "predictor/velta_run.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -167,7 +169,8 @@ TEST(VeltaRun, StaleElementsAreWarnedAboutOnlyWhenOverTwoWeeksOld) {
       {{2026, 3, 30, 0, 0, 0}, true},   // 89 - 74 = 15
       {{2026, 3, 29, 12, 0, 0}, true},  // 88.5 rounds up to 89
       {{2026, 3, 29, 11, 0, 0}, false},  // 88 - 74 = 14
-      {{2026, 1, 5, 0, 0, 0}, false},   // a negative age is never stale
+      {{2026, 3, 14, 10, 5, 0}, false},  // a day ahead: this year's, a negative age
+      {{2026, 1, 5, 0, 0, 0}, true},    // more than a day ahead: last year's, 296 days old
   };
   for (const auto& c : cases) {
     Outcome o = RunIn(s, {"F8"}, "45\n-75\n", c.clock);
@@ -234,47 +237,82 @@ TEST(VeltaRun, AReportFileThatCannotBeWrittenIsReported) {
   EXPECT_EQ(Slurp(s.station / "VELTA.OUT"), "old");
 }
 
-// The report files are replaced whole or not at all: a failure at any file step leaves
-// both old files exactly as they were and no temporary beside them.
-TEST(VeltaRun, AFailureAtAnyReportStepLeavesBothOldFiles) {
+// Every file operation of a whole run, from the element file's open to the last rename,
+// failed in turn: the old report files stay exactly as they were, no temporary is left,
+// the message names the file whose operation failed and its reason, and the status is 1.
+// Only a step of the clean-up (a second name not kept or not dropped, the folder not
+// listed) may fail with the report in place; what it leaves, the next run removes.
+TEST(VeltaRun, AFailureAtAnyFileStepLeavesBothOldFilesAndNamesTheFile) {
   Scratch reference("reference");
   WriteElements(reference, "F8.DAT", Sample());
+  test_files::Put(reference.station / "VELTA.OUT", "old header\r\n");
+  test_files::Put(reference.station / "F8VELTA.TMP", "old rows\r\n");
+  TraceFileCalls(true);
   ASSERT_EQ(RunIn(reference, {"F8"}, "45\n-75\n").status, 0);
+  const std::vector<std::string> trace = FileCallTrace();
+  TraceFileCalls(false);
   const std::string newHeader = Slurp(reference.station / "VELTA.OUT");
   const std::string newRows = Slurp(reference.station / "F8VELTA.TMP");
-  bool headerFailed = false, rowsFailed = false;  // a step of each file was failed
-  for (long step = 1;; ++step) {
+
+  // The temporaries are made rows file first; a second name adds "~" to its temporary.
+  std::vector<std::string> temporaries;
+  for (const std::string& call : trace)
+    if (call.starts_with("open ") && call.find("/.velta-") != std::string::npos)
+      temporaries.push_back(call.substr(call.rfind('/') + 1));
+  ASSERT_EQ(temporaries.size(), 2u);
+  auto fileOf = [&](const std::string& call) -> std::string {
+    std::string name = call.substr(call.rfind('/') + 1);
+    if (name.ends_with('~')) name.pop_back();
+    if (name == temporaries[0]) return "F8VELTA.TMP";
+    if (name == temporaries[1]) return "VELTA.OUT";
+    return name;
+  };
+  size_t lastRename = 0;
+  for (size_t i = 0; i < trace.size(); ++i)
+    if (trace[i].starts_with("rename ")) lastRename = i + 1;
+  std::set<std::string> named;
+  for (size_t step = 1; step <= trace.size(); ++step) {
+    const std::string& call = trace[step - 1];
+    SCOPED_TRACE(std::to_string(step) + ": " + call);
     Scratch s("reportfault");
     WriteElements(s, "F8.DAT", Sample());
     test_files::Put(s.station / "VELTA.OUT", "old header\r\n");
     test_files::Put(s.station / "F8VELTA.TMP", "old rows\r\n");
-    ArmFileFault(step, EIO);
+    ArmFileFault(static_cast<long>(step), EIO);
     Outcome o = RunIn(s, {"F8"}, "45\n-75\n");
-    bool reached = FileFaultSprung();
+    EXPECT_TRUE(FileFaultSprung());
     ArmFileFault(0, 0);
-    EXPECT_EQ(FileCount(s), 3u) << step;
     std::string header = Slurp(s.station / "VELTA.OUT"), rows = Slurp(s.station / "F8VELTA.TMP");
-    if (!reached) {
-      EXPECT_EQ(o.status, 0);
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(s.station)) {
+      std::string name = entry.path().filename();
+      if (name != "F8.DAT" && name != "VELTA.OUT" && name != "F8VELTA.TMP") left.push_back(name);
+    }
+    bool cleanUp = step > lastRename || call.starts_with("link ") || call.starts_with("opendir ") ||
+                   call.starts_with("readdir ") || call.starts_with("closedir ") ||
+                   (call.starts_with("unlink ") && call.ends_with("~"));
+    if (cleanUp) {
+      EXPECT_EQ(o.status, 0) << o.screen;
       EXPECT_EQ(header, newHeader);
       EXPECT_EQ(rows, newRows);
-      break;
+      for (const std::string& name : left) EXPECT_TRUE(IsTemporaryName(name, veltaTemporaries)) << name;
+      continue;
     }
-    headerFailed |= o.screen.find("VELTA.OUT") != std::string::npos;
-    rowsFailed |= o.screen.find("F8VELTA.TMP") != std::string::npos;
-    EXPECT_EQ(o.status, 1) << step;
-    EXPECT_TRUE(o.screen.ends_with(": Input/output error.\n")) << step << o.screen;
-    // Only the last rename may fail with the rows file already in place.
-    bool rowsRenamed = rows == newRows;
-    EXPECT_TRUE(rowsRenamed || rows == "old rows\r\n") << step;
-    EXPECT_EQ(header, "old header\r\n") << step;
-    if (rowsRenamed) {
-      EXPECT_NE(o.screen.find("VELTA.OUT"), std::string::npos) << o.screen;
+    EXPECT_EQ(o.status, 1) << o.screen;
+    EXPECT_EQ(header, "old header\r\n");
+    EXPECT_EQ(rows, "old rows\r\n");
+    EXPECT_TRUE(left.empty()) << left.front();
+    std::string file = fileOf(call);
+    if (call.ends_with(s.station.filename().string()) || call.ends_with(reference.station.filename().string())) {
+      // A step on the folder itself: the lock's, or a test of one of the two files.
+      EXPECT_TRUE(o.screen.ends_with(" VELTA.OUT: Input/output error.\n") ||
+                  o.screen.ends_with(" F8VELTA.TMP: Input/output error.\n")) << o.screen;
+      continue;
     }
-    ASSERT_LT(step, 50);
+    EXPECT_TRUE(o.screen.ends_with(" " + file + ": Input/output error.\n")) << o.screen;
+    named.insert(file);
   }
-  EXPECT_TRUE(headerFailed);
-  EXPECT_TRUE(rowsFailed);
+  EXPECT_EQ(named, (std::set<std::string>{"F8.DAT", "F8VELTA.TMP", "VELTA.OUT"}));
 }
 
 // A word of 4096 characters is still a number; one longer is not, and is asked again.
@@ -294,15 +332,21 @@ TEST(VeltaRun, AnAnswerIsReadInBoundedPieces) {
 
 TEST(VeltaRun, NoPassListedLeavesOneEmptyLine) {
   Scratch s("nopass");
-  WriteElements(s, "F8.DAT", Sample());
-  // Elements dated after the window: only the reference orbit is examined, far from here.
-  Outcome o = RunIn(s, {"F8"}, "45\n100\n", {2026, 1, 2, 0, 0, 0});
+  // One orbit a day with its nodes at 75 W and 105 E: none comes near 15 E.
+  ElementSet e;
+  e.first = {1000, 75, 'W', 3, 15, 12, 0};
+  e.second = {1001, 75, 'W', 3, 16, 12, 0};
+  e.periodMinutes = 1440;
+  e.precessionPerOrbit = 0;
+  e.meanMotion = 1;
+  WriteElements(s, "F8.DAT", e);
+  Outcome o = RunIn(s, {"F8"}, "0\n15\n", {2026, 3, 16, 0, 0, 0});
   EXPECT_EQ(o.status, 0);
   EXPECT_EQ(Slurp(s.station / "F8VELTA.TMP"), "\r\n");
   // The header is whole: the one of a run at the same station that lists passes.
   Scratch listed("listed");
   WriteElements(listed, "F8.DAT", Sample());
-  ASSERT_EQ(RunIn(listed, {"F8"}, "45\n100\n").status, 0);
+  ASSERT_EQ(RunIn(listed, {"F8"}, "0\n15\n").status, 0);
   ASSERT_NE(Slurp(listed.station / "F8VELTA.TMP"), "\r\n");
   EXPECT_EQ(Slurp(s.station / "VELTA.OUT"), Slurp(listed.station / "VELTA.OUT"));
 }
@@ -403,12 +447,19 @@ TEST(VeltaRun, TheTurnOfTheYear) {
        "  F8  1003 A     25.0 W      1      2   02/2230   03/0130        2.8      *\r\n"
        "  F8  1004 A     25.0 W      1      3   03/2230   04/0130        2.8      *\r\n"
        "\r\n"},
-      {"an epoch 183 days ahead is this year's", {2027, 1, 10, 22, 30, 0}, OrbitADay(7, 12, 22, 30),
-       "0\n-75\n", false, Row(1000, 7, 193, "12/2230") + "\r\n"},
-      {"an epoch 183 days and a minute ahead is last year's", {2027, 1, 10, 22, 29, 0},
-       OrbitADay(7, 12, 22, 30), "0\n-75\n", true,
-       Row(1182, 1, 10, "10/2230") + Row(1183, 1, 11, "11/2230") + Row(1184, 1, 12, "12/2230") +
-           Row(1185, 1, 13, "13/2230") + "\r\n"},
+      // No crossing is observed in the future: one more than a day ahead was last year's.
+      {"an epoch a day ahead is this year's", {2027, 1, 10, 22, 30, 0}, OrbitADay(1, 11, 22, 30),
+       "0\n-75\n", false,
+       Row(1000, 1, 11, "11/2230") + Row(1001, 1, 12, "12/2230") + Row(1002, 1, 13, "13/2230") +
+           "\r\n"},
+      {"an epoch a day and a minute ahead is last year's", {2027, 1, 10, 22, 29, 0},
+       OrbitADay(1, 11, 22, 30), "0\n-75\n", true,
+       Row(1364, 1, 10, "10/2230") + Row(1365, 1, 11, "11/2230") + Row(1366, 1, 12, "12/2230") +
+           Row(1367, 1, 13, "13/2230") + "\r\n"},
+      {"elements of 20 June on 2 January are 196 days old", {2027, 1, 2, 12, 0, 0},
+       OrbitADay(6, 20, 22, 30), "0\n-75\n", true,
+       Row(1196, 1, 2, "02/2230") + Row(1197, 1, 3, "03/2230") + Row(1198, 1, 4, "04/2230") +
+           Row(1199, 1, 5, "05/2230") + "\r\n"},
       // Epoch day -2.5 rounds to -3: the age is 12 + 3 = 15 days at noon of 11 January.
       {"elements of last year over two weeks old", {2027, 1, 11, 12, 0, 0}, OrbitADay(12, 28, 12, 0),
        "0\n-75\n", true,

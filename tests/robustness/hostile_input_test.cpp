@@ -4,6 +4,7 @@
 // how the screen ends, and what the folder holds afterwards.
 #include "common/element_file.h"
 #include "tests/support/child.h"
+#include "tests/support/element_text.h"
 #include "tests/support/files.h"
 #include "tests/support/scratch.h"
 #include "tests/support/worked_example.h"
@@ -140,12 +141,8 @@ size_t CrLfLineCount(const std::string& text) {
 }
 
 bool IsReadableElementFile(const std::string& text) {
-  std::string copy = text;
-  std::FILE* file = fmemopen(copy.data(), copy.size(), "rb");
-  if (!file) return false;
-  ElementFields fields;
-  ElementDamage damage = ReadElementFields(file, fields);
-  std::fclose(file);
+  test_files::ReadBack read;
+  ElementDamage damage = test_files::ReadElementText(text, read);
   return damage.line == 0 && CrLfLineCount(text) == 18;
 }
 
@@ -240,15 +237,15 @@ TEST(HostileInput, VeltaEndsEachHostileInputAsStated) {
       VeltaStop("binary garbage for an element file", Garbage(4096, 7), station, 1,
                 "...Damaged element file F8.DAT, line "),
       VeltaStop("a NUL byte in the designator line", "F" + std::string(1, '\0') + f8.substr(1), station, 1,
-                Damaged(1, "a designator that can name a file (no '/' and no NUL), found \"F\\x008\"")),
+                Damaged(1, "a designator that can name a file (no '/', control character or byte order mark), found \"F\\x008\"")),
       {"NUL bytes in the typed answers", {"F8"}, VeltaFolder(f8), std::string("45\0\0 x\n-75\0\n", 12), 0, "",
        Reported(normalHeader, normalRows)},
       VeltaStop("a designator line of 3 MB", std::string(3u << 20, 'D') + f8.substr(2), station, 1,
-                std::string(255, 'D') + "VELTA.TMP: File name too long.\n"),
+                Damaged(1, "the designator line, found a line of more than 4096 characters")),
       VeltaStop("a designator of 300 characters", std::string(300, 'D') + f8.substr(2), station, 1,
                 std::string(255, 'D') + "VELTA.TMP: File name too long.\n"),
       VeltaStop("a longitude line of 3 MB", Replace(f8, "  123.45", std::string(3u << 20, '1')), station, 1,
-                Damaged(3, "the nodal longitude in degrees, found a line of more than 4096 characters")),
+                Damaged(3, "the nodal longitude in degrees (0 to 360), found a line of more than 4096 characters")),
       {"a typed line of 3 MB", {"F8"}, VeltaFolder(f8), "45" + megabytes + "junk\n-75\n", 0, "",
        Reported(normalHeader, normalRows)},
       {"a typed number of 1 MB digits", {"F8"}, VeltaFolder(f8), std::string(1u << 20, '9') + "\n" + station, 0, "",
@@ -267,8 +264,8 @@ TEST(HostileInput, VeltaEndsEachHostileInputAsStated) {
                 Damaged(16, "the period in minutes (at least 1, at most 1440), found \"1e300\"")),
       {"a period of 1 minute, the longest catch-up", {"F8"}, VeltaFolder(Replace(f8, period, "    1.00000  Period")),
        "0\n-75\n", 0, "", Reported(header, boundedRows)},
-      {"a nodal longitude of 1e308", {"F8"}, VeltaFolder(Replace(f8, "  123.45", "1e308")), station, 0, "",
-       Reported(normalHeader, noRows)},
+      VeltaStop("a nodal longitude of 1e308", Replace(f8, "  123.45", "1e308"), station, 1,
+                Damaged(3, "the nodal longitude in degrees (0 to 360), found \"1e308\"")),
       VeltaStop("a station longitude of 1e308", f8, "45\n1e308\n", 1,
                 "Please enter a longitude between 0 and 180:\n\nEnd of input: the station position was not entered.\n"),
       {"a station longitude of -1e308", {"F8"}, VeltaFolder(f8), "45\n-1e308\n", 0, "", Reported(header, noRows)},
@@ -289,7 +286,8 @@ TEST(HostileInput, VeltaEndsEachHostileInputAsStated) {
   };
 
   // Every line of the element file missing in turn: each loss is told by the line where
-  // the layout first fails; only the mean motion, which is not read, may go.
+  // the layout first fails, a value under another line's label included; only the mean
+  // motion, which is not read, may go.
   const char* month = "a month from 1 to 12, found \"15\"";
   const char* orbit = "an orbit number from -32768 to 32767 in the first 8 characters, found \"  123.45\"";
   const char* minute = "a minute from 0 to 59, found an empty line";
@@ -299,11 +297,13 @@ TEST(HostileInput, VeltaEndsEachHostileInputAsStated) {
     std::string what;
   } missing[] = {
       {1, 2, orbit}, {2, 2, orbit}, {3, 3, "the letter E or W behind the nodal longitude, found \"  Month\""},
-      {4, 4, month}, {5, 7, minute}, {6, 7, minute}, {7, 7, minute},
+      {4, 4, month},
+      {5, 5, "a day from 1 to 31, labelled Day, found \"   10  Hour\""},
+      {6, 6, "an hour from 0 to 23, labelled Hour, found \"    5  Minute\""}, {7, 7, minute},
       {8, 8, "an empty line, found \"   12359  Second Orbit\""}, {9, 15, period16}, {10, 15, period16},
       {11, 15, period16}, {12, 15, period16}, {13, 15, period16}, {14, 15, period16}, {15, 15, period16},
-      {16, 16, "the period in minutes, labelled Period, found \"   25.37500  Precession\""},
-      {17, 17, "the precession in degrees per orbit, labelled Precession, found \"   14.18220  Mean Motion\""},
+      {16, 16, "the period in minutes (at least 1, at most 1440), labelled Period, found \"   25.37500  Precession\""},
+      {17, 17, "the precession in degrees per orbit (-360 to 360), labelled Precession, found \"   14.18220  Mean Motion\""},
   };
   std::vector<std::string> names;
   for (const Missing& m : missing) names.push_back("line " + std::to_string(m.line) + " missing");

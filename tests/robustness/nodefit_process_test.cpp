@@ -99,8 +99,10 @@ std::string Block(const std::string& watch, const std::string& key) {
   return at == std::string::npos ? "" : watch.substr(at + 2, key.size() + 2 + 4 * 10);
 }
 
+// SIGXFSZ is not among them: the programs ignore it, so that a write past a file-size
+// limit fails with EFBIG and is reported.
 constexpr int terminatingSignals[] = {SIGHUP,  SIGINT,  SIGQUIT,   SIGPIPE, SIGALRM, SIGTERM,
-                                      SIGUSR1, SIGUSR2, SIGXCPU,   SIGXFSZ, SIGVTALRM, SIGPROF,
+                                      SIGUSR1, SIGUSR2, SIGXCPU,   SIGVTALRM, SIGPROF,
                                       SIGPOLL, SIGPWR,  SIGSYS,    SIGTRAP, SIGABRT,
                                       SIGBUS,  SIGFPE,  SIGILL,    SIGSEGV, SIGSTKFLT};
 }  // namespace
@@ -207,7 +209,8 @@ TEST(NodefitProcess, SignalsAtRandomMomentsLeaveNoTemporary) {
 
   std::mt19937 random(20261224);
   std::uniform_int_distribution<long long> delay(0, runTime * 3 / 2);
-  const int signals[] = {SIGTERM, SIGINT, SIGHUP, SIGUSR1, SIGPIPE, SIGALRM, SIGQUIT, SIGUSR2};
+  const int signals[] = {SIGTERM, SIGINT,  SIGHUP,  SIGUSR1,  SIGPIPE,
+                         SIGALRM, SIGQUIT, SIGUSR2, SIGRTMIN, SIGRTMAX};
   int ended = 0;
   for (int i = 0; i < 80; ++i) {
     Station s;

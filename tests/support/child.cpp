@@ -111,8 +111,7 @@ std::string FaketimeLibrary() {
   rlimit noCore{0, 0};  // a signal that dumps core leaves no core file in the folder
   ::setrlimit(RLIMIT_CORE, &noCore);
   if (plan.fileSizeLimit >= 0) {
-    // A write past the limit then fails with EFBIG instead of ending the process.
-    std::signal(SIGXFSZ, SIG_IGN);
+    // SIGXFSZ stays at its default, as from a shell: the program itself must ignore it.
     rlimit limit{static_cast<rlim_t>(plan.fileSizeLimit), static_cast<rlim_t>(plan.fileSizeLimit)};
     if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(126);
   }

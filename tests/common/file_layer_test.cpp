@@ -1,0 +1,381 @@
+#include "common/file_names.h"
+#include "common/file_seam.h"
+#include "common/folder_lock.h"
+#include "common/line_reader.h"
+#include "common/replace.h"
+#include "common/temporaries.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/support/files.h"
+#include "tests/support/scratch.h"
+
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
+#include <vector>
+
+namespace fs = std::filesystem;
+using test_files::Slurp;
+
+
+namespace {
+size_t Entries(const fs::path& dir) {
+  return static_cast<size_t>(std::distance(fs::directory_iterator(dir), fs::directory_iterator()));
+}
+
+// The lines a whole text gives, read the simple way: cut at the mark, then split at each
+// LF, a CR before it (or at the very end) belonging to the line end.
+std::vector<std::string> LinesInMemory(std::string text, int endMark) {
+  if (endMark >= 0) text = text.substr(0, text.find(static_cast<char>(endMark)));
+  std::vector<std::string> lines;
+  while (!text.empty()) {
+    size_t lf = text.find('\n');
+    std::string line = text.substr(0, lf);
+    text.erase(0, lf == std::string::npos ? text.size() : lf + 1);
+    if (line.ends_with('\r')) line.pop_back();
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+std::vector<std::string> LinesInPieces(const std::string& path, int endMark, size_t& longestPiece) {
+  LineReader reader;
+  EXPECT_EQ(OpenLineReader(reader, path, endMark), 0);
+  std::vector<std::string> lines;
+  std::string line;
+  std::string_view piece;
+  LineEnd end = LineEnd::none;
+  longestPiece = 0;
+  while (NextLinePiece(reader, piece, end)) {
+    longestPiece = std::max(longestPiece, piece.size());
+    line.append(piece);
+    if (end != LineEnd::none) lines.push_back(std::exchange(line, {}));
+  }
+  EXPECT_TRUE(line.empty());
+  EXPECT_EQ(CloseLineReader(reader), 0);
+  return lines;
+}
+}  // namespace
+
+// Pieces put together give the lines that reading the whole text gives, with line ends and
+// end-of-file marks falling on and beside the reader's buffer boundary.
+TEST(LineReader, LinesReadInPiecesMatchTheWholeText) {
+  Scratch scratch("textfile-pieces");
+  fs::path dir = scratch.station;
+  const size_t edge = sizeof(LineReader::buffer);
+  std::string longLine(edge - 1, 'a');
+  const std::string texts[] = {
+      "",
+      "\r\n",
+      "\r",
+      "one",
+      "one\r",
+      "h\r\nF8  \nx\r\r\n\r\nlast",
+      "h\r\nF8  \r\n\x1a tail\r\n",
+      "h\r\nmid\x1a tail",
+      "h\r\nmid\r\x1a",
+      "\x1a",
+      longLine + "\r\nnext\r\n",        // the CR is the buffer's last character
+      longLine + "\r\x1a",              // the mark right behind it
+      longLine + "\r",                  // the CR at the very end
+      longLine + "b\nnext",
+      std::string(3 * edge + 17, 'z') + "\r\n" + std::string(edge, 'y'),
+      "a\rb\r\n",                       // a CR inside a line is a character
+  };
+  for (int endMark : {-1, 26}) {
+    for (const std::string& text : texts) {
+      test_files::Put(dir / "W", text);
+      size_t longest = 0;
+      EXPECT_EQ(LinesInPieces((dir / "W").string(), endMark, longest), LinesInMemory(text, endMark))
+          << endMark << " " << text.size();
+      EXPECT_LE(longest, edge);
+    }
+  }
+  LineReader reader;
+  EXPECT_EQ(OpenLineReader(reader, (dir / "missing").string()), ENOENT);
+}
+
+// A bounded line stops the reading at once when it outgrows its limit; shorter lines tell
+// a line ended by LF from one the file ends inside.
+TEST(LineReader, ABoundedLineStopsAtItsLimitAndTellsHowItEnded) {
+  Scratch scratch("bounded");
+  const std::string path = (scratch.station / "E").string();
+  test_files::Put(path, "abc\r\n" + std::string(5000, 'x') + "\nnever read\n");
+  LineReader reader;
+  ASSERT_EQ(OpenLineReader(reader, path), 0);
+  BoundedLine line;
+  ASSERT_TRUE(NextBoundedLine(reader, line, 4096));
+  EXPECT_EQ(line.text, "abc");
+  EXPECT_EQ(line.end, LineEnd::newline);
+  ASSERT_TRUE(NextBoundedLine(reader, line, 4096));
+  EXPECT_TRUE(line.cut);
+  EXPECT_EQ(line.text.size(), 4096u);
+  EXPECT_FALSE(NextBoundedLine(reader, line, 4096));
+  for (const char* text : {"last", "last\r"}) {  // no LF: the file ends inside the line
+    test_files::Put(path, text);
+    ASSERT_EQ(OpenLineReader(reader, path), 0);
+    ASSERT_TRUE(NextBoundedLine(reader, line, 4096));
+    EXPECT_EQ(line.text, "last");
+    EXPECT_EQ(line.end, LineEnd::endOfText) << text;
+  }
+}
+
+// Behind an end-of-file mark, the bytes are given back raw, the mark first.
+TEST(LineReader, TheBytesFromTheMarkOnAreGivenAsTheyStand) {
+  Scratch scratch("raw");
+  const std::string path = (scratch.station / "W").string();
+  const std::string tail = "\x1a" "after\r\n" + std::string(70000, 't') + "\n";
+  test_files::Put(path, "h\r\nF1" + tail);
+  LineReader reader;
+  ASSERT_EQ(OpenLineReader(reader, path, 26), 0);
+  std::string_view piece;
+  LineEnd end = LineEnd::none;
+  std::string lines, raw;
+  while (NextLinePiece(reader, piece, end)) lines += std::string(piece) + (end != LineEnd::none ? "|" : "");
+  EXPECT_EQ(lines, "h|F1|");
+  while (NextRawPiece(reader, piece)) raw += piece;
+  EXPECT_EQ(raw, tail);
+  EXPECT_EQ(CloseLineReader(reader), 0);
+}
+
+TEST(Replace, ReplaceKeepsTheOldFileUntilCommitAndItsPermissions) {
+  Scratch scratch("textfile-replace");
+  fs::path dir = scratch.station;
+  std::string target = (dir / "W.DAT").string();
+  std::ofstream(target, std::ios::binary) << "old\r\n";
+  ::chmod(target.c_str(), 0640);
+
+  Replacement r;
+  ASSERT_EQ(BeginReplace(r, target, ".test-"), 0);
+  ASSERT_EQ(WriteReplace(r, "new\r\n"), 0);
+  EXPECT_EQ(Slurp(target), "old\r\n");
+  ASSERT_EQ(CommitReplace({&r}, Durability::durable).error, 0);
+  EXPECT_EQ(Slurp(target), "new\r\n");
+  struct stat st {};
+  ::stat(target.c_str(), &st);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  EXPECT_EQ(Entries(dir), 1u);
+}
+
+// 002 tells 0666 from 0644 (027 cannot): the umask alone decides a new file's mode.
+TEST(Replace, ANewFileHasMode0666LessTheUmask) {
+  Scratch scratch("textfile-umask");
+  fs::path dir = scratch.station;
+  struct Case {
+    mode_t mask, mode;
+  } cases[] = {{002, 0664}, {027, 0640}, {0, 0666}};
+  for (const Case& c : cases) {
+    fs::remove(dir / "N.DAT");
+    mode_t old = ::umask(c.mask);
+    Replacement r;
+    ASSERT_EQ(BeginReplace(r, (dir / "N.DAT").string(), ".test-"), 0);
+    ASSERT_EQ(CommitReplace({&r}, Durability::renameOnly).error, 0);
+    ::umask(old);
+    struct stat st {};
+    ::stat((dir / "N.DAT").c_str(), &st);
+    EXPECT_EQ(st.st_mode & 07777, c.mode) << std::oct << c.mask;
+  }
+}
+
+// An old file turned into a folder, or made read-only, after its replacement began: the
+// commit refuses before any rename, and both old files stay.
+TEST(Replace, ATargetChangedAfterBeginIsRefusedWithNoRename) {
+  Scratch scratch("changed");
+  fs::path dir = scratch.station;
+  for (bool toFolder : {true, false}) {
+    test_files::Put(dir / "A.DAT", "old a");
+    test_files::Put(dir / "B.DAT", "old b");
+    Replacement a, b;
+    ASSERT_EQ(BeginReplace(a, (dir / "A.DAT").string(), ".test-"), 0);
+    ASSERT_EQ(BeginReplace(b, (dir / "B.DAT").string(), ".test-"), 0);
+    WriteReplace(a, "new a");
+    WriteReplace(b, "new b");
+    if (toFolder) {
+      fs::remove(dir / "B.DAT");
+      fs::create_directory(dir / "B.DAT");
+    } else {
+      ::chmod((dir / "B.DAT").c_str(), 0444);
+    }
+    CommitResult result = CommitReplace({&a, &b}, Durability::durable);
+    if (!toFolder && ::geteuid() == 0) {  // root may write a read-only file
+      EXPECT_EQ(result.error, 0);
+      fs::remove(dir / "B.DAT");
+      continue;
+    }
+    EXPECT_EQ(result.error, toFolder ? EISDIR : EACCES);
+    EXPECT_EQ(result.failed, 1u);
+    EXPECT_EQ(Slurp(dir / "A.DAT"), "old a");
+    EXPECT_EQ(Entries(dir), 2u);
+    fs::remove_all(dir / "B.DAT");
+  }
+}
+
+// Two files committed together: every step failed in turn leaves both old files as they
+// were until the first rename, and never the second file new beside the first one old.
+TEST(Replace, EveryFailingStepOfACommitOfTwoLeavesBothOldFiles) {
+  Scratch scratch("textfile-faults");
+  fs::path dir = scratch.station;
+  std::string first = (dir / "F8.DAT").string(), second = (dir / "W.DAT").string();
+  int beforeCommit = 0, inCommit = 0, cleanUp = 0;  // failed steps of each kind
+  for (long step = 1;; ++step) {
+    test_files::Put(first, "old 1\r\n");
+    test_files::Put(second, "old 2\r\n");
+    ArmFileFault(step, EIO);
+    int err = 0;
+    bool committing = false;
+    {
+      Replacement one, two;
+      err = BeginReplace(one, first, ".test-");
+      if (!err) err = WriteReplace(one, "new 1\r\n");
+      if (!err) err = BeginReplace(two, second, ".test-");
+      if (!err) err = WriteReplace(two, std::string(100000, 'n'));  // flushed once before the commit
+      if (!err) {
+        committing = true;
+        err = CommitReplace({&one, &two}, Durability::durable).error;
+      }
+    }
+    bool faulted = FileFaultSprung();
+    ArmFileFault(0, 0);
+    std::string now1 = Slurp(first), now2 = Slurp(second);
+    std::vector<std::string> left;  // anything beside the two files
+    for (const auto& entry : fs::directory_iterator(dir))
+      if (entry.path() != first && entry.path() != second) left.push_back(entry.path().filename());
+    if (!faulted) {
+      EXPECT_EQ(err, 0);
+      EXPECT_EQ(now1, "new 1\r\n");
+      EXPECT_TRUE(left.empty());
+      break;
+    }
+    if (err == 0) {
+      // A clean-up step failed (a second name or a temporary not removed) or a link could
+      // not be made: the commit held, and what is left is a name the next run removes.
+      ++cleanUp;
+      EXPECT_EQ(now1, "new 1\r\n") << step;
+      EXPECT_EQ(now2.size(), 100000u) << step;
+      for (const std::string& name : left) {
+        EXPECT_TRUE(IsTemporaryName(name, ".test-")) << name;
+        fs::remove(dir / name);
+      }
+      continue;
+    }
+    EXPECT_TRUE(left.empty()) << step << " " << left.front();  // no temporary left
+    ++(committing ? inCommit : beforeCommit);
+    EXPECT_EQ(err, EIO) << step;
+    EXPECT_TRUE(now1 == "old 1\r\n" || now1 == "new 1\r\n") << step;
+    EXPECT_TRUE(now2 == "old 2\r\n" || now2.size() == 100000) << step;
+    EXPECT_TRUE(now1 == "new 1\r\n" || now2 == "old 2\r\n") << step;
+    ASSERT_LT(step, 50);
+  }
+  EXPECT_GT(beforeCommit, 0);
+  EXPECT_GT(inCommit, 0);
+  EXPECT_GT(cleanUp, 0);
+}
+
+// Checks made before a dialogue writes anything: they refuse what a replacement would, and
+// create nothing.
+TEST(Replace, CheckReplaceRefusesWithoutCreatingAFile) {
+  Scratch scratch("textfile-check");
+  fs::path dir = scratch.station;
+  fs::create_directory(dir / "D.DAT");
+  EXPECT_EQ(CheckReplace((dir / "D.DAT").string()), EISDIR);
+  EXPECT_EQ(CheckReplace((dir / "new.DAT").string()), 0);
+  EXPECT_EQ(CheckReplace((dir / "nofolder" / "X.DAT").string()), ENOENT);
+  EXPECT_EQ(Entries(dir), 1u);
+  Replacement r;
+  EXPECT_EQ(BeginReplace(r, (dir / "D.DAT").string(), ".test-"), EISDIR);
+  EXPECT_EQ(Entries(dir), 1u);
+}
+
+TEST(Replace, AReplacementOutOfScopeRemovesItsTemporary) {
+  Scratch scratch("textfile-scope");
+  fs::path dir = scratch.station;
+  test_files::Put(dir / "W.DAT", "old\r\n");
+  {
+    Replacement r;
+    ASSERT_EQ(BeginReplace(r, (dir / "W.DAT").string(), ".test-"), 0);
+    ASSERT_EQ(WriteReplace(r, "new\r\n"), 0);
+    EXPECT_EQ(Entries(dir), 2u);
+  }
+  EXPECT_EQ(Entries(dir), 1u);
+  EXPECT_EQ(Slurp(dir / "W.DAT"), "old\r\n");
+}
+
+// A linked file is replaced through its link; a dangling link gets the file it names.
+TEST(Replace, ReplacingThroughASymbolicLinkKeepsTheLink) {
+  Scratch scratch("textfile-link");
+  fs::path dir = scratch.station;
+  fs::create_directory(dir / "store");
+  fs::create_symlink("store/real.DAT", dir / "F8.DAT");  // dangling
+  for (const char* content : {"first\r\n", "second\r\n"}) {
+    Replacement r;
+    ASSERT_EQ(BeginReplace(r, (dir / "F8.DAT").string(), ".test-"), 0);
+    ASSERT_EQ(WriteReplace(r, content), 0);
+    ASSERT_EQ(CommitReplace({&r}, Durability::durable).error, 0);
+    EXPECT_TRUE(fs::is_symlink(dir / "F8.DAT"));
+    EXPECT_EQ(Slurp(dir / "store" / "real.DAT"), content);
+    EXPECT_EQ(Entries(dir / "store"), 1u);
+  }
+}
+
+// Exactly the names the programs make, of the kind asked for, with or without their "~";
+// an operator's look-alikes and a folder are never touched.
+TEST(Temporaries, CleanUpRemovesExactlyTheNamesOfItsKind) {
+  Scratch scratch("stale");
+  fs::path dir = scratch.station;
+  const char* removed[] = {".nodefit-AbC123", ".nodefit-zz9ZZ0~"};
+  const char* kept[] = {".nodefit-mydata.txt", ".nodefit-", ".nodefitrc", ".nodefit-AbC12",
+                        ".nodefit-AbC1234", ".nodefit-AbC12-", ".nodefit-AbC123~~", ".velta-AbC123",
+                        "W.DAT"};
+  for (const char* name : removed) test_files::Put(dir / name, "left by a killed run");
+  for (const char* name : kept) test_files::Put(dir / name, "the operator's");
+  fs::create_directory(dir / ".nodefit-Folder");
+  RemoveStaleTemporaries(dir.string(), nodefitTemporaries);
+  for (const char* name : removed) EXPECT_FALSE(fs::exists(dir / name)) << name;
+  for (const char* name : kept) EXPECT_TRUE(fs::exists(dir / name)) << name;
+  EXPECT_TRUE(fs::exists(dir / ".nodefit-Folder"));
+  for (int i = 0; i < 100; ++i) {
+    std::string name = TemporaryName(veltaTemporaries);
+    EXPECT_TRUE(IsTemporaryName(name, veltaTemporaries)) << name;
+    EXPECT_TRUE(IsTemporaryName(name + "~", veltaTemporaries)) << name;
+    EXPECT_FALSE(IsTemporaryName(name, nodefitTemporaries)) << name;
+  }
+}
+
+// One folder reached by two paths is locked once; a lock held elsewhere makes a try take
+// nothing, and a wait for several folders takes them all.
+TEST(FolderLock, LocksAreExclusiveTakenOnceAndAllOrNone) {
+  Scratch scratch("lock");
+  fs::path dir = scratch.station, other = scratch.root / "other";
+  fs::create_directory(other);
+  fs::create_directory_symlink(dir, scratch.root / "alias");
+  FolderLocks a, b;
+  ASSERT_EQ(LockFolders(a, {dir.string(), (scratch.root / "alias").string()}, false), 0);
+  EXPECT_EQ(a.fds.size(), 1u);
+  EXPECT_EQ(LockFolders(b, {other.string(), dir.string()}, false), EWOULDBLOCK);
+  EXPECT_TRUE(b.fds.empty());
+  FolderLocks c;  // the other folder was not kept by the failed try
+  EXPECT_EQ(LockFolders(c, {other.string()}, false), 0);
+  UnlockFolders(c);
+  UnlockFolders(a);
+  EXPECT_EQ(LockFolders(b, {other.string(), dir.string()}, true), 0);
+  EXPECT_EQ(b.fds.size(), 2u);
+  EXPECT_EQ(Entries(dir), 0u);  // the folder itself is locked: no lock file
+}
+
+TEST(FileNames, OneWayToJoinAFolderAndAName) {
+  EXPECT_EQ(InFolder(".", "F8.DAT"), "F8.DAT");
+  EXPECT_EQ(InFolder("", "F8.DAT"), "F8.DAT");
+  EXPECT_EQ(InFolder("/srv/st", "F8.DAT"), "/srv/st/F8.DAT");
+  EXPECT_EQ(InFolder("/srv/st/", "F8.DAT"), "/srv/st/F8.DAT");
+  EXPECT_EQ(InFolder("/srv", "/abs/F8.DAT"), "/abs/F8.DAT");
+  EXPECT_EQ(FolderOf("F8.DAT"), ".");
+  EXPECT_EQ(FolderOf("/F8.DAT"), "/");
+  EXPECT_EQ(FolderOf("a/b/F8.DAT"), "a/b");
+  EXPECT_EQ(RowsFileName("F8"), "F8VELTA.TMP");
+  EXPECT_EQ(ElementFileName("F8"), "F8.DAT");
+  EXPECT_EQ(designatorFileLength + rowsFileSuffix.size(), longestFileName);
+}
