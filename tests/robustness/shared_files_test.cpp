@@ -1,0 +1,199 @@
+// The real programs where files are shared: a watch list reached through links from two
+// station folders, several VELTAs at once in one folder, what a killed run leaves and the
+// operator's own files beside it, an element file that is the watch list, and a file-size
+// limit. Every wait has a deadline.
+#include <gtest/gtest.h>
+
+#include "tests/support/child.h"
+#include "tests/support/files.h"
+#include "tests/support/scratch.h"
+#include "tests/support/worked_example.h"
+
+#include <filesystem>
+#include <map>
+#include <set>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+using test_files::Put;
+using test_files::Slurp;
+using test_files::Snapshot;
+
+namespace {
+const std::string workedF8 = [] {
+  std::string answers = test_files::WorkedAnswers();
+  return answers.substr(0, answers.size() - 1);
+}();
+const std::string workedF10 =
+    "f10\n20400\n301.42\nE\n2025\n3\n15\n10\n5\n20414\n297.80\nE\n2025\n3\n16\n9\n47\n";
+const std::string oldWatch =
+    "SATELLITES\r\nF8  \r\n   12101\r\n  240.10\r\n 57.4583\r\n14.18010\r\n"
+    "F10 \r\n   20313\r\n  301.42\r\n 73.9875\r\n14.15370\r\n";
+
+ChildPlan Nodefit(const fs::path& folder, const std::string& typed) {
+  ChildPlan plan;
+  plan.program = NODEFIT_PATH;
+  plan.folder = folder.string();
+  plan.typed = typed + "\n";
+  plan.timeZone = "America/New_York";
+  plan.deadlineSeconds = 30;
+  return plan;
+}
+
+ChildPlan Velta(const fs::path& folder, const std::string& station) {
+  ChildPlan plan;
+  plan.program = VELTA_PATH;
+  plan.args = {"F8"};
+  plan.folder = folder.string();
+  plan.typed = station;
+  plan.fakeTime = "2025-03-16 12:00:00";
+  plan.timeZone = "Europe/Helsinki";
+  plan.deadlineSeconds = 30;
+  return plan;
+}
+
+// The four value lines of a block, found by its key.
+std::string Block(const std::string& watch, const std::string& key) {
+  size_t at = watch.find("\r\n" + key + "\r\n");
+  return at == std::string::npos ? "" : watch.substr(at + 2, key.size() + 2 + 4 * 10);
+}
+}  // namespace
+
+// Two station folders whose watch lists are links to one shared list: two NODEFITs at once
+// lock the folder the list really lives in, so neither update is ever lost.
+TEST(SharedFiles, TwoRunsThroughLinksToOneListLoseNoUpdate) {
+  Scratch reference("linked-reference");
+  Put(reference.station / "WATCH.DAT", oldWatch);
+  ASSERT_EQ(RunChild(Nodefit(reference.station, workedF8)).status, 0);
+  ASSERT_EQ(RunChild(Nodefit(reference.station, workedF10)).status, 0);
+  const std::string both = Slurp(reference.station / "WATCH.DAT");
+
+  for (int round = 0; round < 15; ++round) {
+    Scratch s("linked");
+    fs::path shared = s.root / "shared", a = s.root / "a", b = s.root / "b";
+    fs::create_directories(shared);
+    fs::create_directories(a);
+    fs::create_directories(b);
+    Put(shared / "WATCH.DAT", oldWatch);
+    fs::create_symlink(shared / "WATCH.DAT", a / "WATCH.DAT");
+    fs::create_symlink("../shared/WATCH.DAT", b / "WATCH.DAT");
+    Child one = StartChild(Nodefit(a, workedF8)), two = StartChild(Nodefit(b, workedF10));
+    ChildOutcome first = FinishChild(one), second = FinishChild(two);
+    ASSERT_EQ(first.status, 0) << first.screen;
+    ASSERT_EQ(second.status, 0) << second.screen;
+    EXPECT_EQ(Slurp(shared / "WATCH.DAT"), both) << round;
+    EXPECT_TRUE(fs::is_symlink(a / "WATCH.DAT"));
+    EXPECT_TRUE(fs::is_symlink(b / "WATCH.DAT"));
+    EXPECT_EQ(Snapshot(shared).size(), 1u);  // no temporary left in the list's folder
+  }
+}
+
+// Six VELTAs at once in one folder, each for another station: they write one after the
+// other, so the header and the rows always come from one run.
+TEST(SharedFiles, VeltasAtOnceLeaveAHeaderAndRowsOfOneRun) {
+  const std::vector<std::string> stations = {"45\n-75\n", "10\n20\n", "-30\n150\n",
+                                             "60\n-120\n", "0\n0\n",  "35\n100\n"};
+  std::map<std::string, std::string> rowsOf;  // header -> rows, run alone
+  for (const std::string& station : stations) {
+    Scratch alone("velta-alone");
+    Put(alone.station / "F8.DAT", test_files::WorkedElementFile());
+    ASSERT_EQ(RunChild(Velta(alone.station, station)).status, 0);
+    rowsOf[Slurp(alone.station / "VELTA.OUT")] = Slurp(alone.station / "F8VELTA.TMP");
+  }
+  ASSERT_EQ(rowsOf.size(), stations.size());
+  for (int round = 0; round < 8; ++round) {
+    Scratch s("veltas");
+    Put(s.station / "F8.DAT", test_files::WorkedElementFile());
+    std::vector<Child> runs;
+    for (const std::string& station : stations) runs.push_back(StartChild(Velta(s.station, station)));
+    for (Child& run : runs) ASSERT_EQ(FinishChild(run).status, 0);
+    auto found = rowsOf.find(Slurp(s.station / "VELTA.OUT"));
+    ASSERT_NE(found, rowsOf.end());
+    EXPECT_EQ(Slurp(s.station / "F8VELTA.TMP"), found->second) << round;
+    EXPECT_EQ(Snapshot(s.station).size(), 3u);
+  }
+}
+
+// What a killed run leaves (a temporary, a second name) the next run of either program
+// removes under its lock; names that only look like them, and the other program's, stay.
+TEST(SharedFiles, TheNextRunRemovesAKilledRunsLeftoversAndNothingElse) {
+  const char* operators[] = {".velta-", ".velta-my.data", ".velta-AbC12", ".nodefit-mydata.txt",
+                             ".nodefitrc", "F8VELTA.TMP~"};
+  struct Case {
+    const char* program;
+    std::vector<std::string> removed, kept;
+  } cases[] = {
+      {"VELTA", {".velta-AbC123", ".velta-zzZZ99~"}, {".nodefit-AbC123"}},
+      {"NODEFIT", {".nodefit-AbC123", ".nodefit-zzZZ99~"}, {".velta-AbC123"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.program);
+    Scratch s("leftovers");
+    Put(s.station / "F8.DAT", test_files::WorkedElementFile());
+    Put(s.station / "WATCH.DAT", oldWatch);
+    std::vector<std::string> kept = c.kept;
+    for (const char* name : operators) kept.push_back(name);
+    for (const std::string& name : c.removed) Put(s.station / name, "left by a killed run");
+    for (const std::string& name : kept) Put(s.station / name, "the operator's");
+    ChildPlan plan = std::string(c.program) == "VELTA" ? Velta(s.station, "45\n-75\n")
+                                                       : Nodefit(s.station, workedF8);
+    ChildOutcome o = RunChild(plan);
+    ASSERT_EQ(o.status, 0) << o.screen;
+    for (const std::string& name : c.removed) EXPECT_FALSE(fs::exists(s.station / name)) << name;
+    for (const std::string& name : kept) EXPECT_EQ(Slurp(s.station / name), "the operator's") << name;
+  }
+}
+
+// An element file that is the watch list, through a symbolic or a hard link, is refused at
+// the designator, before any crossing is asked: writing one would lose the other.
+TEST(SharedFiles, AnElementFileThatIsTheWatchListIsRefused) {
+  for (bool symbolic : {true, false}) {
+    Scratch s("same-file");
+    Put(s.station / "WATCH.DAT", oldWatch);
+    if (symbolic) fs::create_symlink("WATCH.DAT", s.station / "F8.DAT");
+    else fs::create_hard_link(s.station / "WATCH.DAT", s.station / "F8.DAT");
+    ChildOutcome o = RunChild(Nodefit(s.station, workedF8));
+    EXPECT_EQ(o.status, 16) << o.screen;
+    EXPECT_EQ(o.screen, "Enter Satellite Designator: F8, F9, F10, or N11: \n"
+                        "Runtime error 016 at F8.DAT.\n");
+    EXPECT_EQ(Slurp(s.station / "WATCH.DAT"), oldWatch);
+    EXPECT_EQ(fs::is_symlink(s.station / "F8.DAT"), symbolic);
+  }
+}
+
+// Under a file-size limit a write past it fails with its error and is reported; the old
+// report files stay and no temporary is left. The accepted side: a limit the report fits.
+TEST(SharedFiles, VeltaUnderAFileSizeLimitReportsTheFileTooLarge) {
+  Scratch reference("fsize-reference");
+  Put(reference.station / "F8.DAT", test_files::WorkedElementFile());
+  ASSERT_EQ(RunChild(Velta(reference.station, "45\n-75\n")).status, 0);
+  const auto rowsSize = static_cast<long long>(Slurp(reference.station / "F8VELTA.TMP").size());
+  const auto headerSize = static_cast<long long>(Slurp(reference.station / "VELTA.OUT").size());
+  struct Case {
+    long long limit;
+    int status;
+    std::string screenEnd;
+  } cases[] = {
+      {rowsSize - 1, 1, "Cannot write F8VELTA.TMP: File too large.\n"},
+      {std::max(rowsSize, headerSize), 0, ""},
+  };
+  for (const Case& c : cases) {
+    Scratch s("fsize");
+    Put(s.station / "F8.DAT", test_files::WorkedElementFile());
+    Put(s.station / "VELTA.OUT", "old header\r\n");
+    Put(s.station / "F8VELTA.TMP", "old rows\r\n");
+    ChildPlan plan = Velta(s.station, "45\n-75\n");
+    plan.fileSizeLimit = c.limit;
+    ChildOutcome o = RunChild(plan);
+    EXPECT_EQ(o.signal, 0);
+    EXPECT_EQ(o.status, c.status) << o.screen;
+    EXPECT_TRUE(o.screen.ends_with(c.screenEnd)) << o.screen;
+    EXPECT_EQ(Snapshot(s.station).size(), 3u);
+    if (c.status != 0) {
+      EXPECT_EQ(Slurp(s.station / "VELTA.OUT"), "old header\r\n");
+      EXPECT_EQ(Slurp(s.station / "F8VELTA.TMP"), "old rows\r\n");
+    }
+  }
+}
