@@ -1,11 +1,15 @@
-// NODEFIT's work after the answers: the derivation, and the watch list update in memory.
-#include "common/text_file.h"
+// NODEFIT's work after the answers: the derivation, and the watch list streamed through
+// its update into a temporary.
+#include "common/replace.h"
+#include "common/temporaries.h"
 #include "derivation/derive.h"
 #include "derivation/watch_list.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <unistd.h>
 #include <string>
 
 namespace {
@@ -19,15 +23,22 @@ void BM_DeriveElements(benchmark::State& state) {
 }
 BENCHMARK(BM_DeriveElements);
 
-void BM_UpdatedWatchLines(benchmark::State& state) {
-  std::string text;
-  if (ReadWholeFile(std::string(EXAMPLES_DIR) + "/WATCH.DAT", text) != 0) std::abort();
+void BM_StreamWatchUpdate(benchmark::State& state) {
+  namespace fs = std::filesystem;
+  fs::path folder = fs::temp_directory_path() / ("nodefit-bench-" + std::to_string(getpid()));
+  fs::create_directories(folder);
+  fs::copy_file(fs::path(EXAMPLES_DIR) / "WATCH.DAT", folder / "WATCH.DAT",
+                fs::copy_options::overwrite_existing);
+  const std::string path = (folder / "WATCH.DAT").string();
   WatchValues values{12345, 236.55, 74.420138888889, 14.182204};
   for (auto _ : state) {
-    auto lines = UpdatedWatchLines(text, "N11", values);  // the last block of the list
-    if (!lines) state.SkipWithError("N11 is not in the sample watch list");
-    benchmark::DoNotOptimize(lines->data());
+    Replacement replace;
+    if (BeginReplace(replace, path, nodefitTemporaries) != 0) state.SkipWithError("no temporary");
+    WatchStream stream = StreamWatchUpdate(path, replace, "N11", values);  // the last block
+    if (!stream.found) state.SkipWithError("N11 is not in the sample watch list");
+    benchmark::DoNotOptimize(replace.pending.data());
   }
+  fs::remove_all(folder);
 }
-BENCHMARK(BM_UpdatedWatchLines);
+BENCHMARK(BM_StreamWatchUpdate);
 }  // namespace

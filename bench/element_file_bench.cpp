@@ -1,6 +1,6 @@
-// Reading the element file: the fields alone from memory, and the whole load from a file.
+// Reading the element file: the reader alone, and the whole load with its look-up.
 #include "common/element_file.h"
-#include "common/text_file.h"
+#include "common/line_reader.h"
 #include "predictor/elements.h"
 #include "predictor/time_base.h"
 
@@ -12,24 +12,19 @@
 #include <string>
 
 namespace {
-std::string SampleElementText() {
-  std::string text;
-  if (ReadWholeFile(std::string(EXAMPLES_DIR) + "/F8.DAT", text) != 0) std::abort();
-  return text;
-}
-
-void BM_ReadElementFields(benchmark::State& state) {
-  std::string text = SampleElementText();
-  ElementFields fields;
+void BM_ReadElementFile(benchmark::State& state) {
+  const std::string path = std::string(EXAMPLES_DIR) + "/F8.DAT";
+  std::string designator;
+  ElementSet elements;
   for (auto _ : state) {
-    std::FILE* file = fmemopen(text.data(), text.size(), "rb");
-    ElementDamage damage = ReadElementFields(file, fields);
-    std::fclose(file);
+    LineReader reader;
+    if (OpenLineReader(reader, path) != 0) state.SkipWithError("the sample element file is missing");
+    ElementDamage damage = ReadElementFile(reader, designator, elements);
     if (damage.line != 0) state.SkipWithError("the sample element file reads as damaged");
-    benchmark::DoNotOptimize(fields.periodMinutes);
+    benchmark::DoNotOptimize(elements.periodMinutes);
   }
 }
-BENCHMARK(BM_ReadElementFields);
+BENCHMARK(BM_ReadElementFile);
 
 // LoadElements as a run calls it: open, read, close and the age test, from a real file.
 void BM_LoadElementsFromFile(benchmark::State& state) {
@@ -43,7 +38,7 @@ void BM_LoadElementsFromFile(benchmark::State& state) {
   std::ostringstream screen;
   Console console{keyboard, screen, false, false, -1};
   for (auto _ : state) {
-    Elements e = LoadElements("F8", folder.string(), time, console);
+    ReferenceElements e = LoadElements("F8", folder.string(), time, console);
     benchmark::DoNotOptimize(e.epochDay);
   }
   fs::remove_all(folder);

@@ -23,7 +23,8 @@ static std::string TakeDesignator(FuzzBytes& in) {
   std::string designator;
   while (designator.size() < length && !in.rest.empty()) {
     char c = static_cast<char>(TakeByte(in));
-    if (c == '\n' || c == '/' || c == '\0') c = '_';
+    // The dialogue refuses '/' and control characters; a line end ends the answer.
+    if (c == '/' || static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '_';
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
     designator.push_back(c);
   }
@@ -68,26 +69,39 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
   FUZZ_REQUIRE(lines[2].ends_with(std::string("  ") + e.first.letter + "  Nodal Longitude"),
                "letter field and label behind the longitude");
 
-  ElementFields f;
+  // The dialogue refuses a designator holding a byte order mark, as the predictor does.
+  if (designator.find("\xEF\xBB\xBF") != std::string::npos) return 0;
+
+  test_files::ReadBack f;
   ElementDamage damage = ReadElementText(text, f);
 
+  // What the writer can put down but the predictor holds to bounds: each is refused at its
+  // own line, the first one in the file first.
+  double longitude = AsWritten(e.first.longitude, 2);
   double period = AsWritten(e.periodMinutes, 5);
+  double precession = AsWritten(e.precessionPerOrbit, 5);
+  if (!(longitude >= 0 && longitude <= 360)) {
+    FUZZ_REQUIRE(damage.line == 3, "a longitude outside 0 to 360 is refused at line 3");
+    return 0;
+  }
   if (!(period >= shortestPeriodMinutes && period <= longestPeriodMinutes)) {
     FUZZ_REQUIRE(damage.line == 16, "a period the search cannot step by is refused at line 16");
     return 0;
   }
+  if (!(precession >= -360 && precession <= 360)) {
+    FUZZ_REQUIRE(damage.line == 17, "a precession beyond a turn is refused at line 17");
+    return 0;
+  }
   FUZZ_REQUIRE(damage.line == 0, "a written element file loads");
-  // A byte order mark in front of the file is no part of line 1.
-  std::string_view readBack = designator;
-  if (readBack.starts_with("\xEF\xBB\xBF")) readBack.remove_prefix(3);
-  FUZZ_REQUIRE(f.designator == readBack, "designator read back");
-  FUZZ_REQUIRE(f.refOrbit == e.first.orbit, "orbit read back");
-  FUZZ_REQUIRE(f.longitudeNumber == AsWritten(e.first.longitude, 2), "longitude read back");
-  FUZZ_REQUIRE(f.east == (e.first.letter == 'E'), "letter read back");
-  FUZZ_REQUIRE(f.month == e.first.month && f.day == e.first.day && f.hour == e.first.hour &&
-                   f.minute == e.first.minute,
+  const NodalCrossing& r = f.elements.first;
+  FUZZ_REQUIRE(f.designator == designator, "designator read back");
+  FUZZ_REQUIRE(r.orbit == e.first.orbit, "orbit read back");
+  FUZZ_REQUIRE(r.longitude == longitude, "longitude read back");
+  FUZZ_REQUIRE(r.letter == e.first.letter, "letter read back");
+  FUZZ_REQUIRE(r.month == e.first.month && r.day == e.first.day && r.hour == e.first.hour &&
+                   r.minute == e.first.minute,
                "date and time read back");
-  FUZZ_REQUIRE(f.periodMinutes == period, "period read back");
-  FUZZ_REQUIRE(f.precessionPerOrbit == AsWritten(e.precessionPerOrbit, 5), "precession read back");
+  FUZZ_REQUIRE(f.elements.periodMinutes == period, "period read back");
+  FUZZ_REQUIRE(f.elements.precessionPerOrbit == precession, "precession read back");
   return 0;
 }

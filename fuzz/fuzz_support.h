@@ -3,6 +3,7 @@
 #pragma once
 
 #include "common/element_file.h"
+#include "tests/support/element_text.h"
 #include "tests/support/files.h"
 
 #include <cstdint>
@@ -92,10 +93,4 @@ inline bool SplitCrLf(std::string_view text, std::vector<std::string_view>& line
 }
 
 // The predictor's reading of an element file held in memory.
-inline ElementDamage ReadElementText(std::string text, ElementFields& fields) {
-  std::FILE* file = fmemopen(text.data(), text.size(), "rb");
-  FUZZ_REQUIRE(file != nullptr, "fmemopen");
-  ElementDamage damage = ReadElementFields(file, fields);
-  std::fclose(file);
-  return damage;
-}
+using test_files::ReadElementText;

@@ -1,11 +1,13 @@
-// The shared line reading: lines of text in memory, capped lines from a file and typed
-// answers from the keyboard, each against the plain rule it must follow.
+// The shared line reading: the bounded line reader in pieces and in bounded lines, and
+// typed answers from the keyboard, each against the plain rule it must follow.
 #include "common/console.h"
 #include "common/number_read.h"
-#include "common/text_file.h"
+#include "common/line_reader.h"
 #include "fuzz/fuzz_support.h"
 
 #include <sstream>
+#include <sys/mman.h>
+#include <unistd.h>
 
 // The raw lines of text: split at every LF, a last line without LF counted when not empty.
 static std::vector<std::string_view> RawLines(std::string_view text) {
@@ -23,35 +25,63 @@ static std::string_view WithoutLineEnd(std::string_view raw) {
   return raw;
 }
 
-static void CheckLineCursor(std::string_view text, const std::vector<std::string_view>& raw) {
-  LineCursor cursor{text};
-  std::string_view line;
+// The text as a file for the line reader: a memory file, no folder needed.
+static bool OpenText(LineReader& reader, std::string_view text, int endMark) {
+  int fd = ::memfd_create("lines", 0);
+  if (fd < 0) return false;
+  if (::write(fd, text.data(), text.size()) != static_cast<ssize_t>(text.size()) ||
+      ::lseek(fd, 0, SEEK_SET) != 0) {
+    ::close(fd);
+    return false;
+  }
+  reader.fd = fd;
+  reader.endMark = endMark;
+  return true;
+}
+
+// Pieces put together are the lines, each its text without CR LF; nothing after a mark.
+static void CheckPieces(std::string_view text, int endMark) {
+  std::string_view upToMark = endMark < 0 ? text : text.substr(0, text.find(static_cast<char>(endMark)));
+  std::vector<std::string_view> raw = RawLines(upToMark);
+  LineReader reader;
+  if (!OpenText(reader, text, endMark)) return;
+  std::string line;
+  std::string_view piece;
+  LineEnd end = LineEnd::none;
   size_t count = 0;
-  while (NextLine(cursor, line)) {
+  while (NextLinePiece(reader, piece, end)) {
+    line.append(piece);
+    if (end == LineEnd::none) continue;
     FUZZ_REQUIRE(count < raw.size(), "no more lines than line feeds allow");
     FUZZ_REQUIRE(line == WithoutLineEnd(raw[count]), "a line is its text without CR LF");
+    FUZZ_REQUIRE((end == LineEnd::newline) == (count + 1 < raw.size() || upToMark.ends_with('\n')),
+                 "a line ends at LF, the last one perhaps at the end of the text");
+    line.clear();
     ++count;
   }
   FUZZ_REQUIRE(count == raw.size(), "every line is seen");
+  std::string rest;
+  while (NextRawPiece(reader, piece)) rest.append(piece);
+  FUZZ_REQUIRE(rest == text.substr(upToMark.size()), "the bytes from the mark on come back whole");
+  FUZZ_REQUIRE(CloseLineReader(reader) == 0, "read to the end");
 }
 
-static void CheckCappedLines(std::string_view text, const std::vector<std::string_view>& raw,
-                             size_t keep) {
-  std::string copy(text);
-  std::FILE* file = fmemopen(copy.empty() ? nullptr : copy.data(), copy.size(), "rb");
-  if (!file) return;  // fmemopen refuses an empty buffer on some C libraries
-  std::string line;
-  bool cut = false;
+// A bounded line is the start of its line; reading stops at the first that is cut.
+static void CheckBoundedLines(std::string_view text, size_t keep) {
+  std::vector<std::string_view> raw = RawLines(text);
+  LineReader reader;
+  if (!OpenText(reader, text, -1)) return;
+  BoundedLine line;
   size_t count = 0;
-  while (ReadLineCapped(file, line, keep, cut)) {
-    FUZZ_REQUIRE(count < raw.size(), "no more capped lines than lines");
+  while (NextBoundedLine(reader, line, keep)) {
+    FUZZ_REQUIRE(count < raw.size(), "no more bounded lines than lines");
     std::string_view whole = WithoutLineEnd(raw[count]);
-    FUZZ_REQUIRE(line == whole.substr(0, keep), "a capped line is the start of the line");
-    FUZZ_REQUIRE(cut == (whole.size() > keep), "cut exactly when characters are dropped");
+    FUZZ_REQUIRE(line.cut == (whole.size() > keep), "cut exactly when the line is longer");
+    FUZZ_REQUIRE(line.text == whole.substr(0, keep), "a bounded line is the start of the line");
     ++count;
+    if (line.cut) return;
   }
-  std::fclose(file);
-  FUZZ_REQUIRE(count == raw.size(), "every capped line is seen");
+  FUZZ_REQUIRE(count == raw.size(), "every bounded line is seen");
 }
 
 // Typed answers: ReadWord gives the first word of the first line that holds one, or the
@@ -81,8 +111,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
   size_t keep = data[0] % 64;
   std::string_view text(reinterpret_cast<const char*>(data) + 1, size - 1);
   std::vector<std::string_view> raw = RawLines(text);
-  CheckLineCursor(text, raw);
-  CheckCappedLines(text, raw, keep);
+  CheckPieces(text, -1);
+  CheckPieces(text, 26);
+  CheckBoundedLines(text, keep);
   CheckTypedWords(text, raw);
   return 0;
 }

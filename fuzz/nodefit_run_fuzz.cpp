@@ -5,7 +5,6 @@
 // Input: one byte for the watch list's kind (file, absent, directory), the watch list text,
 // "@@@\n", the earlier F8.DAT, "@@@\n", then the typed answers.
 #include "common/element_file.h"
-#include "common/text_file.h"
 #include "derivation/nodefit_run.h"
 #include "fuzz/fuzz_support.h"
 
@@ -18,11 +17,14 @@ namespace fs = std::filesystem;
 // The lines the watch list update works on: up to an end-of-file mark.
 static size_t WatchLineCount(std::string_view text, std::string& header) {
   text = text.substr(0, text.find('\x1a'));
-  LineCursor cursor{text};
-  std::string_view line;
   size_t count = 0;
-  while (NextLine(cursor, line))
+  while (!text.empty()) {
+    size_t lf = text.find('\n');
+    std::string_view line = text.substr(0, lf);
+    text.remove_prefix(lf == std::string_view::npos ? text.size() : lf + 1);
+    if (line.ends_with('\r')) line.remove_suffix(1);
     if (count++ == 0) header = line;
+  }
   return count;
 }
 
@@ -39,13 +41,12 @@ static void CheckElementFile(const std::string& name, const std::string& text) {
   FUZZ_REQUIRE(SplitCrLf(text, lines), "element file lines end in CR LF");
   FUZZ_REQUIRE(lines.size() == elementFileLineCount, "an element file is whole: 18 lines");
   FUZZ_REQUIRE(name == std::string(lines[0]) + ".DAT", "named after the designator of line 1");
-  ElementFields fields;
-  ElementDamage damage = ReadElementText(text, fields);
-  // A period the pass search cannot step by is the one value the predictor may refuse.
-  if (damage.line != 0 && damage.line != 16)
+  test_files::ReadBack read;
+  ElementDamage damage = ReadElementText(text, read);
+  if (damage.line != 0)
     std::fprintf(stderr, "element file refused at line %d: expected %s, found %s\n", damage.line,
                  damage.expected.c_str(), damage.found.c_str());
-  FUZZ_REQUIRE(damage.line == 0 || damage.line == 16, "the predictor reads what the derivation writes");
+  FUZZ_REQUIRE(damage.line == 0, "the predictor reads what the derivation writes");
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {

@@ -103,13 +103,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
   FUZZ_REQUIRE(status == 0, "a written report is a finished run");
   CheckHeader(header);
 
-  ElementFields fields;
+  test_files::ReadBack fields;
   ElementDamage damage = ReadElementText(elementText, fields);
   FUZZ_REQUIRE(damage.line == 0, "a report only from a sound element file");
 
   fs::path rowsPath = folder / (fields.designator + "VELTA.TMP");
   FUZZ_REQUIRE(fs::is_regular_file(rowsPath), "the rows file is written");
-  CheckRows(Slurp(rowsPath), fields.designator, fields.periodMinutes);
+  CheckRows(Slurp(rowsPath), fields.designator, fields.elements.periodMinutes);
   if (fields.designator != "F8")
     FUZZ_REQUIRE(Slurp(folder / "F8VELTA.TMP") == oldRows, "another satellite's rows file kept");
   return 0;

@@ -2,6 +2,7 @@
 // byte for byte, the four new value lines read back to the values written, and the written
 // list reads back to the same lines. The expected list is worked out from the file layout
 // alone, not from the code that writes it.
+#include "common/temporaries.h"
 #include "derivation/watch_list.h"
 #include "fuzz/fuzz_support.h"
 
@@ -63,13 +64,33 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
   for (size_t i = 1; i < old.size() && keyLine == 0; ++i)
     if (old[i] == key) keyLine = i;
 
-  auto updated = UpdatedWatchLines(oldText, designator, values);
+  // The list streamed through the update the program makes, from a file into a replacement.
+  const std::filesystem::path folder = ScratchFolder("watch_update_fuzz");
+  ResetScratch(folder);
+  const std::string path = (folder / "WATCH.DAT").string();
+  Put(path, oldText);
+  Replacement replace;
+  FUZZ_REQUIRE(BeginReplace(replace, path, nodefitTemporaries) == 0, "temporary made");
+  WatchStream stream = StreamWatchUpdate(path, replace, designator, values);
+  FUZZ_REQUIRE(stream.readError == 0 && stream.writeError == 0, "list read and written");
   if (keyLine == 0) {
-    FUZZ_REQUIRE(!updated, "no block for the satellite: no update");
+    FUZZ_REQUIRE(!stream.found, "no block for the satellite: no update");
     return 0;
   }
-  FUZZ_REQUIRE(updated.has_value(), "the satellite's block is updated");
-  const std::vector<std::string>& lines = *updated;
+  FUZZ_REQUIRE(stream.found, "the satellite's block is updated");
+  FUZZ_REQUIRE(CommitReplace({&replace}, Durability::renameOnly).error == 0, "list replaced");
+  const std::string newText = Slurp(path);
+  // From an end-of-file mark on, the old bytes come back as they stand.
+  size_t mark = oldText.find('\x1a');
+  std::string_view newLines = newText;
+  if (mark != std::string_view::npos) {
+    FUZZ_REQUIRE(newText.ends_with(oldText.substr(mark)), "the bytes from the mark on are kept");
+    newLines.remove_suffix(oldText.size() - mark);
+  }
+  std::vector<std::string> lines;
+  std::vector<std::string_view> rewritten;
+  FUZZ_REQUIRE(SplitCrLf(newLines, rewritten), "every rewritten line ends in CR LF");
+  for (std::string_view line : rewritten) lines.emplace_back(line);
   FUZZ_REQUIRE(lines.size() == std::max(old.size(), keyLine + 5), "line count");
   for (size_t i = 0; i <= keyLine; ++i) FUZZ_REQUIRE(lines[i] == old[i], "lines before the block kept");
   for (size_t i = keyLine + 5; i < old.size(); ++i) FUZZ_REQUIRE(lines[i] == old[i], "lines after the block kept");
