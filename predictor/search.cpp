@@ -1,7 +1,7 @@
 #include "predictor/search.h"
 
 #include "common/calendar.h"
-#include "predictor/trig/trig.h"
+#include "predictor/trig.h"
 
 #include <cmath>
 

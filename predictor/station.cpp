@@ -4,7 +4,7 @@
 #include "common/number_read.h"
 #include "common/number_text.h"
 #include "common/stop.h"
-#include "predictor/trig/trig.h"
+#include "predictor/trig.h"
 
 #include <cmath>
 #include <ostream>

@@ -1,4 +1,4 @@
-#include "predictor/trig/trig.h"
+#include "predictor/trig.h"
 
 #include <cmath>
 
