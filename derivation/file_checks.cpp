@@ -40,6 +40,8 @@ int DesignatorFileError(const std::string& folder, const std::string& designator
   if (designator.empty()) return ENOENT;
   if (designator == "." || designator == "..") return EISDIR;
   if (designator.find_first_of(std::string("/\0", 2)) != std::string::npos) return EINVAL;
+  // VELTA refuses an element file whose designator holds one: it would never be read.
+  if (designator.find("\xEF\xBB\xBF") != std::string::npos) return EINVAL;
   long nameMax = SysPathconf(folder.c_str(), _PC_NAME_MAX);
   if (nameMax <= 0) nameMax = static_cast<long>(longestFileName);
   if (ElementFileName(designator).size() > static_cast<size_t>(nameMax)) return ENAMETOOLONG;

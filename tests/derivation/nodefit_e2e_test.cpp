@@ -186,8 +186,23 @@ TEST(NodefitExecutable, AnUnwritableFolderOrFileEndsWithCode13AndChangesNothing)
     EXPECT_TRUE(o.screen.ends_with(c.report)) << c.name << ": " << o.screen;
     if (std::string(c.name) == "unreadable watch list") {
       EXPECT_EQ(o.screen, c.report);  // nothing is asked
+    } else {
+      // Refused at the designator, before a single crossing is typed.
+      EXPECT_EQ(o.screen, "Enter Satellite Designator: F8, F9, F10, or N11: \n" + std::string(c.report));
     }
     EXPECT_EQ(Snapshot(s.station), before) << c.name;
   }
 }
 
+
+// A watch list with an end-of-file mark inside: the block before the mark is updated, and
+// everything from the mark on, a block after it included, comes back byte for byte.
+TEST(NodefitExecutable, WhatFollowsAnEndOfFileMarkInTheWatchListIsKept) {
+  Scratch s("nodefit-mark");
+  const std::string before = Fixture("WATCH.before");
+  const std::string tail = std::string("\x1a") + "F11 \r\n   20001\r\n   10.00\r\n 12.0000\r\n14.10000\r\n";
+  Put(s.station / "WATCH.DAT", before + tail);
+  ChildOutcome o = RunChild(NodefitPlan(s, Fixture("worked.typed")));
+  EXPECT_EQ(o.status, 0) << o.screen;
+  EXPECT_EQ(Slurp(s.station / "WATCH.DAT"), Fixture("WATCH.after") + tail);
+}

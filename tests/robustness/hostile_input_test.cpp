@@ -16,7 +16,9 @@
 #include <cstdint>
 #include <cstdlib>
 #include <set>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace {
@@ -374,7 +376,7 @@ TEST(HostileInput, NodefitEndsEachHostileInputAsStated) {
 // Element files that are no regular file, or that cannot be told apart, or read: refused
 // at once with the reason, never waited on, and nothing written.
 TEST(HostileInput, VeltaElementFileThatIsNoPlainFile) {
-  enum Kind { regular, fifo, zeroLink, folder, unreadable };
+  enum Kind { regular, fifo, zeroLink, folder, unreadable, socketFile };
   struct Case {
     const char* name;
     std::vector<std::pair<std::string, Kind>> files;
@@ -386,6 +388,8 @@ TEST(HostileInput, VeltaElementFileThatIsNoPlainFile) {
        "Cannot read F8.DAT: it is a named pipe, not a regular file.\n"},
       {"a link to /dev/zero", {{"F8.DAT", zeroLink}}, false, 1,
        "Cannot read F8.DAT: it is a character device, not a regular file.\n"},
+      {"a socket", {{"F8.DAT", socketFile}}, false, 1,
+       "Cannot read F8.DAT: it is a socket, not a regular file.\n"},
       {"a named pipe found in another letter case", {{"f8.dat", fifo}}, false, 1,
        "Cannot read f8.dat: it is a named pipe, not a regular file.\n"},
       {"two files that differ in letter case only", {{"f8.dat", regular}, {"F8.dat", regular}}, false, 1,
@@ -408,6 +412,15 @@ TEST(HostileInput, VeltaElementFileThatIsNoPlainFile) {
         ASSERT_EQ(::mkfifo(path.c_str(), 0666), 0);
       }
       if (kind == zeroLink) fs::create_symlink("/dev/zero", path);
+      if (kind == socketFile) {
+        int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        ASSERT_LT(path.string().size(), sizeof address.sun_path);
+        std::strcpy(address.sun_path, path.c_str());
+        ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        ::close(fd);  // the socket file stays
+      }
       if (kind == folder) fs::create_directory(path);
     }
     ChildPlan plan;
