@@ -15,6 +15,7 @@
 #include <csignal>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <set>
 #include <sys/socket.h>
 #include <sys/stat.h>
