@@ -184,11 +184,14 @@ TEST(NodefitRun, EndOfInputAtAnyPromptLeavesTheOldFilesAsTheyWere) {
 }
 
 TEST(NodefitRun, FatalAnswersAndDerivationsLeaveTheOldFilesAsTheyWere) {
+  const std::string implausible =
+      " These two crossings give no orbit a satellite can have; nothing was written. "
+      "Check the orbit numbers, the longitudes with their E or W, the dates and the times.\n";
   struct Case {
     size_t line;         // the answer replaced, 0 = designator
     const char* answer;
     int status;
-    const char* report;
+    std::string report;
     size_t line2 = 0;    // a second answer replaced, when not 0
     const char* answer2 = "";
   } cases[] = {
@@ -198,6 +201,10 @@ TEST(NodefitRun, FatalAnswersAndDerivationsLeaveTheOldFilesAsTheyWere) {
       {9, "12345", 200, "Runtime error 200 at derivation, orbit count.\n"},
       // No node advance: equal longitudes less than half a day apart.
       {10, "123.45", 200, "Runtime error 200 at derivation, precession.\n", 14, "15"},
+      // One wrong answer that leaves elements no satellite has.
+      {9, "12344", 201, implausible + "Runtime error 201 at derivation, period.\n"},
+      {11, "E", 201, implausible + "Runtime error 201 at derivation, precession.\n"},
+      {12, "2024", 201, implausible + "Runtime error 201 at derivation, period.\n"},
   };
   for (const Case& c : cases) {
     Scratch s("fatal");

@@ -340,7 +340,9 @@ TEST(HostileInput, NodefitEndsEachHostileInputAsStated) {
       {"longitudes of 1e308 and -1e308, asked again", {}, NodefitFolder(),
        Replace(worked, "123.45", "1e308\n-1e308\n123.45"), 0, "", Written(workedElements, workedWatch)},
       NodefitFatal("a node advance of 1e-320 degrees", "f8\n1\n0\nW\n2025\n3\n15\n10\n5\n15\n1e-320\nW\n2025\n3\n15\n12\n5\n\n",
-                   205, "Runtime error 205 at derivation, mean motion.\n"),
+                   201, " These two crossings give no orbit a satellite can have; nothing was written. "
+                   "Check the orbit numbers, the longitudes with their E or W, the dates and the times.\n"
+                   "Runtime error 201 at derivation, period.\n"),
       {"a longitude of 99999999999999999999, asked again", {}, NodefitFolder(),
        Replace(worked, "123.45", "99999999999999999999\n123.45"), 0, "", Written(workedElements, workedWatch)},
       {"a watch list with CR-only line ends", {}, NodefitFolder(Replace(watch, "\r\n", "\r")), worked, 0,
