@@ -20,7 +20,8 @@ bool FileExists(const std::string& folder, const std::string& name);
 inline constexpr size_t designatorFileLength = 246;
 
 // The designator answer: its first 255 characters, letters a to z made capitals, blanks
-// and tabs around it taken off. Longer than designatorFileLength ends the run (code 36).
+// and tabs around it taken off. One that holds a control character (0 to 31, 127) ends the
+// run (code 22), and so does one longer than designatorFileLength (code 36).
 std::string TakeDesignator(Console& console);
 
 // One crossing as the operator gave it.

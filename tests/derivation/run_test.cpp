@@ -233,6 +233,10 @@ TEST(NodefitRun, DesignatorThatCannotNameAFileEndsAtTheDesignatorStep) {
       {"..", EISDIR, "...DAT"},
       {"a/b", EINVAL, "A/B.DAT"},
       {std::string("a\0b", 3), EINVAL, "A\\x00B.DAT"},
+      {"\x1b[19~", EINVAL, "\\x1b[19~.DAT"},  // the F8 key
+      {"f\t8", EINVAL, "F\\x098.DAT"},       // a tab inside is kept by the trimming
+      {"f\r8", EINVAL, "F\\x0d8.DAT"},
+      {"f8\x7f", EINVAL, "F8\\x7f.DAT"},
       {std::string(252, 'x'), ENAMETOOLONG, std::string(60, 'X') + "..."},
       {"watch", EBUSY, "WATCH.DAT"},
       {"sub", EISDIR, "SUB.DAT"},  // a folder stands under that name
