@@ -271,7 +271,8 @@ TEST(HostileInput, VeltaEndsEachHostileInputAsStated) {
        Reported(normalHeader, noRows)},
       VeltaStop("a station longitude of 1e308", f8, "45\n1e308\n", 1,
                 "Please enter a longitude between 0 and 180:\n\nEnd of input: the station position was not entered.\n"),
-      {"a station longitude of -1e308", {"F8"}, VeltaFolder(f8), "45\n-1e308\n", 0, "", Reported(header, noRows)},
+      VeltaStop("a station longitude of -1e308", f8, "45\n-1e308\n", 1,
+                "Please enter a longitude between 0 and 180:\n\nEnd of input: the station position was not entered.\n"),
       VeltaStop("a station latitude of 1e308", f8, "1e308\n", 1,
                 "Please enter a latitude between -90 and 90:\n\nEnd of input: the station position was not entered.\n"),
       {"a latitude of 99999999999999999999, then 45", {"F8"}, VeltaFolder(f8), "99999999999999999999\n45\n-75\n",
@@ -323,7 +324,7 @@ TEST(HostileInput, NodefitEndsEachHostileInputAsStated) {
   const std::string nulHeader("SAT\0LIST\0", 9);
   std::string tailOfWatch = watch.substr(watch.find("\r\n"));
   std::vector<Case> cases = {
-      NodefitFatal("binary garbage for the answers", Garbage(4096, 5), 106,
+      NodefitFatal("binary garbage for the answers", "f8\n" + Garbage(4096, 5), 106,
                    "Runtime error 106 at first orbit, orbit #.\n"),
       NodefitFatal("a NUL byte in the designator", std::string("F\0" "8\n", 4) + crossings, 22,
                    "Runtime error 022 at F\\x008.DAT.\n"),
@@ -360,7 +361,9 @@ TEST(HostileInput, NodefitEndsEachHostileInputAsStated) {
       NodefitFatal("an element file name taken by a directory", worked, 21, "Runtime error 021 at F8.DAT.\n",
                    {{"WATCH.DAT", watch}, {"F8.DAT", directory}}),
       {"answers with CR LF line ends", {}, NodefitFolder(), crLf, 0, "", Written(workedElements, workedWatch)},
-      NodefitFatal("answers with CR-only line ends", crOnly, 100, "Runtime error 100 at first orbit, orbit #.\n"),
+      // One line whose CRs make the designator one no file can be named by.
+      NodefitFatal("answers with CR-only line ends", crOnly, 22,
+                   "Runtime error 022 at F8\\x0d12345\\x0d123.45\\x0dW\\x0d2025\\x0d3\\x0d15\\x0d10\\x0d5\\x0d....\n"),
       NodefitFatal("no answers at all", "", 100, "Runtime error 100 at designator.\n"),
   };
   Reference ref = MakeReference();
