@@ -150,7 +150,9 @@ bool TakeForeground(int fd) {
     // SIGTTOU ignored or blocked lets tcdrain through; a read would stop on SIGTTIN.
     if (!StopsOn(SIGTTIN)) return false;
     kill(0, SIGTTIN);
-    if (tcgetpgrp(fd) != getpgrp()) poll(nullptr, 0, 50);  // sent on with bg: not too often
+    // Still in the background: sent on with bg, or an orphaned job whose stop is dropped.
+    // Ask again, but without spinning.
+    if (tcgetpgrp(fd) != getpgrp()) poll(nullptr, 0, 50);
   }
 }
 
