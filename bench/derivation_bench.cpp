@@ -17,7 +17,7 @@ void BM_DeriveElements(benchmark::State& state) {
   NodalCrossing first{12345, 123.45, 'W', 3, 15, 10, 5};
   NodalCrossing second{12359, 118.70, 'W', 3, 16, 9, 47};
   for (auto _ : state) {
-    Derivation d = DeriveElements(first, 123.45, 2025, second, 118.70);
+    Derivation d = DeriveElements(first, 123.45, 2025, second, 118.70, 2025);
     benchmark::DoNotOptimize(d.meanMotion);
   }
 }

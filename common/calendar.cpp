@@ -14,6 +14,11 @@ std::int16_t DayOfYear(int year, int month, int day) {
   return static_cast<std::int16_t>(dayOfYear);
 }
 
+long long DayNumber(int year, int month, int day) {
+  long long before = year - 1LL;  // whole years before this one
+  return before * 365 + before / 4 - before / 100 + before / 400 + DayOfYear(year, month, day);
+}
+
 static double Fraction(double x) { return x - std::trunc(x); }
 
 // Whole part toward zero as an integer; values no listed time can reach are held at the

@@ -10,10 +10,6 @@
 inline constexpr std::array<std::int16_t, 13> daysBeforeMonth = {
     0, 0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334};
 
-// Month lengths of a common year; index 1 is January, index 0 is unused.
-inline constexpr std::array<std::int16_t, 13> monthLengths = {
-    0, 31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-
 inline constexpr bool IsValidMonth(int month) { return month >= 1 && month <= 12; }
 
 // The predictor's rule: every year divisible by 4 is a leap year, 2100 included.
@@ -34,6 +30,11 @@ double CalendarToDayTime(int month, int day, double hours, int year);
 // Day of the year, 1 January = 1, by the Gregorian rule. The day is not held to its
 // month's length: 31 February counts on into March.
 std::int16_t DayOfYear(int year, int month, int day);
+
+// The date's place in an unbroken count of days by the Gregorian rule, 1 January of year 1
+// being day 1; the day counts on past its month's end as in DayOfYear. The difference of
+// two is the real number of days between the dates, across years and leap days.
+long long DayNumber(int year, int month, int day);
 
 // The day of a day-of-year time: its whole part toward minus infinity, so that a moment
 // of 31 December of last year, day 0.75, lies on day 0 and one before it on day -1.

@@ -17,6 +17,11 @@ void ClearScreen(Console& console) {
 
 // The next typed character, or EOF; the end of the input is kept in the stream's state.
 static int NextTyped(Console& console) {
+  if (!console.typedAhead.empty()) {
+    auto c = static_cast<unsigned char>(console.typedAhead.front());
+    console.typedAhead.erase(0, 1);
+    return c;
+  }
   std::streambuf* typed = console.in.rdbuf();
   int c = typed ? typed->sbumpc() : std::char_traits<char>::eof();
   if (c == std::char_traits<char>::eof()) {
@@ -28,7 +33,7 @@ static int NextTyped(Console& console) {
 
 bool ReadLine(Console& console, std::string& line) {
   line.clear();
-  if (!console.in.good()) return false;
+  if (console.typedAhead.empty() && !console.in.good()) return false;
   int c = NextTyped(console);
   if (c == EOF) return false;
   size_t length = 0;
@@ -40,7 +45,7 @@ bool ReadLine(Console& console, std::string& line) {
 }
 
 std::optional<std::string> ReadWord(Console& console) {
-  if (!console.in.good()) return std::nullopt;
+  if (console.typedAhead.empty() && !console.in.good()) return std::nullopt;
   int c = NextTyped(console);
   while (c != EOF && IsBlankOrControl(static_cast<char>(c))) c = NextTyped(console);
   if (c == EOF) return std::nullopt;
@@ -113,10 +118,42 @@ extern "C" void RestoreAndStop(int) {
   errno = savedErrno;
 }
 
-// A signal the process was started to ignore stays ignored.
+// A signal the process was started to ignore stays ignored, without a moment caught.
 void Catch(int signalNumber, void (*handler)(int), struct sigaction* before) {
-  SetAction(signalNumber, handler, before);
-  if (before->sa_handler == SIG_IGN) sigaction(signalNumber, before, nullptr);
+  sigaction(signalNumber, nullptr, before);
+  if (before->sa_handler != SIG_IGN) SetAction(signalNumber, handler, nullptr);
+}
+
+// True when the signal would stop the process: its default action, and not blocked.
+bool StopsOn(int signalNumber) {
+  struct sigaction action {};
+  sigset_t blocked;
+  sigemptyset(&blocked);
+  sigaction(signalNumber, nullptr, &action);
+  sigprocmask(SIG_BLOCK, nullptr, &blocked);
+  return action.sa_handler == SIG_DFL && !sigismember(&blocked, signalNumber);
+}
+
+// Only the foreground job may take the keyboard. A job started in the background is
+// stopped here as the terminal stops it, and goes on when fg gives it the terminal; the
+// modes it then reads are the foreground's, not the shell's of its prompt. False when it
+// can never be in the foreground: an orphaned job, or one that ignores both stops.
+bool TakeForeground(int fd) {
+  for (;;) {
+    pid_t owner = tcgetpgrp(fd);
+    if (owner < 0) return false;
+    if (owner == getpgrp()) return true;
+    // In the background this stops the whole job (SIGTTOU) and is made again at fg; in
+    // the foreground it only waits for the warning to be shown. EIO: an orphaned job.
+    if (tcdrain(fd) != 0 && errno != EINTR) return false;
+    if (tcgetpgrp(fd) == getpgrp()) return true;
+    // SIGTTOU ignored or blocked lets tcdrain through; a read would stop on SIGTTIN.
+    if (!StopsOn(SIGTTIN)) return false;
+    kill(0, SIGTTIN);
+    // Still in the background: sent on with bg, or an orphaned job whose stop is dropped.
+    // Ask again, but without spinning.
+    if (tcgetpgrp(fd) != getpgrp()) poll(nullptr, 0, 50);
+  }
 }
 
 // One byte of the keyboard; false at the end of the input or on a failure. A signal that
@@ -130,23 +167,29 @@ bool ReadByte(int fd, unsigned char& byte) {
   }
 }
 
-// A further byte of the same key: the terminal sends a key's bytes together, so a short
-// pause means the key is complete.
-bool SameKeyByte(int fd, unsigned char& byte) {
+// A further byte typed within waitMs milliseconds, 0 for one already typed.
+bool TypedByte(int fd, unsigned char& byte, int waitMs) {
   struct pollfd more = {fd, POLLIN, 0};
   int ready;
-  do ready = poll(&more, 1, 50);
+  do ready = poll(&more, 1, waitMs);
   while (ready < 0 && errno == EINTR);
   return ready > 0 && (more.revents & POLLIN) != 0 && ReadByte(fd, byte);
 }
 
+// A further byte of the same key: the terminal sends a key's bytes together, so a short
+// pause means the key is complete.
+bool SameKeyByte(int fd, unsigned char& byte) { return TypedByte(fd, byte, 50); }
+
 // Takes the bytes of one key and no more: a letter is one byte, a character of several
-// UTF-8 bytes is one key, and so is the escape sequence of an arrow or function key.
-void ReadOneKey(int fd) {
+// UTF-8 bytes is one key, and so is the escape sequence of an arrow or function key. A
+// byte read behind the Esc key that starts no sequence is kept for the next answers.
+void ReadOneKey(Console& console, int fd) {
   unsigned char byte;
   if (!ReadByte(fd, byte)) return;
   if (byte == 0x1b) {
-    if (!SameKeyByte(fd, byte)) return;  // the Esc key alone
+    // Only a '[' or an 'O' already typed behind it starts a sequence: Esc followed at
+    // once by the latitude is the Esc key, and the latitude is kept whole.
+    if (!TypedByte(fd, byte, 0)) return;
     if (byte == '[') {
       // Parameters and intermediates up to one final byte; the Linux console's F1 to F5
       // add one letter after a second '['.
@@ -160,7 +203,8 @@ void ReadOneKey(int fd) {
       SameKeyByte(fd, byte);  // one final byte: F1 to F4, the keypad
       return;
     }
-    // Otherwise Alt was held down with the key that follows the escape.
+    console.typedAhead.push_back(static_cast<char>(byte));
+    return;
   }
   int following = byte >= 0xf0 ? 3 : byte >= 0xe0 ? 2 : byte >= 0xc0 ? 1 : 0;
   while (following-- > 0 && SameKeyByte(fd, byte)) {
@@ -172,7 +216,12 @@ void WaitForKey(Console& console) {
   console.out << std::flush;
   if (!console.inIsTerminal || console.inFd < 0) return;
   int fd = console.inFd;
-  if (tcgetattr(fd, &savedTerminal) != 0) return;
+  // The modes put back are the foreground's: read them only while the job holds the
+  // terminal (a stop and bg in between would give the shell's).
+  do {
+    if (!TakeForeground(fd)) return;
+    if (tcgetattr(fd, &savedTerminal) != 0) return;
+  } while (tcgetpgrp(fd) != getpgrp());
   rawTerminal = savedTerminal;
   rawTerminal.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
   rawTerminal.c_cc[VMIN] = 1;
@@ -185,7 +234,7 @@ void WaitForKey(Console& console) {
 
   rawFd = fd;
   // Keys pressed before the warning was shown do not answer it.
-  if (tcsetattr(fd, TCSAFLUSH, &rawTerminal) == 0) ReadOneKey(fd);
+  if (tcsetattr(fd, TCSAFLUSH, &rawTerminal) == 0) ReadOneKey(console, fd);
   RestoreTerminal();
 
   sigaction(SIGTSTP, &stopBefore, nullptr);

@@ -13,6 +13,7 @@ struct Console {
   bool outIsTerminal = false;
   int inFd = -1;  // the keyboard's descriptor for the single-key wait; -1 when there is none
   std::ostream* err = nullptr;  // where a last message goes when the screen cannot take it
+  std::string typedAhead = {};  // keys the key wait read that belong to the next answers
 };
 
 // How much of a typed line or word is kept; the rest is read and passed over, so that a
@@ -34,7 +35,9 @@ std::optional<std::string> ReadWord(Console& console);
 
 // Waits for one key press, taken without echo. On a terminal the keyboard is put in raw
 // mode for the wait and restored on every way out, signals included; a signal that ends
-// the process still ends it, and Ctrl-Z stops it until fg, when the wait goes on. Only the
-// bytes of the one key are read: what is typed after it is left for the next prompt. When
-// the keyboard is not a terminal there is nothing to wait for and nothing is read.
+// the process still ends it, a signal ignored at start stays ignored, and Ctrl-Z stops it
+// until fg, when the wait goes on. A job in the background is stopped by the terminal
+// until fg and only then reads the modes it puts back. Keys typed before the wait are
+// dropped; only the bytes of the one key are taken: what is typed after it is left for
+// the next prompt. When the keyboard is not a terminal nothing is read.
 void WaitForKey(Console& console);

@@ -5,16 +5,38 @@
 
 #include <cmath>
 
+namespace {
+// The Earth's turn under the orbit in one period: a sidereal day is 1436.07 minutes.
+constexpr double siderealDayMinutes = 1436.07;
+constexpr double lowestPeriod = 84, highestPeriod = 1440;  // minutes
+constexpr double precessionTolerance = 1.5;                 // degrees per orbit
+
+constexpr const char* implausibleLine =
+    " These two crossings give no orbit a satellite can have; nothing was written. "
+    "Check the orbit numbers, the longitudes with their E or W, the dates and the times.";
+
+// One wrong answer among the sixteen (a digit, a letter E or W, a month) gives elements no
+// satellite has; they are refused before either file is touched. Written so that a NaN
+// fails every test.
+void RefuseImplausible(const Derivation& d) {
+  if (!(d.periodMinutes >= lowestPeriod && d.periodMinutes <= highestPeriod))
+    ExplainedRuntimeError(implausibleCode, implausibleLine, "derivation, period");
+  double earthTurn = d.periodMinutes * 360 / siderealDayMinutes;
+  // Beyond a whole turn an orbit is no satellite's either, and VELTA would refuse the file.
+  if (!(std::fabs(d.precessionPerOrbit - earthTurn) <= precessionTolerance) ||
+      !(std::fabs(d.precessionPerOrbit) <= 360))
+    ExplainedRuntimeError(implausibleCode, implausibleLine, "derivation, precession");
+  if (!std::isfinite(d.meanMotion))
+    ExplainedRuntimeError(implausibleCode, implausibleLine, "derivation, mean motion");
+}
+}  // namespace
+
 Derivation DeriveElements(const NodalCrossing& first, double lambda1, int firstYear,
-                          const NodalCrossing& second, double lambda2) {
+                          const NodalCrossing& second, double lambda2, int secondYear) {
   Derivation d;
   d.orbitCount = second.orbit - first.orbit;
-
-  // Only the first month's length is added, whatever the two months are.
-  if (first.month == second.month)
-    d.dayCount = second.day - first.day;
-  else
-    d.dayCount = monthLengths[static_cast<size_t>(first.month)] + second.day - first.day;
+  d.dayCount = DayNumber(secondYear, second.month, second.day) -
+               DayNumber(firstYear, first.month, first.day);
 
   // The minute difference is whole; it becomes a real only in the division.
   int minuteDifference = second.minute - first.minute;
@@ -37,10 +59,7 @@ Derivation DeriveElements(const NodalCrossing& first, double lambda1, int firstY
   if (d.periodMinutes == 0) RuntimeError(divisionByZeroCode, "derivation, period");
   if (d.precessionPerOrbit == 0) RuntimeError(divisionByZeroCode, "derivation, precession");
   d.meanMotion = ((1440 / d.periodMinutes) + (360 / d.precessionPerOrbit)) * 0.5;
-  // Longitudes near the limit of a real overflow the node advance, and a vanishing one the
-  // mean motion; neither could be written as a number in the element file.
-  if (!std::isfinite(d.precessionPerOrbit)) RuntimeError(overflowCode, "derivation, precession");
-  if (!std::isfinite(d.meanMotion)) RuntimeError(overflowCode, "derivation, mean motion");
+  RefuseImplausible(d);
 
   int minuteOfDay = first.hour * 60 + first.minute;
   d.epochDay = DayOfYear(firstYear, first.month, first.day) + minuteOfDay / 1440.0;

@@ -7,7 +7,7 @@
 
 struct Derivation {
   long long orbitCount = 0;      // orbits from the first crossing to the second
-  long long dayCount = 0;        // calendar days between the crossings' dates
+  long long dayCount = 0;        // real days between the crossings' dates
   double elapsedHours = 0;
   double wholeDays = 0;          // full turns of the node, nearest the Earth's turn meanwhile
   double nodeAdvance = 0;        // westward node advance between the crossings, degrees
@@ -17,8 +17,11 @@ struct Derivation {
   double epochDay = 0;           // day-of-year time of the first crossing
 };
 
-// lambda1 and lambda2 are the crossings' West-positive longitudes; firstYear is the
-// first crossing's year. Crossings that would divide by zero (equal orbit numbers, equal
-// times, no node advance) end the run with the fatal report, before anything is written.
+// lambda1 and lambda2 are the crossings' West-positive longitudes; each year is the one
+// typed for its crossing. Crossings that would divide by zero (equal orbit numbers, equal
+// times, no node advance) end the run with the fatal report 200, and crossings that give
+// elements no satellite has (a period outside 84 to 1440 minutes, a precession more than
+// 1.5 degrees from the Earth's turn during one period) with 201 after a line that says
+// what to check; either before anything is written.
 Derivation DeriveElements(const NodalCrossing& first, double lambda1, int firstYear,
-                          const NodalCrossing& second, double lambda2);
+                          const NodalCrossing& second, double lambda2, int secondYear);

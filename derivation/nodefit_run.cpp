@@ -26,7 +26,7 @@ bool ProcessSatellite(Console& console, const std::string& folder) {
   CrossingEntry second = TakeCrossing(console, "second orbit");
 
   Derivation derived = DeriveElements(first.typed, first.westLongitude, first.year,
-                                      second.typed, second.westLongitude);
+                                      second.typed, second.westLongitude, second.year);
   ElementSet elements{first.typed, second.typed, derived.periodMinutes,
                       derived.precessionPerOrbit, derived.meanMotion};
   WatchValues values{first.typed.orbit, watchLongitude, derived.epochDay, derived.meanMotion};

@@ -15,6 +15,10 @@ void RuntimeError(int code, const std::string& place) {
   throw ProgramStop{code, RuntimeErrorText(code, place)};
 }
 
+void ExplainedRuntimeError(int code, const std::string& explanation, const std::string& place) {
+  throw ProgramStop{code, explanation + "\n" + RuntimeErrorText(code, place)};
+}
+
 void FileError(int error, const std::string& place) {
   // An operation that failed without saying why still ends the run as an I/O error.
   RuntimeError(error > 0 ? error : EIO, place);

@@ -10,12 +10,17 @@ inline constexpr int diskFullCode = 101;       // a write cut short by a full di
 inline constexpr int notANumberCode = 106;     // an answer that is not a number
 inline constexpr int divisionByZeroCode = 200; // crossings that give no period or precession
 inline constexpr int rangeCode = 201;          // a whole number outside -32768 to 32767
-inline constexpr int overflowCode = 205;       // a derived value too large to be a number
+inline constexpr int implausibleCode = 201;    // crossings that give elements no satellite has
 
 // The report's text, line end included.
 std::string RuntimeErrorText(int code, const std::string& place);
 
 [[noreturn]] void RuntimeError(int code, const std::string& place);
+
+// The report after one line that tells the operator what went wrong and what to do; the
+// line is given without its line end.
+[[noreturn]] void ExplainedRuntimeError(int code, const std::string& explanation,
+                                        const std::string& place);
 
 // A file operation that failed with an errno value: that value is the code.
 [[noreturn]] void FileError(int error, const std::string& place);

@@ -74,7 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
     return 0;
   }
   bool documented = status == 100 || status == 101 || status == 106 || status == 200 ||
-                    status == 201 || status == 205 || (status > 0 && status < 134);
+                    status == 201 || (status > 0 && status < 134);
   if (status != 0) FUZZ_REQUIRE(documented && IsFatalReport(screen, status), "a fatal end has its report");
 
   // The element file is in place before the update shows its line: a run that never showed

@@ -43,8 +43,9 @@ BaseStation EnterStation(Console& console) {
   station.baseLatitude = latitude;
   console.out << longitudePrompt;
   double longitude = ReadNumber(console, longitudePrompt);
-  // No lower bound: a negative longitude stands for West.
-  while (longitude > 180) {
+  // A negative longitude stands for West, down to -360 (-200 is 160 E); below that it is a
+  // typing slip (-750 for -75), which no station has.
+  while (longitude > 180 || longitude < -360) {
     console.out << longitudeRetry;
     longitude = ReadNumber(console, longitudeRetry);
   }

@@ -185,11 +185,14 @@ TEST(NodefitRun, EndOfInputAtAnyPromptLeavesTheOldFilesAsTheyWere) {
 }
 
 TEST(NodefitRun, FatalAnswersAndDerivationsLeaveTheOldFilesAsTheyWere) {
+  const std::string implausible =
+      " These two crossings give no orbit a satellite can have; nothing was written. "
+      "Check the orbit numbers, the longitudes with their E or W, the dates and the times.\n";
   struct Case {
     size_t line;         // the answer replaced, 0 = designator
     const char* answer;
     int status;
-    const char* report;
+    std::string report;
     size_t line2 = 0;    // a second answer replaced, when not 0
     const char* answer2 = "";
   } cases[] = {
@@ -199,6 +202,10 @@ TEST(NodefitRun, FatalAnswersAndDerivationsLeaveTheOldFilesAsTheyWere) {
       {9, "12345", 200, "Runtime error 200 at derivation, orbit count.\n"},
       // No node advance: equal longitudes less than half a day apart.
       {10, "123.45", 200, "Runtime error 200 at derivation, precession.\n", 14, "15"},
+      // One wrong answer that leaves elements no satellite has.
+      {9, "12344", 201, implausible + "Runtime error 201 at derivation, period.\n"},
+      {11, "E", 201, implausible + "Runtime error 201 at derivation, precession.\n"},
+      {12, "2024", 201, implausible + "Runtime error 201 at derivation, period.\n"},
   };
   for (const Case& c : cases) {
     Scratch s("fatal");
@@ -227,6 +234,10 @@ TEST(NodefitRun, DesignatorThatCannotNameAFileEndsAtTheDesignatorStep) {
       {"..", EISDIR, "...DAT"},
       {"a/b", EINVAL, "A/B.DAT"},
       {std::string("a\0b", 3), EINVAL, "A\\x00B.DAT"},
+      {"\x1b[19~", EINVAL, "\\x1b[19~.DAT"},  // the F8 key
+      {"f\t8", EINVAL, "F\\x098.DAT"},       // a tab inside is kept by the trimming
+      {"f\r8", EINVAL, "F\\x0d8.DAT"},
+      {"f8\x7f", EINVAL, "F8\\x7f.DAT"},
       {std::string(252, 'x'), ENAMETOOLONG, std::string(60, 'X') + "..."},
       {"watch", EBUSY, "WATCH.DAT"},
       {"sub", EISDIR, "SUB.DAT"},  // a folder stands under that name

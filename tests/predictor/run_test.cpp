@@ -105,6 +105,29 @@ TEST(VeltaRun, StationEntryRetriesAndConversions) {
             "Base Latitude:      45.0 N        Base Longitude:    160.0 E  ");
 }
 
+// Longitudes above 180 or below -360 are asked again; West ones down to -360 are taken.
+TEST(VeltaRun, StationLongitudesOutsideTheirRangeAreAskedAgain) {
+  struct Case {
+    const char* typed;  // the longitude answers
+    int retries;
+    const char* header; // the header's longitude
+  } cases[] = {
+      {"-750\n-75\n", 1, "   75.0 W"},     {"-360.5\n400\n-200\n", 2, "  160.0 E"},
+      {"-360\n", 0, "    0.0 E"},        {"-180\n", 0, "  180.0 W"},
+      {"180.01\n180\n", 1, "  180.0 W"},  {"-75\n", 0, "   75.0 W"},
+  };
+  Scratch s("longitude");
+  WriteElements(s, "F8.DAT", Sample());
+  for (const Case& c : cases) {
+    Outcome o = RunIn(s, {"F8"}, std::string("45\n") + c.typed);
+    EXPECT_EQ(o.status, 0) << c.typed;
+    std::string retries;
+    for (int i = 0; i < c.retries; ++i) retries += "Please enter a longitude between 0 and 180:\n";
+    EXPECT_EQ(o.screen, std::string(banner) + latPrompt + lonPrompt + retries) << c.typed;
+    EXPECT_EQ(Slurp(s.station / "VELTA.OUT").substr(51, 9), c.header) << c.typed;
+  }
+}
+
 TEST(VeltaRun, EndOfInputAtAPromptStopsWithoutReports) {
   Scratch s("eof");
   WriteElements(s, "F8.DAT", Sample());

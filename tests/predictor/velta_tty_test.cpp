@@ -9,7 +9,10 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <algorithm>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 namespace fs = std::filesystem;
 using test_files::Slurp;
@@ -20,13 +23,20 @@ constexpr const char* staleClock = "2026-06-01 12:00:00";
 constexpr const char* pressAnyKey = "Press any key to continue...";
 constexpr const char* latitudePrompt = "Enter latitude (0 to 90, North = positive):  ";
 
+struct RunOptions {
+  std::string zone = "UTC";
+  JobStart start = JobStart::foreground;
+  std::string typedBefore = {};          // in the terminal's input before VELTA starts
+  std::vector<int> ignoredSignals = {};  // ignored from the start
+};
+
 // A run of VELTA F8 in a folder of its own, on its own terminal; what is left of it is
 // killed when it goes.
 struct TerminalRun {
   Scratch folder{"velta-tty"};
   PtyChild child;
   bool started = false;
-  TerminalRun(const std::string& clock, const std::string& zone = "UTC") {
+  TerminalRun(const std::string& clock, const RunOptions& options = {}) {
     fs::copy_file(fs::path(EXAMPLES_DIR) / "F8.DAT", folder.station / "F8.DAT");
     ChildPlan plan;
     plan.program = VELTA_PATH;
@@ -34,8 +44,9 @@ struct TerminalRun {
     plan.folder = folder.station.string();
     plan.deadlineSeconds = 15;
     plan.fakeTime = clock;
-    plan.timeZone = zone;
-    started = StartPty(plan, child);
+    plan.timeZone = options.zone;
+    plan.ignoredSignals = options.ignoredSignals;
+    started = StartPty(plan, child, options.start, options.typedBefore);
   }
   ~TerminalRun() { EndPty(child); }
 };
@@ -51,6 +62,25 @@ testing::AssertionResult AtKeyWait(TerminalRun& run) {
 }
 
 const fs::path northWest = fs::path(FIXTURES_DIR) / "north-west";
+
+// True when the screen shows text after position from within ms milliseconds.
+bool ShownWithin(PtyChild& child, const std::string& text, size_t from, int ms) {
+  long long deadline = child.deadline;
+  child.deadline = std::min(deadline, SteadyMs() + ms);
+  bool shown = AwaitScreen(child, text, from);
+  child.deadline = deadline;
+  return shown;
+}
+
+// The station typed, the run to its end: the listing of the worked example for 45 N 75 W,
+// and the terminal as it was before VELTA started.
+void AnswerTheStationAndFinish(TerminalRun& run, const std::string& name) {
+  TypeKeys(run.child, "45\r-75\r");
+  PtyOutcome end = FinishPty(run.child);
+  EXPECT_EQ(end.status, 0) << name << "\n" << end.screen;
+  EXPECT_TRUE(SameModes(TerminalModes(run.child), run.child.initial)) << name;
+  EXPECT_EQ(Slurp(run.folder.station / "VELTA.OUT"), Slurp(northWest / "VELTA.OUT")) << name;
+}
 }  // namespace
 
 TEST(VeltaTerminal, OneKeyContinuesUnechoedAndTheLatitudeIsEchoed) {
@@ -75,7 +105,8 @@ TEST(VeltaTerminal, OneKeyContinuesUnechoedAndTheLatitudeIsEchoed) {
 }
 
 // Keys typed at once with the one that ends the wait answer the station prompts: the wait
-// takes the bytes of its own key only, and restoring the terminal keeps the rest.
+// takes the bytes of its own key only, and restoring the terminal keeps the rest. Esc is
+// one key: the digits typed at once behind it are the latitude, not part of a sequence.
 TEST(VeltaTerminal, TypeAheadAfterTheKeyIsKeptForTheStation) {
   struct Case {
     const char* name;
@@ -83,7 +114,7 @@ TEST(VeltaTerminal, TypeAheadAfterTheKeyIsKeptForTheStation) {
   } cases[] = {
       {"letter", "x"},         {"Enter", "\r"},          {"arrow up", "\x1b[A"},
       {"F1", "\x1bOP"},        {"F5", "\x1b[15~"},       {"Linux console F1", "\x1b[[A"},
-      {"Alt-x", "\x1bx"},      {"e acute", "\xc3\xa9"},  {"euro sign", "\xe2\x82\xac"},
+      {"Esc", "\x1b"},         {"e acute", "\xc3\xa9"},  {"euro sign", "\xe2\x82\xac"},
   };
   if (!Faketime()) GTEST_SKIP() << "libfaketime is not installed";
   for (const Case& c : cases) {
@@ -153,6 +184,62 @@ TEST(VeltaTerminal, CtrlZStopsWithTheTerminalRestoredAndFgGoesOnWaiting) {
   EXPECT_EQ(Slurp(run.folder.station / "VELTA.OUT"), Slurp(northWest / "VELTA.OUT"));
 }
 
+// Started with & from an interactive shell: the warning is shown, then the terminal stops
+// the job before it touches the terminal, which the shell holds in its prompt's modes. At
+// fg the wait takes the foreground's modes and puts those back after the key. With SIGTTOU
+// ignored the job stops as a read would stop it.
+TEST(VeltaTerminal, StartedInTheBackgroundItWaitsForFgAndKeepsTheForegroundModes) {
+  if (!Faketime()) GTEST_SKIP() << "libfaketime is not installed";
+  for (std::vector<int> ignored : {std::vector<int>{}, std::vector<int>{SIGTTOU}}) {
+    std::string name = ignored.empty() ? "background" : "background, SIGTTOU ignored";
+    TerminalRun run(staleClock, {.start = JobStart::background, .ignoredSignals = ignored});
+    ASSERT_TRUE(run.started);
+    ASSERT_TRUE(AwaitScreen(run.child, pressAnyKey)) << run.child.screen;
+    ASSERT_TRUE(AwaitStopped(run.child, true)) << name;
+    struct termios prompt = TerminalModes(run.child);
+    EXPECT_EQ(prompt.c_lflag & (ICANON | ECHO), 0u) << name;  // still the shell's
+
+    size_t stopAt = run.child.screen.size();
+    BringToForeground(run.child);
+    ASSERT_TRUE(AwaitStopped(run.child, false)) << name;
+    ASSERT_TRUE(AwaitRawMode(run.child, true)) << name;
+    EXPECT_FALSE(ShownWithin(run.child, latitudePrompt, stopAt, 200)) << name << ": no key yet";
+    TypeKeys(run.child, "x");
+    ASSERT_TRUE(AwaitScreen(run.child, latitudePrompt, stopAt)) << run.child.screen;
+    EXPECT_TRUE(SameModes(TerminalModes(run.child), run.child.initial)) << name;
+    AnswerTheStationAndFinish(run, name);
+  }
+}
+
+// A line typed before the warning is shown does not answer it: the wait goes on until a
+// key is pressed after it, and the line is not taken for the latitude either.
+TEST(VeltaTerminal, KeysTypedBeforeTheWarningAreDropped) {
+  if (!Faketime()) GTEST_SKIP() << "libfaketime is not installed";
+  TerminalRun run(staleClock, {.typedBefore = "x10\r20\r"});
+  ASSERT_TRUE(AtKeyWait(run));
+  size_t waitAt = run.child.screen.size();
+  EXPECT_FALSE(ShownWithin(run.child, latitudePrompt, waitAt, 300)) << run.child.screen;
+  TypeKeys(run.child, "y");
+  ASSERT_TRUE(AwaitScreen(run.child, latitudePrompt, waitAt)) << run.child.screen;
+  AnswerTheStationAndFinish(run, "typed before");
+}
+
+// Started with Ctrl-C ignored, as from a script with trap '' INT: Ctrl-C neither ends the
+// key wait nor the run, there or at the prompts after it.
+TEST(VeltaTerminal, CtrlCIgnoredAtStartStaysIgnored) {
+  if (!Faketime()) GTEST_SKIP() << "libfaketime is not installed";
+  TerminalRun run(staleClock, {.ignoredSignals = {SIGINT}});
+  ASSERT_TRUE(AtKeyWait(run));
+  size_t waitAt = run.child.screen.size();
+  TypeKeys(run.child, "\x03");
+  EXPECT_FALSE(ShownWithin(run.child, latitudePrompt, waitAt, 300)) << run.child.screen;
+  ASSERT_TRUE(AwaitRawMode(run.child, true)) << "the wait has ended";
+  TypeKeys(run.child, "x");
+  ASSERT_TRUE(AwaitScreen(run.child, latitudePrompt, waitAt)) << run.child.screen;
+  TypeKeys(run.child, "\x03");
+  AnswerTheStationAndFinish(run, "Ctrl-C ignored");
+}
+
 // Today is the local day. At noon of 16 March on Kiritimati (UTC+14) it is still 15 March
 // in UTC, a rounded day earlier, yet the listing is the one of 16 March noon; the same
 // instant read in UTC lists other days.
@@ -168,7 +255,7 @@ TEST(VeltaTerminal, TodayIsTheLocalDayFarFromUtc) {
   };
   if (!fs::exists("/usr/share/zoneinfo/Pacific/Kiritimati")) GTEST_SKIP() << "tzdata is not installed";
   for (const Case& c : cases) {
-    TerminalRun run(c.clock, c.zone);
+    TerminalRun run(c.clock, {.zone = c.zone});
     ASSERT_TRUE(run.started);
     ASSERT_TRUE(AwaitScreen(run.child, latitudePrompt)) << run.child.screen;
     TypeKeys(run.child, "45\r-75\r");

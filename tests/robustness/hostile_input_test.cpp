@@ -271,7 +271,8 @@ TEST(HostileInput, VeltaEndsEachHostileInputAsStated) {
                 Damaged(3, "the nodal longitude in degrees (0 to 360), found \"1e308\"")),
       VeltaStop("a station longitude of 1e308", f8, "45\n1e308\n", 1,
                 "Please enter a longitude between 0 and 180:\n\nEnd of input: the station position was not entered.\n"),
-      {"a station longitude of -1e308", {"F8"}, VeltaFolder(f8), "45\n-1e308\n", 0, "", Reported(header, noRows)},
+      VeltaStop("a station longitude of -1e308", f8, "45\n-1e308\n", 1,
+                "Please enter a longitude between 0 and 180:\n\nEnd of input: the station position was not entered.\n"),
       VeltaStop("a station latitude of 1e308", f8, "1e308\n", 1,
                 "Please enter a latitude between -90 and 90:\n\nEnd of input: the station position was not entered.\n"),
       {"a latitude of 99999999999999999999, then 45", {"F8"}, VeltaFolder(f8), "99999999999999999999\n45\n-75\n",
@@ -326,7 +327,7 @@ TEST(HostileInput, NodefitEndsEachHostileInputAsStated) {
   const std::string nulHeader("SAT\0LIST\0", 9);
   std::string tailOfWatch = watch.substr(watch.find("\r\n"));
   std::vector<Case> cases = {
-      NodefitFatal("binary garbage for the answers", Garbage(4096, 5), 106,
+      NodefitFatal("binary garbage for the answers", "f8\n" + Garbage(4096, 5), 106,
                    "Runtime error 106 at first orbit, orbit #.\n"),
       NodefitFatal("a NUL byte in the designator", std::string("F\0" "8\n", 4) + crossings, 22,
                    "Runtime error 022 at F\\x008.DAT.\n"),
@@ -343,7 +344,9 @@ TEST(HostileInput, NodefitEndsEachHostileInputAsStated) {
       {"longitudes of 1e308 and -1e308, asked again", {}, NodefitFolder(),
        Replace(worked, "123.45", "1e308\n-1e308\n123.45"), 0, "", Written(workedElements, workedWatch)},
       NodefitFatal("a node advance of 1e-320 degrees", "f8\n1\n0\nW\n2025\n3\n15\n10\n5\n15\n1e-320\nW\n2025\n3\n15\n12\n5\n\n",
-                   205, "Runtime error 205 at derivation, mean motion.\n"),
+                   201, " These two crossings give no orbit a satellite can have; nothing was written. "
+                   "Check the orbit numbers, the longitudes with their E or W, the dates and the times.\n"
+                   "Runtime error 201 at derivation, period.\n"),
       {"a longitude of 99999999999999999999, asked again", {}, NodefitFolder(),
        Replace(worked, "123.45", "99999999999999999999\n123.45"), 0, "", Written(workedElements, workedWatch)},
       {"a watch list with CR-only line ends", {}, NodefitFolder(Replace(watch, "\r\n", "\r")), worked, 0,
@@ -361,7 +364,9 @@ TEST(HostileInput, NodefitEndsEachHostileInputAsStated) {
       NodefitFatal("an element file name taken by a directory", worked, 21, "Runtime error 021 at F8.DAT.\n",
                    {{"WATCH.DAT", watch}, {"F8.DAT", directory}}),
       {"answers with CR LF line ends", {}, NodefitFolder(), crLf, 0, "", Written(workedElements, workedWatch)},
-      NodefitFatal("answers with CR-only line ends", crOnly, 100, "Runtime error 100 at first orbit, orbit #.\n"),
+      // One line whose CRs make the designator one no file can be named by.
+      NodefitFatal("answers with CR-only line ends", crOnly, 22,
+                   "Runtime error 022 at F8\\x0d12345\\x0d123.45\\x0dW\\x0d2025\\x0d3\\x0d15\\x0d10\\x0d5\\x0d....\n"),
       NodefitFatal("no answers at all", "", 100, "Runtime error 100 at designator.\n"),
   };
   Reference ref = MakeReference();

@@ -107,6 +107,7 @@ std::string FaketimeLibrary() {
   sigemptyset(&none);
   ::sigprocmask(SIG_SETMASK, &none, nullptr);
   for (int s = 1; s < NSIG; ++s) std::signal(s, SIG_DFL);
+  for (int s : plan.ignoredSignals) std::signal(s, SIG_IGN);
   if (::chdir(plan.folder.c_str()) != 0) ::_exit(126);
   rlimit noCore{0, 0};  // a signal that dumps core leaves no core file in the folder
   ::setrlimit(RLIMIT_CORE, &noCore);

@@ -25,6 +25,7 @@ struct ChildPlan {
   mode_t umask = 022;
   long long fileSizeLimit = -1;   // RLIMIT_FSIZE in bytes; writes beyond it fail with EFBIG
   bool unprivileged = false;      // run as nobody when the tests run as root
+  std::vector<int> ignoredSignals; // ignored from the start, as a shell's trap '' leaves them
   int deadlineSeconds = 60;       // for the whole run
 };
 

@@ -78,11 +78,12 @@ void StopProcesses(PtyChild& child) {
   child.leader = -1;
 }
 
-// The job: its own process group in the foreground of the terminal, as a shell starts it.
-[[noreturn]] void ExecJob(const ChildPlan& plan, int slave) {
+// The job: its own process group, in the foreground of the terminal or not, as a shell
+// starts it.
+[[noreturn]] void ExecJob(const ChildPlan& plan, int slave, JobStart start) {
   ::setpgid(0, 0);
   std::signal(SIGTTOU, SIG_IGN);
-  if (::tcsetpgrp(slave, ::getpid()) != 0) ::_exit(126);
+  if (start == JobStart::foreground && ::tcsetpgrp(slave, ::getpid()) != 0) ::_exit(126);
   for (int fd = 0; fd < 3; ++fd)
     if (::dup2(slave, fd) < 0) ::_exit(126);
   if (slave > 2) ::close(slave);
@@ -92,27 +93,53 @@ void StopProcesses(PtyChild& child) {
 
 // The session leader: owns the terminal, starts the job, reports its pid and how it ended.
 // Being the job's parent in the same session keeps the job's group from being orphaned,
-// where the kernel would drop the stop of Ctrl-Z.
-[[noreturn]] void LeadSession(const ChildPlan& plan, int slave, int report) {
+// where the kernel would drop the stop of Ctrl-Z. For a job in the background it is the
+// shell too: it holds the terminal in its prompt's modes and gives it to the job when the
+// control pipe asks.
+[[noreturn]] void LeadSession(const ChildPlan& plan, int slave, int report, int control,
+                              JobStart start) {
   if (::setsid() < 0 || ::ioctl(slave, TIOCSCTTY, 0) != 0) ::_exit(126);
+  struct termios before {};
+  ::tcgetattr(slave, &before);
+  if (start == JobStart::background) {
+    struct termios prompt = before;
+    prompt.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
+    ::tcsetattr(slave, TCSANOW, &prompt);
+  }
   pid_t job = ::fork();
   if (job == 0) {
     ::close(report);
-    ExecJob(plan, slave);
+    ::close(control);
+    ExecJob(plan, slave, start);
   }
   if (job < 0) ::_exit(126);
   ::setpgid(job, job);
-  ::close(slave);
   WriteAll(report, &job, sizeof job);
   int status = 0;
-  while (::waitpid(job, &status, 0) < 0 && errno == EINTR) {
+  for (;;) {
+    pid_t ended = ::waitpid(job, &status, control >= 0 ? WNOHANG : 0);
+    if (ended == job) break;
+    if (ended < 0 && errno != EINTR) ::_exit(126);
+    if (control < 0) continue;
+    pollfd asked{control, POLLIN, 0};
+    if (::poll(&asked, 1, 10) <= 0) continue;
+    char what = 0;
+    if (::read(control, &what, 1) != 1) {
+      ::close(control);  // no more asks: only the job's end is waited for
+      control = -1;
+    } else if (what == 'f') {
+      ::tcsetattr(slave, TCSADRAIN, &before);
+      ::tcsetpgrp(slave, job);
+      ::kill(-job, SIGCONT);
+    }
   }
   WriteAll(report, &status, sizeof status);
   ::_exit(0);
 }
 }  // namespace
 
-bool StartPty(const ChildPlan& plan, PtyChild& child) {
+bool StartPty(const ChildPlan& plan, PtyChild& child, JobStart start,
+              const std::string& typedBefore) {
   child = PtyChild{};
   child.deadline = SteadyMs() + plan.deadlineSeconds * 1000LL;
   child.fakeClock = !plan.fakeTime.empty();
@@ -121,20 +148,27 @@ bool StartPty(const ChildPlan& plan, PtyChild& child) {
   child.initial = TerminalModes(child);
   ::fcntl(child.master, F_SETFD, FD_CLOEXEC);
   ::fcntl(child.slave, F_SETFD, FD_CLOEXEC);
-  int report[2];
+  TypeKeys(child, typedBefore);
+  int report[2], control[2];
   if (::pipe2(report, O_CLOEXEC) != 0) return false;
+  if (::pipe2(control, O_CLOEXEC) != 0) return false;
   child.leader = ::fork();
   if (child.leader == 0) {
     ::close(report[0]);
+    ::close(control[1]);
     ::close(child.master);
     int slave = ::dup(child.slave);  // without close-on-exec, for the job
-    LeadSession(plan, slave, report[1]);
+    LeadSession(plan, slave, report[1], control[0], start);
   }
   ::close(report[1]);
+  ::close(control[0]);
   child.report = report[0];
+  child.control = control[1];
   if (child.leader < 0) return false;
   return ReadReport(child, &child.job, sizeof child.job);
 }
+
+void BringToForeground(PtyChild& child) { WriteAll(child.control, "f", 1); }
 
 void TypeKeys(PtyChild& child, const std::string& keys) {
   WriteAll(child.master, keys.data(), keys.size());
@@ -190,7 +224,7 @@ PtyOutcome FinishPty(PtyChild& child) {
 
 void EndPty(PtyChild& child) {
   StopProcesses(child);
-  for (int* fd : {&child.master, &child.slave, &child.report})
+  for (int* fd : {&child.master, &child.slave, &child.report, &child.control})
     if (*fd >= 0) ::close(*fd), *fd = -1;
 }
 

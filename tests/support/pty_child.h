@@ -1,6 +1,7 @@
 // Running a real program on a pseudo-terminal, as an operator meets it: the program is the
 // foreground job of the terminal, so Ctrl-C and Ctrl-Z typed on it reach the program, and
-// a stop is a real stop. Every wait has a deadline.
+// a stop is a real stop; or it is started in the background, with &, and brought to the
+// foreground later as the shell's fg does. Every wait has a deadline.
 #pragma once
 
 #include "tests/support/child.h"
@@ -18,6 +19,7 @@ struct PtyChild {
   int master = -1;    // the keyboard and the screen, seen from the operator's side
   int slave = -1;     // kept open to read the terminal's modes at any time
   int report = -1;    // the leader sends the job's pid, then its wait status
+  int control = -1;   // asks the leader to bring the job to the foreground
   struct termios initial {};  // the terminal's modes before the program started
   bool ended = false; // the leader has told how the job ended
   std::string screen; // all that was shown so far
@@ -32,8 +34,21 @@ struct PtyOutcome {
   std::string screen;
 };
 
-// False when the terminal or the processes could not be made.
-bool StartPty(const ChildPlan& plan, PtyChild& child);
+enum class JobStart {
+  foreground,
+  // As with & from an interactive shell: the shell keeps the terminal, in the modes of its
+  // line editor (no echo, no line editing) while it waits at its prompt.
+  background,
+};
+
+// False when the terminal or the processes could not be made. `typedBefore` is in the
+// terminal's input before the program starts.
+bool StartPty(const ChildPlan& plan, PtyChild& child, JobStart start = JobStart::foreground,
+              const std::string& typedBefore = "");
+
+// The shell's fg for a job started in the background: the terminal's modes back as they
+// were before the program started, the terminal given to the job, and SIGCONT to it.
+void BringToForeground(PtyChild& child);
 
 // Sends keys as typed: "\r" is Enter, "\x03" Ctrl-C, "\x1a" Ctrl-Z, "\x04" Ctrl-D.
 void TypeKeys(PtyChild& child, const std::string& keys);
