@@ -1,7 +1,9 @@
-// The two arguments both programs answer alike, before anything else: --help and --version.
+// What both programs' mains do alike, and the two arguments both answer alike before
+// anything else: --help and --version.
 #pragma once
 
-#include <iosfwd>
+#include "common/console.h"
+
 #include <optional>
 #include <string>
 #include <vector>
@@ -9,8 +11,21 @@
 // The release number of both programs, set once by the build.
 extern const char* const programVersion;
 
+// The arguments after the program's name.
+std::vector<std::string> ProgramArguments(int argc, char** argv);
+
+// The standard streams as the console, with which of them are terminals; standard error
+// takes what the screen cannot.
+Console StandardConsole();
+
+// The process set up the same way for both programs: the standard streams unbuffered from
+// C's, and the signals the file layer needs (temporaries removed on an ending signal,
+// SIGXFSZ ignored so that a write past a size limit is reported).
+void SetUpProcess();
+
 // When the first argument is exactly "--help" or "--version", writes the usage text, or the
-// program's name and release number, and returns the exit status 0. Any other command line,
-// another spelling of these two included, gives nullopt: the program goes on as it would.
+// program's name and release number, and returns the exit status: 0, or 1 with a line on
+// standard error when the screen cannot take it. Any other command line, another spelling
+// of these two included, gives nullopt: the program goes on as it would.
 std::optional<int> AnswerHelpOrVersion(const std::vector<std::string>& args, const char* program,
-                                       const char* usage, std::ostream& out);
+                                       const char* usage, Console& console);

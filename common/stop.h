@@ -1,6 +1,8 @@
 // How a run stops early: the text to show and the exit status, carried up to the program's
-// run function, which writes the text and returns the status.
+// run function, which hands it to ReportStop. One rule for both programs.
 #pragma once
+
+#include "common/console.h"
 
 #include <string>
 #include <string_view>
@@ -12,3 +14,7 @@ struct ProgramStop {
 
 // "Cannot <verb> NAME: reason.\n", the name's control and non-ASCII bytes escaped.
 std::string CannotText(std::string_view verb, std::string_view name, std::string_view reason);
+
+// Writes the stop once, to the screen; when the screen cannot take it (closed, full, or
+// failed already) to standard error as well, so that it is never lost. Returns its status.
+int ReportStop(Console& console, const ProgramStop& stop);

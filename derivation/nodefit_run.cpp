@@ -1,5 +1,6 @@
 #include "derivation/nodefit_run.h"
 
+#include "common/command_line.h"
 #include "common/stop.h"
 #include "derivation/derive.h"
 #include "derivation/dialogue.h"
@@ -10,6 +11,12 @@
 #include <ostream>
 
 namespace {
+const char usage[] =
+    "Usage: NODEFIT             new elements from two node crossings, beside WATCH.DAT\n"
+    "       NODEFIT --help      this text\n"
+    "       NODEFIT --version   the program's name and release number\n"
+    "The dialogue, the files and the exit statuses: man NODEFIT\n";
+
 // One satellite, from the watch list test to the repeat question. True to go on. No file
 // is written before both crossings are taken and the elements derived.
 bool ProcessSatellite(Console& console, const std::string& folder) {
@@ -35,16 +42,17 @@ bool ProcessSatellite(Console& console, const std::string& folder) {
 }
 }  // namespace
 
-int RunNodefit(Console& console, const std::string& folder) {
+int RunNodefit(const std::vector<std::string>& args, Console& console, const std::string& folder) {
+  // Only a first argument of exactly --help or --version means anything; the dialogue takes
+  // no arguments and every other one is passed over.
+  if (std::optional<int> status = AnswerHelpOrVersion(args, "NODEFIT", usage, console))
+    return *status;
   try {
     while (ProcessSatellite(console, folder)) {
     }
     return 0;
   } catch (const ProgramStop& stop) {
     // The temporaries in hand have removed themselves; the old files stay as they were.
-    console.out << stop.message << std::flush;
-    // A screen that cannot be written must not swallow the report.
-    if (!console.out && console.err) *console.err << stop.message << std::flush;
-    return stop.status;
+    return ReportStop(console, stop);
   }
 }

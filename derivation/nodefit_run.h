@@ -4,7 +4,10 @@
 #include "common/console.h"
 
 #include <string>
+#include <vector>
 
-// Runs the whole program against a console, with every file named inside `folder`.
-// Returns the exit status: 0 for a normal end, the fatal report's code otherwise.
-int RunNodefit(Console& console, const std::string& folder);
+// Runs the whole program against a console, with every file named inside `folder`. args
+// are the command-line arguments after the program name: none, or exactly --help or
+// --version. Returns the exit status: 0 for a normal end (or the help or version text),
+// the fatal report's code otherwise.
+int RunNodefit(const std::vector<std::string>& args, Console& console, const std::string& folder);

@@ -1,18 +1,13 @@
 // VELTA: predicts the passes of a polar-orbiting satellite near the ground station.
 #include "common/clock.h"
-#include "common/console.h"
-#include "common/temporaries.h"
+#include "common/command_line.h"
 #include "predictor/velta_run.h"
 
-#include <iostream>
-#include <unistd.h>
-
+// Gathers what the process is given and hands it to the run: the clock first, read before
+// anything else, then the arguments and the console.
 int main(int argc, char** argv) {
   ClockReading clock = ReadClock();
-  std::ios::sync_with_stdio(false);
-  std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
-  Console console{std::cin, std::cout, isatty(0) == 1, isatty(1) == 1, 0};
-  // A run ended by a signal while it writes its report leaves no temporary behind.
-  SetUpFileSignals();
-  return RunVelta(args, clock, console, ".");
+  SetUpProcess();
+  Console console = StandardConsole();
+  return RunVelta(ProgramArguments(argc, argv), clock, console, ".");
 }

@@ -22,21 +22,18 @@ int RunVelta(const std::vector<std::string>& args, const ClockReading& clock, Co
              const std::string& folder) {
   VeltaRun run;
   run.time = ClockDayOfYear(clock);  // the clock is placed before the argument is looked at
-  if (std::optional<int> status = AnswerHelpOrVersion(args, "VELTA", usage, console.out))
+  if (std::optional<int> status = AnswerHelpOrVersion(args, "VELTA", usage, console))
     return *status;
-  if (args.empty() || args[0].empty()) {
-    console.out << "Use VELTA F* to run program! * = 8 or 10\n" << std::flush;
-    return 2;
-  }
   try {
+    if (args.empty() || args[0].empty())
+      throw ProgramStop{2, "Use VELTA F* to run program! * = 8 or 10\n"};
     run.elements = LoadElements(args[0], folder, run.time, console);
     run.station = EnterStation(console);
     run.geometry = DeriveStationGeometry(run.station, run.elements.periodMinutes);
     std::vector<PassEntry> passes = SearchPasses(run);
     WritePassReport(run, passes, folder, console);
   } catch (const ProgramStop& stop) {
-    console.out << stop.message << std::flush;
-    return stop.status;
+    return ReportStop(console, stop);
   }
   console.out << std::flush;
   return 0;

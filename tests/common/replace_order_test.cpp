@@ -329,7 +329,7 @@ std::vector<std::string> NodefitCalls(const Scratch& s, const std::string& typed
   calls.clear();
   openFiles.clear();
   recording = true;
-  int status = RunNodefit(console, s.station.string());
+  int status = RunNodefit({}, console, s.station.string());
   recording = false;
   EXPECT_EQ(status, 0) << out.str();
   return FileCalls(s.station);

@@ -36,7 +36,7 @@ Outcome RunIn(const Scratch& s, const std::string& typed) {
   std::istringstream in(typed);
   std::ostringstream out;
   Console console{in, out};
-  int status = RunNodefit(console, s.station.string());
+  int status = RunNodefit({}, console, s.station.string());
   return {status, out.str()};
 }
 
@@ -152,7 +152,7 @@ TEST(NodefitRun, WatchListThatDisappearsEndsTheNextDialogue) {
   std::istream in(&keyboard);
   std::ostringstream out;
   Console console{in, out};
-  EXPECT_EQ(RunNodefit(console, s.station.string()), 0);
+  EXPECT_EQ(RunNodefit({}, console, s.station.string()), 0);
   EXPECT_EQ(out.str(), wholeDialogueScreen + " File WATCH.DAT not found.\n");
   EXPECT_EQ(Snapshot(s.station).size(), 1u);  // F8.DAT alone
 }
