@@ -68,9 +68,12 @@ struct termios rawTerminal;
 volatile std::sig_atomic_t waitFd = -1;  // the keyboard while the wait lasts
 volatile std::sig_atomic_t rawFd = -1;   // the keyboard while it is in raw mode
 
-constexpr int endingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
-constexpr size_t endingCount = sizeof endingSignals / sizeof endingSignals[0];
-struct sigaction endingBefore[endingCount];
+// The signals a person at the terminal sends to end a run (Ctrl-C, Ctrl-\, a hang-up, a
+// kill): caught for the wait only, to put the terminal back before the process ends. The
+// file layer catches every ending signal for its temporaries, outside the wait too.
+constexpr int keyWaitEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+constexpr size_t keyWaitEndingCount = sizeof keyWaitEndingSignals / sizeof keyWaitEndingSignals[0];
+struct sigaction endingBefore[keyWaitEndingCount];
 struct sigaction stopBefore;
 struct sigaction stopDuringWait;
 
@@ -228,7 +231,7 @@ void WaitForKey(Console& console) {
   rawTerminal.c_cc[VTIME] = 0;
 
   waitFd = fd;
-  for (size_t i = 0; i < endingCount; ++i) Catch(endingSignals[i], RestoreAndEnd, &endingBefore[i]);
+  for (size_t i = 0; i < keyWaitEndingCount; ++i) Catch(keyWaitEndingSignals[i], RestoreAndEnd, &endingBefore[i]);
   Catch(SIGTSTP, RestoreAndStop, &stopBefore);
   sigaction(SIGTSTP, nullptr, &stopDuringWait);
 
@@ -238,6 +241,6 @@ void WaitForKey(Console& console) {
   RestoreTerminal();
 
   sigaction(SIGTSTP, &stopBefore, nullptr);
-  for (size_t i = 0; i < endingCount; ++i) sigaction(endingSignals[i], &endingBefore[i], nullptr);
+  for (size_t i = 0; i < keyWaitEndingCount; ++i) sigaction(keyWaitEndingSignals[i], &endingBefore[i], nullptr);
   waitFd = -1;
 }

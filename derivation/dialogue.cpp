@@ -58,7 +58,7 @@ constexpr Entry dayEntry = {"Enter day:      ", "day", 1, 31};
 constexpr Entry hourEntry = {"Enter hour:     ", "hour", 0, 23};
 constexpr Entry minuteEntry = {"Enter minutes:  ", "minutes", 0, 59};
 
-std::string Place(const std::string& which, const Entry& entry) {
+std::string EntryPlace(const std::string& which, const Entry& entry) {
   return which + ", " + entry.place;
 }
 
@@ -71,7 +71,7 @@ std::string TakeWord(Console& console, const std::string& place) {
 
 // A whole number, asked again until it lies in the entry's range.
 int TakeWhole(Console& console, const std::string& which, const Entry& entry) {
-  std::string place = Place(which, entry);
+  std::string place = EntryPlace(which, entry);
   for (;;) {
     Show(console, entry.prompt);
     WholeNumber whole = ParseWhole(TakeWord(console, place), int16Low, int16High);
@@ -83,7 +83,7 @@ int TakeWhole(Console& console, const std::string& which, const Entry& entry) {
 
 // A real, asked again until it lies in the entry's range (both ends taken).
 double TakeReal(Console& console, const std::string& which, const Entry& entry) {
-  std::string place = Place(which, entry);
+  std::string place = EntryPlace(which, entry);
   for (;;) {
     Show(console, entry.prompt);
     std::optional<double> real = ParseReal(TakeWord(console, place));
@@ -95,7 +95,7 @@ double TakeReal(Console& console, const std::string& which, const Entry& entry) 
 
 // The first character of the answer, made a capital; asked again until it is E or W.
 char TakeLetter(Console& console, const std::string& which, const Entry& entry) {
-  std::string place = Place(which, entry);
+  std::string place = EntryPlace(which, entry);
   for (;;) {
     Show(console, entry.prompt);
     std::string line;
