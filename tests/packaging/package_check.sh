@@ -92,14 +92,16 @@ exercise_programs() {  # exercise_programs BIN DOC
   done
 
   # --help and --version answer at once, read no answer and touch no file, even beside a
-  # watch list and an element file.
+  # watch list and an element file. The answers come from a file, not a pipe: a program
+  # that ends without reading a pipe can end its writer by SIGPIPE first.
+  printf '45\n-75\n' >"$scratch/station.typed"
   local program argument
   for program in VELTA NODEFIT; do
     for argument in --help --version; do
       work=$(mktemp -d "$scratch/answer.XXXXXX")
       cp "$doc/examples/WATCH.DAT" "$doc/examples/F8.DAT" "$work/"
       status=0
-      (cd "$work" && printf '45\n-75\n' | "$bin/$program" "$argument" >../answer.screen 2>&1) ||
+      (cd "$work" && "$bin/$program" "$argument" <"$scratch/station.typed" >../answer.screen 2>&1) ||
         status=$?
       [ "$status" -eq 0 ] || fail "$program $argument ended with status $status"
       [ "$(ls -A "$work")" = "$(printf 'F8.DAT\nWATCH.DAT')" ] ||
@@ -139,9 +141,9 @@ exercise_programs() {  # exercise_programs BIN DOC
     head -c 20000 /dev/zero | tr '\0' 'x' >"$work/VELTA.OUT"
     cp "$work/VELTA.OUT" "$work/F8VELTA.TMP"
     status=0
-    (cd "$work" && printf '45\n-75\n' |
+    (cd "$work" &&
       TZ=UTC LD_PRELOAD=$faketime_lib FAKETIME='2026-03-16 12:00:00' FAKETIME_DONT_FAKE_MONOTONIC=1 \
-        "$bin/VELTA" F8 >screen 2>&1) || status=$?
+        "$bin/VELTA" F8 <"$scratch/station.typed" >screen 2>&1) || status=$?
     [ "$status" -eq 0 ] || fail "VELTA F8 ended with status $status"
     same_bytes "$work/VELTA.OUT" "$source/tests/fixtures/north-west/VELTA.OUT" \
       "VELTA.OUT"
