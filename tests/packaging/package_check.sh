@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Checks VELTA and NODEFIT as users receive them.
 #
-#   package_check.sh install|deb|manual --build DIR --source DIR --version X.Y.Z --package NAME
+#   package_check.sh install|deb|manual|trust|listing --build DIR --source DIR --version X.Y.Z --package NAME
 #
 # install  cmake --install into a scratch prefix: the exact set of files, then the installed
 #          programs run in scratch folders.
@@ -9,6 +9,8 @@
 #          programs run from the unpacked package.
 # manual   both manual pages format without a single warning and document every exit status.
 # trust    the README and both manual pages carry docs/accuracy-summary.md word for word.
+# listing  the README's 16 March listing is the start of the report files of that run, byte
+#          for byte but for the CRs (tests/fixtures/north-west, which install and deb run).
 #
 # Exit status 0 when the check passes, 1 when it fails, 77 when a tool it needs is missing.
 set -euo pipefail
@@ -298,8 +300,20 @@ check_trust() {
   done
 }
 
+check_listing() {
+  start_scratch
+  local fixture=$source/tests/fixtures/north-west
+  sed -n '/^\$ cat VELTA.OUT F8VELTA.TMP$/,/^```$/{/^\$ cat/d;/^```$/d;p}' "$source/README.md" \
+    >"$scratch/readme"
+  [ -s "$scratch/readme" ] || { fail "README.md shows no output of cat VELTA.OUT F8VELTA.TMP"; return; }
+  cat "$fixture/VELTA.OUT" "$fixture/F8VELTA.TMP" | tr -d '\r' |
+    head -n "$(wc -l <"$scratch/readme")" >"$scratch/report"
+  same_bytes "$scratch/readme" "$scratch/report" "the README's 16 March listing"
+}
+
 case $what in
   install) check_install ;;
+  listing) check_listing ;;
   trust) check_trust ;;
   deb) check_deb ;;
   manual) check_manual ;;
