@@ -11,6 +11,12 @@ set(PACKAGE_DOC_DIR "${CMAKE_INSTALL_DATAROOTDIR}/doc/${PACKAGE_NAME}")
 
 set(program_targets VELTA NODEFIT)
 
+# Installing and packaging take what the build made and never build it themselves: cpack
+# runs the preinstall target first, which otherwise builds every target, and packaging.deb
+# runs cpack while other tests run the programs it would relink. Build, then install or
+# package (cmake --install never builds either way).
+set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
+
 # Install: the programs, their manual pages (compressed, as Debian keeps them), the README
 # and the sample files to try them on.
 install(TARGETS ${program_targets} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})

@@ -1,9 +1,15 @@
 #!/usr/bin/env bash
-# Builds both programs and every test, and runs them all (the default preset): the test
-# command of the README and of continuous integration. The Debian packages the tests need
-# are installed first when run as root; otherwise their apt-get line is printed and nothing
-# is run.
+# Builds both programs and every test, and runs them all: the test command of the README and
+# of continuous integration.
+#
+#   bash tests/run.sh [PRESET]      (default: default, in build/default/)
+#
+# PRESET is a workflow preset of CMakePresets.json that configures, builds and tests:
+# default, or ci (the same with every warning an error, in build/ci/), which .ci/run uses.
+# The Debian packages the tests need are installed first when run as root; otherwise their
+# apt-get line is printed and nothing is run.
 set -euo pipefail
+preset=${1:-default}
 cd "$(dirname "$0")/.."
 . tools/debian-packages.sh
 
@@ -21,4 +27,4 @@ install_or_stop "${need[@]}"
 
 export CMAKE_BUILD_PARALLEL_LEVEL=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
 export CTEST_PARALLEL_LEVEL=${CTEST_PARALLEL_LEVEL:-$(nproc)}
-exec cmake --workflow --preset default
+exec cmake --workflow --preset "$preset"

@@ -3,8 +3,9 @@
 #
 #   install_or_stop PACKAGE...
 #
-# which installs them when run as root and otherwise prints the one apt-get line that would,
-# and stops with status 1. Nothing is done when no package is named.
+# which installs them when run as root and otherwise prints the one apt-get line that would
+# (with sudo where sudo is installed) and stops with status 1. Nothing is done when no
+# package is named.
 
 install_or_stop() {
   [ $# -gt 0 ] || return 0
@@ -13,8 +14,11 @@ install_or_stop() {
     apt-get update -qq
     DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "$@" >/dev/null
   else
-    echo "Some Debian packages are missing. Install them, then run this again:" >&2
-    echo "  sudo apt-get update && sudo apt-get install -y $*" >&2
+    # A fresh machine may have no sudo: then the line is for a root shell.
+    local sudo= who=' as root'
+    if command -v sudo >/dev/null 2>&1; then sudo='sudo ' who=; fi
+    echo "Some Debian packages are missing. Install them${who}, then run this again:" >&2
+    echo "  ${sudo}apt-get update && ${sudo}apt-get install -y $*" >&2
     exit 1
   fi
 }

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Checks VELTA and NODEFIT as users receive them.
 #
-#   package_check.sh install|deb|manual --build DIR --source DIR --version X.Y.Z --package NAME
+#   package_check.sh install|deb|manual|trust|listing --build DIR --source DIR --version X.Y.Z --package NAME
 #
 # install  cmake --install into a scratch prefix: the exact set of files, then the installed
 #          programs run in scratch folders.
@@ -9,6 +9,8 @@
 #          programs run from the unpacked package.
 # manual   both manual pages format without a single warning and document every exit status.
 # trust    the README and both manual pages carry docs/accuracy-summary.md word for word.
+# listing  the README's 16 March listing is the start of the report files of that run, byte
+#          for byte but for the CRs (tests/fixtures/north-west, which install and deb run).
 #
 # Exit status 0 when the check passes, 1 when it fails, 77 when a tool it needs is missing.
 set -euo pipefail
@@ -92,14 +94,16 @@ exercise_programs() {  # exercise_programs BIN DOC
   done
 
   # --help and --version answer at once, read no answer and touch no file, even beside a
-  # watch list and an element file.
+  # watch list and an element file. The answers come from a file, not a pipe: a program
+  # that ends without reading a pipe can end its writer by SIGPIPE first.
+  printf '45\n-75\n' >"$scratch/station.typed"
   local program argument
   for program in VELTA NODEFIT; do
     for argument in --help --version; do
       work=$(mktemp -d "$scratch/answer.XXXXXX")
       cp "$doc/examples/WATCH.DAT" "$doc/examples/F8.DAT" "$work/"
       status=0
-      (cd "$work" && printf '45\n-75\n' | "$bin/$program" "$argument" >../answer.screen 2>&1) ||
+      (cd "$work" && "$bin/$program" "$argument" <"$scratch/station.typed" >../answer.screen 2>&1) ||
         status=$?
       [ "$status" -eq 0 ] || fail "$program $argument ended with status $status"
       [ "$(ls -A "$work")" = "$(printf 'F8.DAT\nWATCH.DAT')" ] ||
@@ -139,9 +143,9 @@ exercise_programs() {  # exercise_programs BIN DOC
     head -c 20000 /dev/zero | tr '\0' 'x' >"$work/VELTA.OUT"
     cp "$work/VELTA.OUT" "$work/F8VELTA.TMP"
     status=0
-    (cd "$work" && printf '45\n-75\n' |
+    (cd "$work" &&
       TZ=UTC LD_PRELOAD=$faketime_lib FAKETIME='2026-03-16 12:00:00' FAKETIME_DONT_FAKE_MONOTONIC=1 \
-        "$bin/VELTA" F8 >screen 2>&1) || status=$?
+        "$bin/VELTA" F8 <"$scratch/station.typed" >screen 2>&1) || status=$?
     [ "$status" -eq 0 ] || fail "VELTA F8 ended with status $status"
     same_bytes "$work/VELTA.OUT" "$source/tests/fixtures/north-west/VELTA.OUT" \
       "VELTA.OUT"
@@ -296,8 +300,20 @@ check_trust() {
   done
 }
 
+check_listing() {
+  start_scratch
+  local fixture=$source/tests/fixtures/north-west
+  sed -n '/^\$ cat VELTA.OUT F8VELTA.TMP$/,/^```$/{/^\$ cat/d;/^```$/d;p}' "$source/README.md" \
+    >"$scratch/readme"
+  [ -s "$scratch/readme" ] || { fail "README.md shows no output of cat VELTA.OUT F8VELTA.TMP"; return; }
+  cat "$fixture/VELTA.OUT" "$fixture/F8VELTA.TMP" | tr -d '\r' |
+    head -n "$(wc -l <"$scratch/readme")" >"$scratch/report"
+  same_bytes "$scratch/readme" "$scratch/report" "the README's 16 March listing"
+}
+
 case $what in
   install) check_install ;;
+  listing) check_listing ;;
   trust) check_trust ;;
   deb) check_deb ;;
   manual) check_manual ;;
