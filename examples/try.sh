@@ -58,13 +58,7 @@ if [ "$what" = sample ]; then
 fi
 
 # The first crossing yesterday, the second today, by the local clock, as VELTA reads it.
-# NODEFIT counts the days between two dates of different months with the first month's
-# length of a common year; on 1 March of a leap year the two crossings are therefore put on
-# 28 and 29 February, which keeps the elements the sample's.
 today=$(date +%F)
-if [ "$(date -d "$today 12:00 1 day ago" +%m-%d)" = 02-29 ]; then
-  today=$(date -d "$today 12:00 1 day ago" +%F)
-fi
 yesterday=$(date -d "$today 12:00 1 day ago" +%F)
 read -r year1 month1 day1 <<<"$(date -d "$yesterday 12:00" '+%Y %-m %-d')"
 read -r year2 month2 day2 <<<"$(date -d "$today 12:00" '+%Y %-m %-d')"
