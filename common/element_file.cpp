@@ -65,36 +65,36 @@ struct Reader {
       line.text.erase(0, byteOrderMark.size());
     return any;
   }
-  bool Fail(std::string expected, std::string found) {
-    damage = {lineNumber, std::move(expected), std::move(found), 0};
+  bool Fail(std::string_view expected, std::string found) {
+    damage = {lineNumber, std::string(expected), std::move(found), 0};
     return false;
   }
-  bool FailText(std::string expected, std::string_view text) {
+  bool FailText(std::string_view expected, std::string_view text) {
     std::string quoted = "\"";
     quoted += PrintableText(text);
     quoted += '"';
-    return Fail(std::move(expected), std::move(quoted));
+    return Fail(expected, std::move(quoted));
   }
   // Moves to the next line, which must exist whole and be of a sane length.
-  bool Require(const std::string& expected) {
+  bool Require(std::string_view expected) {
     if (!Next()) return Fail(expected, "the end of the file");
     return Complete(expected);
   }
   // The line in hand must be whole: of a sane length, with its line end.
-  bool Complete(const std::string& expected) {
+  bool Complete(std::string_view expected) {
     if (line.cut)
       return Fail(expected, "a line of more than " + std::to_string(elementLineLimit) + " characters");
     if (line.end != LineEnd::newline) return Fail(expected, "the end of the file inside the line");
     return true;
   }
   // The first word of the current line; the number is never looked for on a later line.
-  bool Word(const std::string& expected, WordSplit& split) {
+  bool Word(std::string_view expected, WordSplit& split) {
     split = FirstWord(line.text);
     if (!split.found) return Fail(expected, "an empty line");
     return true;
   }
-  bool Label(const std::string& expected, std::string_view rest, std::string_view label);
-  bool Real(const std::string& expected, double low, double high, double& value,
+  bool Label(std::string_view expected, std::string_view rest, std::string_view label);
+  bool Real(std::string_view expected, double low, double high, double& value,
             std::string_view label) {
     WordSplit split;
     if (!Require(expected) || !Word(expected, split)) return false;
@@ -103,7 +103,7 @@ struct Reader {
     value = *real;
     return label.empty() || Label(expected, split.rest, label);
   }
-  bool Whole(const std::string& expected, int low, int high, int& value, std::string_view label) {
+  bool Whole(std::string_view expected, int low, int high, int& value, std::string_view label) {
     WordSplit split;
     if (!Require(expected) || !Word(expected, split)) return false;
     WholeNumber whole = ParseWhole(split.word, low, high);
@@ -122,10 +122,10 @@ std::string_view TrimBlanksAndTabs(std::string_view text) {
 
 // The text behind a number is the line's own label or nothing: a line lost, or two lines
 // swapped by a hand edit, puts another line's value under this line's name.
-bool Reader::Label(const std::string& expected, std::string_view rest, std::string_view label) {
+bool Reader::Label(std::string_view expected, std::string_view rest, std::string_view label) {
   std::string_view text = TrimBlanksAndTabs(rest);
   if (text.empty() || text == label) return true;
-  return FailText(expected + ", labelled " + std::string(label), line.text);
+  return FailText(std::string(expected) + ", labelled " + std::string(label), line.text);
 }
 
 // Line 2's orbit field: the first 8 characters, blanks on either side passed over, hold a
@@ -170,7 +170,7 @@ ElementDamage ReadFields(Reader& r, std::string& designator, ElementSet& element
     return r.damage;
   }
 
-  const std::string orbitExpected = "an orbit number from -32768 to 32767 in the first 8 characters";
+  constexpr std::string_view orbitExpected = "an orbit number from -32768 to 32767 in the first 8 characters";
   if (!r.Require(orbitExpected)) return r.damage;
   WholeNumber orbit = ParseWhole(OrbitField(r.line.text), int16Low, int16High);
   if (orbit.status != WholeStatus::ok) {
@@ -181,7 +181,7 @@ ElementDamage ReadFields(Reader& r, std::string& designator, ElementSet& element
   std::string_view orbitLabel = r.line.text.size() > 8 ? std::string_view(r.line.text).substr(8) : "";
   if (!r.Label("the first orbit number", orbitLabel, "First  Orbit")) return r.damage;
 
-  const std::string longitudeExpected = "the nodal longitude in degrees (0 to 360)";
+  constexpr std::string_view longitudeExpected = "the nodal longitude in degrees (0 to 360)";
   WordSplit split;
   if (!r.Require(longitudeExpected) || !r.Word(longitudeExpected, split)) return r.damage;
   std::optional<double> longitude = ParseReal(split.word);

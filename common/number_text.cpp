@@ -1,5 +1,6 @@
 #include "common/number_text.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -22,54 +23,45 @@ std::string FixedText(double value, int decimals) {
   if (std::isinf(value)) return value < 0 ? "-inf" : "inf";
   if (decimals < 0) decimals = 0;
 
-  // Shortest round-trip digits d1.d2d3...e±X of the magnitude.
-  char buf[64];
-  auto res = std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::scientific);
-  std::string_view sci(buf, static_cast<size_t>(res.ptr - buf));
-  size_t ePos = sci.find('e');
-  std::string digits;
-  for (char c : sci.substr(0, ePos))
-    if (c != '.') digits.push_back(c);
-  int exponent = std::atoi(std::string(sci.substr(ePos + 1)).c_str());
+  // Shortest round-trip digits d1.d2d3...e+-X of the magnitude.
+  char sci[64];
+  auto res = std::to_chars(sci, sci + sizeof sci, std::fabs(value), std::chars_format::scientific);
+  char digits[32];
+  int count = 0, exponent = 0;
+  const char* at = sci;
+  for (; at < res.ptr && *at != 'e'; ++at)
+    if (*at != '.' && count < static_cast<int>(sizeof digits)) digits[count++] = *at;
+  std::from_chars(at + 1 + (at[1] == '+'), res.ptr, exponent);
 
-  // Lay the digits out as an integer part and enough fraction digits to see the first dropped one.
-  int pointPos = exponent + 1;  // digits before the decimal point
-  std::string intPart, fracPart;
-  if (pointPos <= 0) {
-    intPart = "0";
-    fracPart.assign(static_cast<size_t>(-pointPos), '0');
-    fracPart += digits;
-  } else if (static_cast<size_t>(pointPos) >= digits.size()) {
-    intPart = digits + std::string(static_cast<size_t>(pointPos) - digits.size(), '0');
-  } else {
-    intPart = digits.substr(0, static_cast<size_t>(pointPos));
-    fracPart = digits.substr(static_cast<size_t>(pointPos));
-  }
-  bool roundUp = fracPart.size() > static_cast<size_t>(decimals) &&
-                 fracPart[static_cast<size_t>(decimals)] >= '5';
-  fracPart.resize(static_cast<size_t>(decimals), '0');
+  // The digits laid out around the decimal point: digit k of the expansion stands at
+  // integer place k when k < pointPos, else at fraction place k - pointPos; places past the
+  // digits are zeros.
+  const int pointPos = exponent + 1;
+  auto digitAt = [&](int k) { return k >= 0 && k < count ? digits[k] : '0'; };
+  const int intLen = pointPos <= 0 ? 1 : pointPos;
+  const int fracLen = pointPos <= 0 ? count - pointPos : std::max(0, count - pointPos);
+  const bool roundUp = fracLen > decimals && digitAt(pointPos + decimals) >= '5';
 
-  std::string kept = intPart + fracPart;
+  // kept[1..] holds the integer digits and the decimals; kept[0] takes a carry out.
+  std::string kept(static_cast<size_t>(1 + intLen + decimals), '0');
+  if (pointPos > 0)
+    for (int j = 0; j < intLen; ++j) kept[static_cast<size_t>(1 + j)] = digitAt(j);
+  for (int i = 0; i < decimals; ++i) kept[static_cast<size_t>(1 + intLen + i)] = digitAt(pointPos + i);
+  size_t first = 1;
   if (roundUp) {
     size_t i = kept.size();
-    while (i > 0) {
-      --i;
-      if (kept[i] == '9') {
-        kept[i] = '0';
-      } else {
-        ++kept[i];
-        break;
-      }
-      if (i == 0) kept.insert(kept.begin(), '1');
-    }
+    while (--i > 0 && kept[i] == '9') kept[i] = '0';
+    if (i == 0) first = 0;  // every digit was 9: the carry makes a new leading 1
+    kept[i] = i == 0 ? '1' : static_cast<char>(kept[i] + 1);
   }
-  size_t intLen = kept.size() - static_cast<size_t>(decimals);
   std::string out;
+  out.reserve(kept.size() + 2);
   if (value < 0) out.push_back('-');
-  out.append(kept, 0, intLen);
+  const size_t intEnd = static_cast<size_t>(1 + intLen);
+  out.append(kept, first, intEnd - first);
   if (decimals > 0) {
     out.push_back('.');
-    out.append(kept, intLen, std::string::npos);
+    out.append(kept, intEnd, std::string::npos);
   }
   return out;
 }

@@ -48,10 +48,13 @@ extern "C" void RemoveNotedAndRaise(int signalNumber) {
   std::raise(signalNumber);  // delivered once the handler returns: the default action
 }
 
-bool AtDefault(int signalNumber) {
+// Puts `action` in place of a signal's default action; one that is ignored or handled
+// already gets its own back. One call for the usual case, a signal at its default; the
+// caller holds the signals back meanwhile, so that an ignored one is never caught.
+void TakeIfDefault(int signalNumber, const struct sigaction& action) {
   struct sigaction old {};
-  if (::sigaction(signalNumber, nullptr, &old) != 0) return false;
-  return !(old.sa_flags & SA_SIGINFO) && old.sa_handler == SIG_DFL;
+  if (::sigaction(signalNumber, &action, &old) != 0) return;
+  if ((old.sa_flags & SA_SIGINFO) || old.sa_handler != SIG_DFL) ::sigaction(signalNumber, &old, nullptr);
 }
 }  // namespace
 
@@ -97,16 +100,27 @@ void ForgetTemporary(const std::string& path) {
     if (slot[0] != '\0' && path == slot) slot[0] = '\0';
 }
 
-void SetUpFileSignals() {
-  if (AtDefault(SIGXFSZ)) std::signal(SIGXFSZ, SIG_IGN);
+
+
+HeldSignals::HeldSignals() {
   sigset_t set = EndingSignalSet();
-  for (int signalNumber = 1; signalNumber < NSIG; ++signalNumber) {
-    if (sigismember(&set, signalNumber) != 1 || !AtDefault(signalNumber)) continue;
-    struct sigaction action {};
-    action.sa_handler = RemoveNotedAndRaise;
-    sigemptyset(&action.sa_mask);
-    ::sigaction(signalNumber, &action, nullptr);
-  }
+  ::sigprocmask(SIG_BLOCK, &set, &old);
+}
+
+HeldSignals::~HeldSignals() { ::sigprocmask(SIG_SETMASK, &old, nullptr); }
+
+void SetUpFileSignals() {
+  HeldSignals held;
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  TakeIfDefault(SIGXFSZ, ignore);
+  struct sigaction remove {};
+  remove.sa_handler = RemoveNotedAndRaise;
+  sigemptyset(&remove.sa_mask);
+  for (int signalNumber : processEndingSignals) TakeIfDefault(signalNumber, remove);
+  for (int signalNumber = SIGRTMIN; signalNumber <= SIGRTMAX; ++signalNumber)
+    TakeIfDefault(signalNumber, remove);
 }
 
 void RemoveStaleTemporaries(const std::string& folder, std::string_view kind) {
@@ -121,9 +135,4 @@ void RemoveStaleTemporaries(const std::string& folder, std::string_view kind) {
   SysClosedir(dir);
 }
 
-HeldSignals::HeldSignals() {
-  sigset_t set = EndingSignalSet();
-  ::sigprocmask(SIG_BLOCK, &set, &old);
-}
 
-HeldSignals::~HeldSignals() { ::sigprocmask(SIG_SETMASK, &old, nullptr); }

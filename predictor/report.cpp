@@ -50,10 +50,17 @@ std::string PassRowText(const PassEntry& entry, const std::string& designator, i
                         int clockYear) {
   int dayOfYear = 0;
   DayTime nodal = ShownDayTime(entry.nodalTime, month, clockYear, &dayOfYear);
-  std::string row = PadLeft(designator, 4) + IntegerField(entry.orbit, 6) +
-                    (entry.ascending ? " A" : " D") + LongitudeWithLetter(entry.nodeLongitude) +
-                    IntegerField(month, 5) + IntegerField(dayOfYear, 7);
-  row += "   " + FormatDayTime(nodal.day, nodal.hour, nodal.minute) + "   ";
+  std::string row;
+  row.reserve(96);  // one allocation for the row: it is built field by field
+  row += PadLeft(designator, 4);
+  row += IntegerField(entry.orbit, 6);
+  row += entry.ascending ? " A" : " D";
+  row += LongitudeWithLetter(entry.nodeLongitude);
+  row += IntegerField(month, 5);
+  row += IntegerField(dayOfYear, 7);
+  row += "   ";
+  row += FormatDayTime(nodal.day, nodal.hour, nodal.minute);
+  row += "   ";
   DayTime overhead = ShownDayTime(entry.overheadTime, month, clockYear);
   row += FormatDayTime(overhead.day, overhead.hour, overhead.minute);
   row += FixedField(entry.distance, 11, 1);
@@ -65,6 +72,7 @@ std::string PassRowText(const PassEntry& entry, const std::string& designator, i
 std::string RowsFileText(const std::vector<PassEntry>& passes, const std::string& designator,
                          int clockYear) {
   std::string text;
+  text.reserve(80 * passes.size() + 2);
   int month = 1;
   for (const PassEntry& entry : passes) text += PassRowText(entry, designator, month, clockYear);
   text += "\r\n";
