@@ -73,6 +73,13 @@ std::string WhyChildCannotRun(const ChildPlan& plan);
 // The libfaketime library to preload; empty when it is not installed.
 std::string FaketimeLibrary();
 
+// In a test body: skips the test when libfaketime is not installed, since without it the
+// child's clock cannot be held still.
+#define SKIP_WITHOUT_FAKETIME()                                                  \
+  do {                                                                           \
+    if (FaketimeLibrary().empty()) GTEST_SKIP() << "libfaketime is not installed"; \
+  } while (false)
+
 // Steady-clock milliseconds, for deadlines.
 long long SteadyMs();
 
