@@ -4,6 +4,7 @@
 // on every wait, after which the child counts as hung and is killed.
 #pragma once
 
+#include <filesystem>
 #include <string>
 #include <sys/resource.h>
 #include <sys/types.h>
@@ -65,6 +66,10 @@ void CloseKeyboard(Child& child);
 ChildOutcome FinishChild(Child& child);
 
 ChildOutcome RunChild(const ChildPlan& plan);
+
+// The real NODEFIT in folder with typed piped in, every other setting as ChildPlan gives it;
+// a test changes what it needs before the start.
+ChildPlan NodefitPlan(const std::filesystem::path& folder, const std::string& typed);
 
 // Empty when the plan can run as planned; otherwise why not (the unprivileged user cannot
 // reach the folder, or the user switch is impossible), for a test to skip with.
