@@ -236,9 +236,12 @@ TEST(VeltaRun, AReportFileThatCannotBeWrittenIsReported) {
     }
     EXPECT_EQ(FileCount(s), 3u);
   }
+}
 
+// A designator of 250 characters gives a rows file name of 259, beyond the system's limit.
+TEST(VeltaRun, ADesignatorTooLongToNameTheRowsFileStopsAndKeepsTheOldHeader) {
   Scratch s("toolong");
-  WriteElements(s, "F8.DAT", Sample(), std::string(250, 'X').c_str());  // rows file name too long
+  WriteElements(s, "F8.DAT", Sample(), std::string(250, 'X').c_str());
   test_files::Put(s.station / "VELTA.OUT", "old");
   InProcessOutcome o = RunVeltaInProcess(s, {"F8"}, "45\n-75\n");
   EXPECT_EQ(o.status, 1);
@@ -360,9 +363,8 @@ TEST(VeltaRun, NoPassListedLeavesOneEmptyLine) {
   EXPECT_EQ(Slurp(s.station / "VELTA.OUT"), Slurp(listed.station / "VELTA.OUT"));
 }
 
-// Longitudes 0 and 180 are taken at once; a designator of 246 characters still names a
-// rows file (255 characters with VELTA.TMP).
-TEST(VeltaRun, TheAcceptedSideOfTheStationAndNameBounds) {
+// Longitudes 0 and 180 are taken at once, East or West, at either latitude.
+TEST(VeltaRun, TheLongitudeBounds0And180AreTakenAtOnce) {
   Scratch s("bounds");
   WriteElements(s, "F8.DAT", Sample());
   struct Case {
@@ -379,6 +381,11 @@ TEST(VeltaRun, TheAcceptedSideOfTheStationAndNameBounds) {
     EXPECT_EQ(o.screen, std::string(banner) + latPrompt + lonPrompt) << c.typed;
     EXPECT_EQ(Slurp(s.station / "VELTA.OUT").substr(0, 62), c.line1);
   }
+}
+
+// 246 characters and VELTA.TMP make 255, the longest file name the system takes.
+TEST(VeltaRun, ADesignatorOf246CharactersStillNamesARowsFile) {
+  Scratch s("longest");
   const std::string longest(246, 'X');
   WriteElements(s, "F8.DAT", Sample(), longest.c_str());
   EXPECT_EQ(RunVeltaInProcess(s, {"F8"}, "45\n-75\n").status, 0);
