@@ -175,11 +175,7 @@ TEST(VeltaTerminal, CtrlZStopsWithTheTerminalRestoredAndFgGoesOnWaiting) {
 
   TypeKeys(run.child, "x");
   ASSERT_TRUE(AwaitScreen(run.child, latitudePrompt, stopAt)) << run.child.screen;
-  TypeKeys(run.child, "45\r-75\r");
-  PtyOutcome end = FinishPty(run.child);
-  EXPECT_EQ(end.status, 0) << end.screen;
-  EXPECT_TRUE(SameModes(TerminalModes(run.child), run.child.initial));
-  EXPECT_EQ(Slurp(run.folder.station / "VELTA.OUT"), Slurp(northWest / "VELTA.OUT"));
+  AnswerTheStationAndFinish(run, "after Ctrl-Z and fg");
 }
 
 // Started with & from an interactive shell: the warning is shown, then the terminal stops
