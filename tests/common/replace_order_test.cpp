@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/files.h"
+#include "tests/support/in_process.h"
 #include "tests/support/scratch.h"
 #include "tests/support/worked_example.h"
 
@@ -20,7 +21,6 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <map>
-#include <sstream>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -323,15 +323,12 @@ std::vector<std::string> FileCalls(const fs::path& dir) {
 }
 
 std::vector<std::string> NodefitCalls(const Scratch& s, const std::string& typed) {
-  std::istringstream in(typed);
-  std::ostringstream out;
-  Console console{in, out};
   calls.clear();
   openFiles.clear();
   recording = true;
-  int status = RunNodefit({}, console, s.station.string());
+  InProcessOutcome o = RunNodefitInProcess(s, typed);
   recording = false;
-  EXPECT_EQ(status, 0) << out.str();
+  EXPECT_EQ(o.status, 0) << o.screen;
   return FileCalls(s.station);
 }
 }  // namespace
@@ -358,15 +355,12 @@ TEST(ReplaceOrder, NodefitSyncsBothFilesRenamesInOrderThenSyncsTheFolder) {
 TEST(ReplaceOrder, VeltaRenamesTheRowsFileBeforeTheHeaderAndSyncsNothing) {
   Scratch s("order-velta");
   test_files::Put(s.station / "F8.DAT", test_files::WorkedElementFile());
-  std::istringstream in("45\n-75\n");
-  std::ostringstream out;
-  Console console{in, out, false, false, -1};
   calls.clear();
   openFiles.clear();
   recording = true;
-  int status = RunVelta({"F8"}, {2025, 3, 16, 12, 0, 0}, console, s.station.string());
+  InProcessOutcome o = RunVeltaInProcess(s, {"F8"}, "45\n-75\n", {2025, 3, 16, 12, 0, 0});
   recording = false;
-  ASSERT_EQ(status, 0) << out.str();
+  ASSERT_EQ(o.status, 0) << o.screen;
   EXPECT_EQ(FileCalls(s.station),
             (std::vector<std::string>{"rename <temporary> F8VELTA.TMP",
                                       "rename <temporary> VELTA.OUT"}));

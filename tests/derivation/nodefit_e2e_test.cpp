@@ -8,6 +8,7 @@
 #include "tests/support/child.h"
 #include "tests/support/element_text.h"
 #include "tests/support/files.h"
+#include "tests/support/in_process.h"
 #include "tests/support/scratch.h"
 #include "tests/support/worked_example.h"
 
@@ -28,22 +29,11 @@ using test_files::Snapshot;
 namespace {
 using test_files::Fixture;
 
-ChildPlan NodefitPlan(const Scratch& s, const std::string& typed) {
-  ChildPlan plan;
-  plan.program = NODEFIT_PATH;
-  plan.folder = s.station.string();
-  plan.typed = typed;
-  return plan;
-}
-
-ChildOutcome Nodefit(const Scratch& s, const std::string& typed) { return RunChild(NodefitPlan(s, typed)); }
+ChildOutcome Nodefit(const Scratch& s, const std::string& typed) { return RunChild(NodefitPlan(s.station, typed)); }
 
 // VELTA in process with a fixed clock, for a station at 45 N, 75 W.
 int Velta(const Scratch& s, const std::string& designator, const ClockReading& clock) {
-  std::istringstream in("45\n-75\n");
-  std::ostringstream out;
-  Console console{in, out};
-  return RunVelta({designator}, clock, console, s.station.string());
+  return RunVeltaInProcess(s, {designator}, "45\n-75\n", clock).status;
 }
 }  // namespace
 
@@ -178,7 +168,7 @@ TEST(NodefitExecutable, AnUnwritableFolderOrFileEndsWithCode13AndChangesNothing)
     fs::permissions(s.station / "F8.DAT", c.elements);
     fs::permissions(s.station, c.folder);
     auto before = Snapshot(s.station);
-    ChildPlan plan = NodefitPlan(s, Fixture("worked.typed"));
+    ChildPlan plan = NodefitPlan(s.station, Fixture("worked.typed"));
     plan.unprivileged = true;  // as root, the permissions would not hold
     if (std::string why = WhyChildCannotRun(plan); !why.empty()) GTEST_SKIP() << why;
     ChildOutcome o = RunChild(plan);
@@ -202,7 +192,7 @@ TEST(NodefitExecutable, WhatFollowsAnEndOfFileMarkInTheWatchListIsKept) {
   const std::string before = Fixture("WATCH.before");
   const std::string tail = std::string("\x1a") + "F11 \r\n   20001\r\n   10.00\r\n 12.0000\r\n14.10000\r\n";
   Put(s.station / "WATCH.DAT", before + tail);
-  ChildOutcome o = RunChild(NodefitPlan(s, Fixture("worked.typed")));
+  ChildOutcome o = RunChild(NodefitPlan(s.station, Fixture("worked.typed")));
   EXPECT_EQ(o.status, 0) << o.screen;
   EXPECT_EQ(Slurp(s.station / "WATCH.DAT"), Fixture("WATCH.after") + tail);
 }

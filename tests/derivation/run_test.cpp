@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/files.h"
+#include "tests/support/in_process.h"
 #include "tests/support/scratch.h"
 #include "tests/support/worked_example.h"
 
@@ -27,19 +28,6 @@ using test_files::Snapshot;
 namespace {
 using test_files::Fixture;
 
-struct Outcome {
-  int status;
-  std::string screen;
-};
-
-Outcome RunIn(const Scratch& s, const std::string& typed) {
-  std::istringstream in(typed);
-  std::ostringstream out;
-  Console console{in, out};
-  int status = RunNodefit({}, console, s.station.string());
-  return {status, out.str()};
-}
-
 const std::string crossingPrompts =
     "Enter orbit #:  Enter long:     E or W:         Enter Year [YYYY]:    Enter month:    "
     "Enter day:      Enter hour:     Enter minutes:  ";
@@ -49,13 +37,8 @@ const std::string wholeDialogueScreen = designatorPrompt + "FIRST ORBIT:\n\n" + 
                                         "\n\nSECOND ORBIT:\n\n" + crossingPrompts +
                                         " Updating Watch.dat file \n" + repeatPrompt;
 
-const std::string oldElements = "OLD F8 ELEMENTS\r\n";
-
-// A folder holding the worked example's watch list and an earlier F8.DAT.
-void Prepare(const Scratch& s) {
-  Put(s.station / "WATCH.DAT", Fixture("WATCH.before"));
-  Put(s.station / "F8.DAT", oldElements);
-}
+using test_files::oldF8Elements;
+using test_files::PrepareNodefitFolder;
 
 std::vector<std::string> TypedLines() {
   std::vector<std::string> lines;
@@ -72,8 +55,8 @@ std::string Join(const std::vector<std::string>& lines, size_t count) {
 
 TEST(NodefitRun, WorkedExampleWritesBothFilesByteForByte) {
   Scratch s("worked");
-  Prepare(s);
-  Outcome o = RunIn(s, Fixture("worked.typed"));
+  PrepareNodefitFolder(s.station);
+  InProcessOutcome o = RunNodefitInProcess(s, Fixture("worked.typed"));
   EXPECT_EQ(o.status, 0);
   EXPECT_EQ(o.screen, wholeDialogueScreen);
   auto files = Snapshot(s.station);
@@ -84,23 +67,23 @@ TEST(NodefitRun, WorkedExampleWritesBothFilesByteForByte) {
 
 TEST(NodefitRun, ReplacementKeepsTheOldFilesPermissions) {
   Scratch s("mode");
-  Prepare(s);
+  PrepareNodefitFolder(s.station);
   fs::permissions(s.station / "WATCH.DAT", fs::perms(0640));
   fs::permissions(s.station / "F8.DAT", fs::perms(0600));
-  ASSERT_EQ(RunIn(s, Fixture("worked.typed")).status, 0);
+  ASSERT_EQ(RunNodefitInProcess(s, Fixture("worked.typed")).status, 0);
   EXPECT_EQ(fs::status(s.station / "WATCH.DAT").permissions(), fs::perms(0640));
   EXPECT_EQ(fs::status(s.station / "F8.DAT").permissions(), fs::perms(0600));
 }
 
 TEST(NodefitRun, MissingWatchListEndsBeforeAnythingIsAsked) {
   Scratch s("missing");
-  Outcome o = RunIn(s, Fixture("worked.typed"));
+  InProcessOutcome o = RunNodefitInProcess(s, Fixture("worked.typed"));
   EXPECT_EQ(o.status, 0);
   EXPECT_EQ(o.screen, " File WATCH.DAT not found.\n");
   EXPECT_TRUE(Snapshot(s.station).empty());
 
   fs::create_directory(s.station / "WATCH.DAT");  // a directory is no watch list
-  o = RunIn(s, Fixture("worked.typed"));
+  o = RunNodefitInProcess(s, Fixture("worked.typed"));
   EXPECT_EQ(o.status, 0);
   EXPECT_EQ(o.screen, " File WATCH.DAT not found.\n");
   EXPECT_EQ(Snapshot(s.station).size(), 1u);
@@ -108,11 +91,11 @@ TEST(NodefitRun, MissingWatchListEndsBeforeAnythingIsAsked) {
 
 TEST(NodefitRun, TwoSatellitesInOneRun) {
   Scratch s("two");
-  Prepare(s);
+  PrepareNodefitFolder(s.station);
   std::string typed = Fixture("worked.typed");
   typed.replace(typed.rfind("\n\n"), 2, "\ny\n");
   typed += "f10\n20400\n5.5\ne\n2025\n3\n20\n23\n50\n20414\n10.25\nE\n2025\n3\n21\n23\n30\n\n";
-  Outcome o = RunIn(s, typed);
+  InProcessOutcome o = RunNodefitInProcess(s, typed);
   EXPECT_EQ(o.status, 0);
   EXPECT_EQ(o.screen, wholeDialogueScreen + wholeDialogueScreen);
   EXPECT_EQ(Slurp(s.station / "F8.DAT"), test_files::WorkedElementFile());
@@ -145,7 +128,7 @@ struct RemovingKeyboard : std::streambuf {
 
 TEST(NodefitRun, WatchListThatDisappearsEndsTheNextDialogue) {
   Scratch s("gone");
-  Prepare(s);
+  PrepareNodefitFolder(s.station);
   std::string typed = Fixture("worked.typed");
   typed.replace(typed.rfind("\n\n"), 2, "\ny\n");
   RemovingKeyboard keyboard(typed + Fixture("worked.typed"), 18, s.station / "WATCH.DAT");
@@ -167,9 +150,9 @@ TEST(NodefitRun, EndOfInputAtAnyPromptLeavesTheOldFilesAsTheyWere) {
                           "second orbit, day",    "second orbit, hour",   "second orbit, minutes"};
   for (size_t cut = 0; cut < 17; ++cut) {
     Scratch s("eof");
-    Prepare(s);
+    PrepareNodefitFolder(s.station);
     auto before = Snapshot(s.station);
-    Outcome o = RunIn(s, Join(lines, cut));
+    InProcessOutcome o = RunNodefitInProcess(s, Join(lines, cut));
     EXPECT_EQ(o.status, 100) << cut;
     EXPECT_TRUE(o.screen.ends_with("Runtime error 100 at " + std::string(places[cut]) + ".\n"))
         << o.screen;
@@ -177,8 +160,8 @@ TEST(NodefitRun, EndOfInputAtAnyPromptLeavesTheOldFilesAsTheyWere) {
   }
   // At the repeat question the end of the input is the normal end.
   Scratch s("eof-repeat");
-  Prepare(s);
-  Outcome o = RunIn(s, Join(lines, 17));
+  PrepareNodefitFolder(s.station);
+  InProcessOutcome o = RunNodefitInProcess(s, Join(lines, 17));
   EXPECT_EQ(o.status, 0);
   EXPECT_EQ(o.screen, wholeDialogueScreen);
   EXPECT_EQ(Slurp(s.station / "WATCH.DAT"), Fixture("WATCH.after"));
@@ -209,12 +192,12 @@ TEST(NodefitRun, FatalAnswersAndDerivationsLeaveTheOldFilesAsTheyWere) {
   };
   for (const Case& c : cases) {
     Scratch s("fatal");
-    Prepare(s);
+    PrepareNodefitFolder(s.station);
     auto before = Snapshot(s.station);
     std::vector<std::string> lines = TypedLines();
     lines[c.line] = c.answer;
     if (c.line2) lines[c.line2] = c.answer2;
-    Outcome o = RunIn(s, Join(lines, lines.size()));
+    InProcessOutcome o = RunNodefitInProcess(s, Join(lines, lines.size()));
     EXPECT_EQ(o.status, c.status) << c.answer;
     EXPECT_TRUE(o.screen.ends_with(c.report)) << o.screen;
     EXPECT_EQ(Snapshot(s.station), before) << c.answer;
@@ -244,12 +227,12 @@ TEST(NodefitRun, DesignatorThatCannotNameAFileEndsAtTheDesignatorStep) {
   };
   for (const Case& c : cases) {
     Scratch s("designator");
-    Prepare(s);
+    PrepareNodefitFolder(s.station);
     fs::create_directory(s.station / "SUB.DAT");
     auto before = Snapshot(s.station);
     std::vector<std::string> lines = TypedLines();
     lines[0] = c.typed;
-    Outcome o = RunIn(s, Join(lines, lines.size()));
+    InProcessOutcome o = RunNodefitInProcess(s, Join(lines, lines.size()));
     char code[4];
     std::snprintf(code, sizeof code, "%03d", c.status);
     EXPECT_EQ(o.status, c.status) << c.place;
@@ -260,10 +243,10 @@ TEST(NodefitRun, DesignatorThatCannotNameAFileEndsAtTheDesignatorStep) {
   // around a designator never reach the file name.
   for (const std::string& typed : {std::string(246, 'x'), std::string("f8 ")}) {
     Scratch s("designator-long");
-    Prepare(s);
+    PrepareNodefitFolder(s.station);
     std::vector<std::string> lines = TypedLines();
     lines[0] = typed;
-    EXPECT_EQ(RunIn(s, Join(lines, lines.size())).status, 0);
+    EXPECT_EQ(RunNodefitInProcess(s, Join(lines, lines.size())).status, 0);
     std::string name = typed == "f8 " ? "F8" : std::string(246, 'X');
     EXPECT_EQ(Slurp(s.station / (name + ".DAT")).substr(0, name.size() + 2), name + "\r\n");
     EXPECT_EQ(Snapshot(s.station).size(), typed == "f8 " ? 2u : 3u);
@@ -272,10 +255,10 @@ TEST(NodefitRun, DesignatorThatCannotNameAFileEndsAtTheDesignatorStep) {
 
 TEST(NodefitRun, SatelliteMissingFromTheListKeepsTheListAndGoesOn) {
   Scratch s("not-listed");
-  Prepare(s);
+  PrepareNodefitFolder(s.station);
   std::vector<std::string> lines = TypedLines();
   lines[0] = "n11";
-  Outcome o = RunIn(s, Join(lines, lines.size()));
+  InProcessOutcome o = RunNodefitInProcess(s, Join(lines, lines.size()));
   EXPECT_EQ(o.status, 0);
   std::string expected = wholeDialogueScreen;
   expected.insert(expected.find(repeatPrompt),
@@ -285,7 +268,7 @@ TEST(NodefitRun, SatelliteMissingFromTheListKeepsTheListAndGoesOn) {
   std::string elements = test_files::WorkedElementFile();
   elements.replace(0, 2, "N11");
   EXPECT_EQ(Slurp(s.station / "N11.DAT"), elements);
-  EXPECT_EQ(Slurp(s.station / "F8.DAT"), oldElements);
+  EXPECT_EQ(Slurp(s.station / "F8.DAT"), oldF8Elements);
 }
 
 // Fails each file operation of a whole dialogue in turn. Each failure ends the run with its
@@ -299,9 +282,9 @@ TEST(NodefitRun, AFailureAtAnyFileStepLosesNothing) {
     std::set<std::string> reported;  // the files the failures were reported at
     for (long step = 1;; ++step) {
       Scratch s("fault");
-      Prepare(s);
+      PrepareNodefitFolder(s.station);
       ArmFileFault(step, fault.error);
-      Outcome o = RunIn(s, Fixture("worked.typed"));
+      InProcessOutcome o = RunNodefitInProcess(s, Fixture("worked.typed"));
       bool reached = FileFaultSprung();
       ArmFileFault(0, 0);
       auto files = Snapshot(s.station);
@@ -309,7 +292,7 @@ TEST(NodefitRun, AFailureAtAnyFileStepLosesNothing) {
       for (const auto& [name, content] : files)
         if (name != "F8.DAT" && name != "WATCH.DAT") left.push_back(name);
       bool newElements = files["F8.DAT"] == test_files::WorkedElementFile();
-      EXPECT_TRUE(newElements || files["F8.DAT"] == oldElements) << step;
+      EXPECT_TRUE(newElements || files["F8.DAT"] == oldF8Elements) << step;
       bool newWatch = files["WATCH.DAT"] == Fixture("WATCH.after");
       EXPECT_TRUE(newWatch || files["WATCH.DAT"] == Fixture("WATCH.before")) << step;
       EXPECT_TRUE(newElements || !newWatch) << step;  // the list follows the element file

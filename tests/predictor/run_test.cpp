@@ -8,13 +8,13 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/files.h"
+#include "tests/support/in_process.h"
 #include "tests/support/scratch.h"
 #include "tests/support/worked_example.h"
 
 #include <filesystem>
 #include <fstream>
 #include <set>
-#include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -34,20 +34,6 @@ void WriteElements(const Scratch& s, const std::string& name, const ElementSet& 
 
 size_t FileCount(const Scratch& s) { return test_files::Snapshot(s.station).size(); }
 
-struct Outcome {
-  int status;
-  std::string screen;
-};
-
-Outcome RunIn(const Scratch& s, std::vector<std::string> args, const std::string& typed,
-            ClockReading clock = {2026, 3, 16, 12, 0, 0}) {
-  std::istringstream in(typed);
-  std::ostringstream out;
-  Console console{in, out, false, false, -1};
-  int status = RunVelta(args, clock, console, s.station.string());
-  return {status, out.str()};
-}
-
 const char banner[] =
     "    SSM/I - OLS  Velta Determination Program  Ver 2.0 \n\n"
     "    Ground Station Operations       12 December 1990\n\n\n";
@@ -58,7 +44,7 @@ const char lonPrompt[] = "Enter longitude (0 to 180, East = positive):  ";
 TEST(VeltaRun, WithoutArgumentOnlyTheUsageLine) {
   Scratch s("usage");
   for (auto args : {std::vector<std::string>{}, std::vector<std::string>{""}}) {
-    Outcome o = RunIn(s, args, "45\n-75\n");
+    InProcessOutcome o = RunVeltaInProcess(s, args, "45\n-75\n");
     EXPECT_EQ(o.status, 2);
     EXPECT_EQ(o.screen, "Use VELTA F* to run program! * = 8 or 10\n");
   }
@@ -67,7 +53,7 @@ TEST(VeltaRun, WithoutArgumentOnlyTheUsageLine) {
 
 TEST(VeltaRun, MissingElementFileHaltsWithTheNameTried) {
   Scratch s("missing");
-  Outcome o = RunIn(s, {"f8"}, "45\n-75\n");
+  InProcessOutcome o = RunVeltaInProcess(s, {"f8"}, "45\n-75\n");
   EXPECT_EQ(o.status, 1);
   EXPECT_EQ(o.screen,
             "Warning....f8.DAT not found!  ** Program Halted **\n"
@@ -79,7 +65,7 @@ TEST(VeltaRun, MissingElementFileHaltsWithTheNameTried) {
 TEST(VeltaRun, WholeRunWritesHeaderAndRows) {
   Scratch s("whole");
   WriteElements(s, "F8.DAT", Sample());
-  Outcome o = RunIn(s, {"f8", "ignored"}, "45\n-75\n");  // letter case of the name is ignored
+  InProcessOutcome o = RunVeltaInProcess(s, {"f8", "ignored"}, "45\n-75\n");  // letter case of the name is ignored
   EXPECT_EQ(o.status, 0);
   EXPECT_EQ(o.screen, std::string(banner) + latPrompt + lonPrompt);
   EXPECT_EQ(Slurp(s.station / "VELTA.OUT").substr(0, 62),
@@ -95,7 +81,7 @@ TEST(VeltaRun, StationEntryRetriesAndConversions) {
   WriteElements(s, "F8.DAT", Sample());
   // A word that is not a number is answered and asked again; blank lines are passed over;
   // the rest of a line after the number is dropped; longitudes beyond 180 are asked again.
-  Outcome o = RunIn(s, {"F8"}, "north\n\n45 100\n200\nabc\n-200\n");
+  InProcessOutcome o = RunVeltaInProcess(s, {"F8"}, "north\n\n45 100\n200\nabc\n-200\n");
   EXPECT_EQ(o.status, 0);
   EXPECT_EQ(o.screen, std::string(banner) + latPrompt + "A number is expected.\n" + latPrompt +
                           lonPrompt + "Please enter a longitude between 0 and 180:\n" +
@@ -119,7 +105,7 @@ TEST(VeltaRun, StationLongitudesOutsideTheirRangeAreAskedAgain) {
   Scratch s("longitude");
   WriteElements(s, "F8.DAT", Sample());
   for (const Case& c : cases) {
-    Outcome o = RunIn(s, {"F8"}, std::string("45\n") + c.typed);
+    InProcessOutcome o = RunVeltaInProcess(s, {"F8"}, std::string("45\n") + c.typed);
     EXPECT_EQ(o.status, 0) << c.typed;
     std::string retries;
     for (int i = 0; i < c.retries; ++i) retries += "Please enter a longitude between 0 and 180:\n";
@@ -132,7 +118,7 @@ TEST(VeltaRun, EndOfInputAtAPromptStopsWithoutReports) {
   Scratch s("eof");
   WriteElements(s, "F8.DAT", Sample());
   for (const char* typed : {"", "45\n", "45\n500\n"}) {
-    Outcome o = RunIn(s, {"F8"}, typed);
+    InProcessOutcome o = RunVeltaInProcess(s, {"F8"}, typed);
     EXPECT_EQ(o.status, 1) << typed;
     EXPECT_NE(o.screen.find("End of input"), std::string::npos) << typed;
     EXPECT_EQ(FileCount(s), 1u) << typed;
@@ -143,7 +129,7 @@ TEST(VeltaRun, LatitudeBeyondTheOrbitStopsWithTheArcsinWarning) {
   Scratch s("arcsin");
   WriteElements(s, "F8.DAT", Sample());
   test_files::Put(s.station / "VELTA.OUT", "old");
-  Outcome o = RunIn(s, {"F8"}, "85\n10\n");
+  InProcessOutcome o = RunVeltaInProcess(s, {"F8"}, "85\n10\n");
   EXPECT_EQ(o.status, 1);
   EXPECT_EQ(o.screen, std::string(banner) + latPrompt + lonPrompt +
                           "\nWARNING *** ARCSIN error, trying ARCSIN of   1.7756\n");
@@ -151,14 +137,14 @@ TEST(VeltaRun, LatitudeBeyondTheOrbitStopsWithTheArcsinWarning) {
   EXPECT_FALSE(fs::exists(s.station / "F8VELTA.TMP"));
   // The poles themselves are taken as latitudes, and lie beyond the orbit's reach.
   for (const char* pole : {"90\n10\n", "-90\n10\n"}) {
-    o = RunIn(s, {"F8"}, pole);
+    o = RunVeltaInProcess(s, {"F8"}, pole);
     EXPECT_EQ(o.status, 1) << pole;
     EXPECT_NE(o.screen.find("\nWARNING *** ARCSIN error, trying ARCSIN of "), std::string::npos)
         << o.screen;
   }
   EXPECT_EQ(Slurp(s.station / "VELTA.OUT"), "old");
   // At the edge of the orbit the arcsine is taken as 90 degrees and the run goes on.
-  EXPECT_EQ(RunIn(s, {"F8"}, "81.17\n10\n").status, 0);
+  EXPECT_EQ(RunVeltaInProcess(s, {"F8"}, "81.17\n10\n").status, 0);
   EXPECT_TRUE(fs::exists(s.station / "F8VELTA.TMP"));
 }
 
@@ -167,13 +153,13 @@ TEST(VeltaRun, LatitudeBeyondThePoleIsAskedAgain) {
   WriteElements(s, "F8.DAT", Sample());
   const std::string retry = "Please enter a latitude between -90 and 90:\n";
   // 100 for 10.0, then a word, then -90.5, then 45: the prompts, then the longitude.
-  Outcome o = RunIn(s, {"F8"}, "100\nten\n-90.5\n45\n-75\n");
+  InProcessOutcome o = RunVeltaInProcess(s, {"F8"}, "100\nten\n-90.5\n45\n-75\n");
   EXPECT_EQ(o.status, 0);
   EXPECT_EQ(o.screen, std::string(banner) + latPrompt + retry + "A number is expected.\n" + retry +
                           retry + lonPrompt);
   EXPECT_EQ(Slurp(s.station / "VELTA.OUT").substr(0, 26), "Base Latitude:      45.0 N");
   // The end of the input there ends the run as at the prompts.
-  o = RunIn(s, {"F8"}, "100\n");
+  o = RunVeltaInProcess(s, {"F8"}, "100\n");
   EXPECT_EQ(o.status, 1);
   EXPECT_EQ(o.screen, std::string(banner) + latPrompt + retry +
                           "\nEnd of input: the station position was not entered.\n");
@@ -196,7 +182,7 @@ TEST(VeltaRun, StaleElementsAreWarnedAboutOnlyWhenOverTwoWeeksOld) {
       {{2026, 1, 5, 0, 0, 0}, true},    // more than a day ahead: last year's, 296 days old
   };
   for (const auto& c : cases) {
-    Outcome o = RunIn(s, {"F8"}, "45\n-75\n", c.clock);
+    InProcessOutcome o = RunVeltaInProcess(s, {"F8"}, "45\n-75\n", c.clock);
     EXPECT_EQ(o.status, 0);
     EXPECT_EQ(o.screen.starts_with(warning), c.warned) << c.clock.day;
     EXPECT_EQ(o.screen.find("Press any key") != std::string::npos, c.warned);
@@ -209,7 +195,7 @@ TEST(VeltaRun, DamagedElementFileStopsBeforeTheScreenIsCleared) {
   e.periodMinutes = 0;
   WriteElements(s, "F8.DAT", e);
   test_files::Put(s.station / "VELTA.OUT", "old");
-  Outcome o = RunIn(s, {"F8"}, "45\n-75\n");
+  InProcessOutcome o = RunVeltaInProcess(s, {"F8"}, "45\n-75\n");
   EXPECT_EQ(o.status, 1);
   EXPECT_EQ(o.screen,
             "Damaged element file F8.DAT, line 16: expected the period in minutes (at least 1, "
@@ -239,7 +225,7 @@ TEST(VeltaRun, AReportFileThatCannotBeWrittenIsReported) {
       else if (std::string(what) == "fifo") ASSERT_EQ(::mkfifo((s.station / name).c_str(), 0666), 0);
       else test_files::Put(s.station / name, what);
     }
-    Outcome o = RunIn(s, {"F8"}, "45\n-75\n");
+    InProcessOutcome o = RunVeltaInProcess(s, {"F8"}, "45\n-75\n");
     EXPECT_EQ(o.status, 1) << c.told;
     EXPECT_TRUE(o.screen.ends_with(c.told)) << o.screen;
     if (!fs::is_directory(s.station / "VELTA.OUT")) {
@@ -250,11 +236,14 @@ TEST(VeltaRun, AReportFileThatCannotBeWrittenIsReported) {
     }
     EXPECT_EQ(FileCount(s), 3u);
   }
+}
 
+// A designator of 250 characters gives a rows file name of 259, beyond the system's limit.
+TEST(VeltaRun, ADesignatorTooLongToNameTheRowsFileStopsAndKeepsTheOldHeader) {
   Scratch s("toolong");
-  WriteElements(s, "F8.DAT", Sample(), std::string(250, 'X').c_str());  // rows file name too long
+  WriteElements(s, "F8.DAT", Sample(), std::string(250, 'X').c_str());
   test_files::Put(s.station / "VELTA.OUT", "old");
-  Outcome o = RunIn(s, {"F8"}, "45\n-75\n");
+  InProcessOutcome o = RunVeltaInProcess(s, {"F8"}, "45\n-75\n");
   EXPECT_EQ(o.status, 1);
   EXPECT_NE(o.screen.find("File name too long"), std::string::npos) << o.screen;
   EXPECT_EQ(Slurp(s.station / "VELTA.OUT"), "old");
@@ -271,7 +260,7 @@ TEST(VeltaRun, AFailureAtAnyFileStepLeavesBothOldFilesAndNamesTheFile) {
   test_files::Put(reference.station / "VELTA.OUT", "old header\r\n");
   test_files::Put(reference.station / "F8VELTA.TMP", "old rows\r\n");
   TraceFileCalls(true);
-  ASSERT_EQ(RunIn(reference, {"F8"}, "45\n-75\n").status, 0);
+  ASSERT_EQ(RunVeltaInProcess(reference, {"F8"}, "45\n-75\n").status, 0);
   const std::vector<std::string> trace = FileCallTrace();
   TraceFileCalls(false);
   const std::string newHeader = Slurp(reference.station / "VELTA.OUT");
@@ -302,7 +291,7 @@ TEST(VeltaRun, AFailureAtAnyFileStepLeavesBothOldFilesAndNamesTheFile) {
     test_files::Put(s.station / "VELTA.OUT", "old header\r\n");
     test_files::Put(s.station / "F8VELTA.TMP", "old rows\r\n");
     ArmFileFault(static_cast<long>(step), EIO);
-    Outcome o = RunIn(s, {"F8"}, "45\n-75\n");
+    InProcessOutcome o = RunVeltaInProcess(s, {"F8"}, "45\n-75\n");
     EXPECT_TRUE(FileFaultSprung());
     ArmFileFault(0, 0);
     std::string header = Slurp(s.station / "VELTA.OUT"), rows = Slurp(s.station / "F8VELTA.TMP");
@@ -344,10 +333,10 @@ TEST(VeltaRun, AnAnswerIsReadInBoundedPieces) {
   WriteElements(s, "F8.DAT", Sample());
   const std::string fits = std::string(4094, '0') + "45";
   const std::string over = "0" + fits;
-  Outcome o = RunIn(s, {"F8"}, fits + "\n-75\n");
+  InProcessOutcome o = RunVeltaInProcess(s, {"F8"}, fits + "\n-75\n");
   EXPECT_EQ(o.status, 0);
   EXPECT_EQ(o.screen, std::string(banner) + latPrompt + lonPrompt);
-  o = RunIn(s, {"F8"}, over + "\n45 " + std::string(5u << 20, 'x') + "\n-75\n");
+  o = RunVeltaInProcess(s, {"F8"}, over + "\n45 " + std::string(5u << 20, 'x') + "\n-75\n");
   EXPECT_EQ(o.status, 0);
   EXPECT_EQ(o.screen, std::string(banner) + latPrompt + "A number is expected.\n" + latPrompt + lonPrompt);
   EXPECT_EQ(Slurp(s.station / "VELTA.OUT").substr(0, 26), "Base Latitude:      45.0 N");
@@ -363,20 +352,19 @@ TEST(VeltaRun, NoPassListedLeavesOneEmptyLine) {
   e.precessionPerOrbit = 0;
   e.meanMotion = 1;
   WriteElements(s, "F8.DAT", e);
-  Outcome o = RunIn(s, {"F8"}, "0\n15\n", {2026, 3, 16, 0, 0, 0});
+  InProcessOutcome o = RunVeltaInProcess(s, {"F8"}, "0\n15\n", {2026, 3, 16, 0, 0, 0});
   EXPECT_EQ(o.status, 0);
   EXPECT_EQ(Slurp(s.station / "F8VELTA.TMP"), "\r\n");
   // The header is whole: the one of a run at the same station that lists passes.
   Scratch listed("listed");
   WriteElements(listed, "F8.DAT", Sample());
-  ASSERT_EQ(RunIn(listed, {"F8"}, "0\n15\n").status, 0);
+  ASSERT_EQ(RunVeltaInProcess(listed, {"F8"}, "0\n15\n").status, 0);
   ASSERT_NE(Slurp(listed.station / "F8VELTA.TMP"), "\r\n");
   EXPECT_EQ(Slurp(s.station / "VELTA.OUT"), Slurp(listed.station / "VELTA.OUT"));
 }
 
-// Longitudes 0 and 180 are taken at once; a designator of 246 characters still names a
-// rows file (255 characters with VELTA.TMP).
-TEST(VeltaRun, TheAcceptedSideOfTheStationAndNameBounds) {
+// Longitudes 0 and 180 are taken at once, East or West, at either latitude.
+TEST(VeltaRun, TheLongitudeBounds0And180AreTakenAtOnce) {
   Scratch s("bounds");
   WriteElements(s, "F8.DAT", Sample());
   struct Case {
@@ -388,21 +376,26 @@ TEST(VeltaRun, TheAcceptedSideOfTheStationAndNameBounds) {
       {"-45\n-180\n", "Base Latitude:      45.0 S        Base Longitude:    180.0 W  "},
   };
   for (const auto& c : cases) {
-    Outcome o = RunIn(s, {"F8"}, c.typed);
+    InProcessOutcome o = RunVeltaInProcess(s, {"F8"}, c.typed);
     EXPECT_EQ(o.status, 0) << c.typed;
     EXPECT_EQ(o.screen, std::string(banner) + latPrompt + lonPrompt) << c.typed;
     EXPECT_EQ(Slurp(s.station / "VELTA.OUT").substr(0, 62), c.line1);
   }
+}
+
+// 246 characters and VELTA.TMP make 255, the longest file name the system takes.
+TEST(VeltaRun, ADesignatorOf246CharactersStillNamesARowsFile) {
+  Scratch s("longest");
   const std::string longest(246, 'X');
   WriteElements(s, "F8.DAT", Sample(), longest.c_str());
-  EXPECT_EQ(RunIn(s, {"F8"}, "45\n-75\n").status, 0);
+  EXPECT_EQ(RunVeltaInProcess(s, {"F8"}, "45\n-75\n").status, 0);
   EXPECT_TRUE(Slurp(s.station / (longest + "VELTA.TMP")).starts_with(longest + " 12357 A"));
 }
 
 TEST(VeltaRun, EmptyDesignatorNamesTheRowsFileVeltaTmp) {
   Scratch s("emptydes");
   WriteElements(s, "F8.DAT", Sample(), "");
-  EXPECT_EQ(RunIn(s, {"F8"}, "45\n-75\n").status, 0);
+  EXPECT_EQ(RunVeltaInProcess(s, {"F8"}, "45\n-75\n").status, 0);
   std::string rows = Slurp(s.station / "VELTA.TMP");
   EXPECT_TRUE(rows.starts_with("     12357 A")) << rows;
 }
@@ -496,7 +489,7 @@ TEST(VeltaRun, TheTurnOfTheYear) {
   for (const auto& c : cases) {
     Scratch s("year");
     WriteElements(s, "F8.DAT", c.elements);
-    Outcome o = RunIn(s, {"F8"}, c.station, c.clock);
+    InProcessOutcome o = RunVeltaInProcess(s, {"F8"}, c.station, c.clock);
     EXPECT_EQ(o.status, 0) << c.name;
     EXPECT_EQ(o.screen.starts_with(warning), c.warned) << c.name;
     EXPECT_EQ(Slurp(s.station / "F8VELTA.TMP"), c.rows) << c.name;
@@ -528,7 +521,7 @@ TEST(VeltaRun, HelpAndVersionAnswerAndEndBeforeAnyFile) {
   for (const auto& c : cases) {
     Scratch s("help");
     WriteElements(s, "F8.DAT", Sample());
-    Outcome o = RunIn(s, c.args, "45\n-75\n");
+    InProcessOutcome o = RunVeltaInProcess(s, c.args, "45\n-75\n");
     EXPECT_EQ(o.status, c.status) << c.args[0];
     if (c.status == 0) {
       EXPECT_EQ(o.screen, c.screen) << c.args[0];

@@ -23,12 +23,10 @@ ChildOutcome RunVelta(const Scratch& s, const std::vector<std::string>& args, co
   plan.fakeTime = clock;
   return RunChild(plan);
 }
-
-bool HaveFaketime() { return !FaketimeLibrary().empty(); }
 }  // namespace
 
 TEST(VeltaExecutable, TheSampleElementFileGivesTheExpectedListings) {
-  if (!HaveFaketime()) GTEST_SKIP() << "libfaketime is not installed";
+  SKIP_WITHOUT_FAKETIME();
   struct Case {
     const char* clock;
     const char* typed;
@@ -63,7 +61,7 @@ TEST(VeltaExecutable, WithoutArgumentOrElementFileItStopsWithItsMessage) {
 }
 
 TEST(VeltaExecutable, StaleWarningDoesNotWaitForAPipedKeyboard) {
-  if (!HaveFaketime()) GTEST_SKIP() << "libfaketime is not installed";
+  SKIP_WITHOUT_FAKETIME();
   Scratch s("velta-e2e");
   fs::copy_file(fs::path(EXAMPLES_DIR) / "F8.DAT", s.station / "F8.DAT");
   ChildOutcome o = RunVelta(s, {"F8"}, "45\n-75\n", "2026-06-01 12:00:00");

@@ -51,8 +51,6 @@ struct TerminalRun {
   ~TerminalRun() { EndPty(child); }
 };
 
-bool Faketime() { return !FaketimeLibrary().empty(); }
-
 // The age warning is shown and the keyboard is in raw mode for its key.
 testing::AssertionResult AtKeyWait(TerminalRun& run) {
   if (!run.started) return testing::AssertionFailure() << "no terminal";
@@ -84,7 +82,7 @@ void AnswerTheStationAndFinish(TerminalRun& run, const std::string& name) {
 }  // namespace
 
 TEST(VeltaTerminal, OneKeyContinuesUnechoedAndTheLatitudeIsEchoed) {
-  if (!Faketime()) GTEST_SKIP() << "libfaketime is not installed";
+  SKIP_WITHOUT_FAKETIME();
   TerminalRun run(staleClock);
   ASSERT_TRUE(AtKeyWait(run));
   size_t waitAt = run.child.screen.size();
@@ -116,7 +114,7 @@ TEST(VeltaTerminal, TypeAheadAfterTheKeyIsKeptForTheStation) {
       {"F1", "\x1bOP"},        {"F5", "\x1b[15~"},       {"Linux console F1", "\x1b[[A"},
       {"Esc", "\x1b"},         {"e acute", "\xc3\xa9"},  {"euro sign", "\xe2\x82\xac"},
   };
-  if (!Faketime()) GTEST_SKIP() << "libfaketime is not installed";
+  SKIP_WITHOUT_FAKETIME();
   for (const Case& c : cases) {
     TerminalRun run(staleClock);
     ASSERT_TRUE(AtKeyWait(run)) << c.name;
@@ -129,7 +127,7 @@ TEST(VeltaTerminal, TypeAheadAfterTheKeyIsKeptForTheStation) {
 }
 
 TEST(VeltaTerminal, EndOfInputAtTheLatitudeLeavesTheTerminalAsItWas) {
-  if (!Faketime()) GTEST_SKIP() << "libfaketime is not installed";
+  SKIP_WITHOUT_FAKETIME();
   TerminalRun run(staleClock);
   ASSERT_TRUE(AtKeyWait(run));
   TypeKeys(run.child, " ");
@@ -148,7 +146,7 @@ TEST(VeltaTerminal, EndingSignalsAtTheKeyWaitRestoreTheTerminal) {
     const char* typed;  // the key that sends the signal, or nothing for kill
     int signal;
   } cases[] = {{"\x03", SIGINT}, {"\x1c", SIGQUIT}, {"", SIGTERM}, {"", SIGHUP}};
-  if (!Faketime()) GTEST_SKIP() << "libfaketime is not installed";
+  SKIP_WITHOUT_FAKETIME();
   for (const Case& c : cases) {
     TerminalRun run(staleClock);
     ASSERT_TRUE(AtKeyWait(run)) << strsignal(c.signal);
@@ -162,7 +160,7 @@ TEST(VeltaTerminal, EndingSignalsAtTheKeyWaitRestoreTheTerminal) {
 }
 
 TEST(VeltaTerminal, CtrlZStopsWithTheTerminalRestoredAndFgGoesOnWaiting) {
-  if (!Faketime()) GTEST_SKIP() << "libfaketime is not installed";
+  SKIP_WITHOUT_FAKETIME();
   TerminalRun run(staleClock);
   ASSERT_TRUE(AtKeyWait(run));
   TypeKeys(run.child, "\x1a");
@@ -177,11 +175,7 @@ TEST(VeltaTerminal, CtrlZStopsWithTheTerminalRestoredAndFgGoesOnWaiting) {
 
   TypeKeys(run.child, "x");
   ASSERT_TRUE(AwaitScreen(run.child, latitudePrompt, stopAt)) << run.child.screen;
-  TypeKeys(run.child, "45\r-75\r");
-  PtyOutcome end = FinishPty(run.child);
-  EXPECT_EQ(end.status, 0) << end.screen;
-  EXPECT_TRUE(SameModes(TerminalModes(run.child), run.child.initial));
-  EXPECT_EQ(Slurp(run.folder.station / "VELTA.OUT"), Slurp(northWest / "VELTA.OUT"));
+  AnswerTheStationAndFinish(run, "after Ctrl-Z and fg");
 }
 
 // Started with & from an interactive shell: the warning is shown, then the terminal stops
@@ -189,7 +183,7 @@ TEST(VeltaTerminal, CtrlZStopsWithTheTerminalRestoredAndFgGoesOnWaiting) {
 // fg the wait takes the foreground's modes and puts those back after the key. With SIGTTOU
 // ignored the job stops as a read would stop it.
 TEST(VeltaTerminal, StartedInTheBackgroundItWaitsForFgAndKeepsTheForegroundModes) {
-  if (!Faketime()) GTEST_SKIP() << "libfaketime is not installed";
+  SKIP_WITHOUT_FAKETIME();
   for (std::vector<int> ignored : {std::vector<int>{}, std::vector<int>{SIGTTOU}}) {
     std::string name = ignored.empty() ? "background" : "background, SIGTTOU ignored";
     TerminalRun run(staleClock, {.start = JobStart::background, .ignoredSignals = ignored});
@@ -214,7 +208,7 @@ TEST(VeltaTerminal, StartedInTheBackgroundItWaitsForFgAndKeepsTheForegroundModes
 // A line typed before the warning is shown does not answer it: the wait goes on until a
 // key is pressed after it, and the line is not taken for the latitude either.
 TEST(VeltaTerminal, KeysTypedBeforeTheWarningAreDropped) {
-  if (!Faketime()) GTEST_SKIP() << "libfaketime is not installed";
+  SKIP_WITHOUT_FAKETIME();
   TerminalRun run(staleClock, {.typedBefore = "x10\r20\r"});
   ASSERT_TRUE(AtKeyWait(run));
   size_t waitAt = run.child.screen.size();
@@ -227,7 +221,7 @@ TEST(VeltaTerminal, KeysTypedBeforeTheWarningAreDropped) {
 // Started with Ctrl-C ignored, as from a script with trap '' INT: Ctrl-C neither ends the
 // key wait nor the run, there or at the prompts after it.
 TEST(VeltaTerminal, CtrlCIgnoredAtStartStaysIgnored) {
-  if (!Faketime()) GTEST_SKIP() << "libfaketime is not installed";
+  SKIP_WITHOUT_FAKETIME();
   TerminalRun run(staleClock, {.ignoredSignals = {SIGINT}});
   ASSERT_TRUE(AtKeyWait(run));
   size_t waitAt = run.child.screen.size();
@@ -244,7 +238,7 @@ TEST(VeltaTerminal, CtrlCIgnoredAtStartStaysIgnored) {
 // in UTC, a rounded day earlier, yet the listing is the one of 16 March noon; the same
 // instant read in UTC lists other days.
 TEST(VeltaTerminal, TodayIsTheLocalDayFarFromUtc) {
-  if (!Faketime()) GTEST_SKIP() << "libfaketime is not installed";
+  SKIP_WITHOUT_FAKETIME();
   struct Case {
     const char* zone;
     const char* clock;  // local time of the zone

@@ -234,7 +234,7 @@ void RunTable(const std::vector<Case>& cases, bool velta) {
 }  // namespace
 
 TEST(HostileInput, VeltaEndsEachHostileInputAsStated) {
-  if (FaketimeLibrary().empty()) GTEST_SKIP() << "libfaketime is not installed";
+  SKIP_WITHOUT_FAKETIME();
   const std::string period = "  101.57143  Period";
   std::vector<Case> cases = {
       VeltaStop("binary garbage for an element file", Garbage(4096, 7), station, 1,

@@ -21,37 +21,29 @@ using test_files::Put;
 using test_files::Slurp;
 using test_files::Snapshot;
 
+using test_files::oldF8Elements;
+using test_files::PrepareNodefitFolder;
+
 // The worked example's answers: F8, orbits 12345 and 12359.
 const std::string workedTyped = test_files::WorkedAnswers();
-const std::string oldElements = "OLD F8 ELEMENTS\r\n";
-// A header longer than the whole element file, so that every line of the new list lies
-// beyond the element file's size (the size limit below fails one file at a time).
-const std::string oldWatch = "STATION WATCH LIST " + std::string(400, '=') +
-                             "\r\nF8  \r\n   12101\r\n  240.10\r\n 57.4583\r\n14.18010\r\n"
-                             "F10 \r\n   20313\r\n  301.42\r\n 73.9875\r\n14.15370\r\n";
+
+// The worked example's blocks under a header longer than the whole element file, so that
+// every line of the new list lies beyond the element file's size (the size limit below
+// fails one file at a time).
+const std::string oldWatch = [] {
+  std::string blocks = test_files::WorkedWatchList();
+  return "STATION WATCH LIST " + std::string(400, '=') + blocks.substr(blocks.find("\r\n"));
+}();
 
 struct NewFiles {
   std::string elements, watch;
 };
 
-void Prepare(const Scratch& s) {
-  Put(s.station / "WATCH.DAT", oldWatch);
-  Put(s.station / "F8.DAT", oldElements);
-}
-
-ChildPlan Nodefit(const Scratch& s) {
-  ChildPlan plan;
-  plan.program = NODEFIT_PATH;
-  plan.folder = s.station.string();
-  plan.typed = workedTyped;
-  return plan;
-}
-
 // What a run without faults writes.
 NewFiles Reference() {
   Scratch s("reference");
-  Prepare(s);
-  ChildOutcome o = RunChild(Nodefit(s));
+  PrepareNodefitFolder(s.station, oldWatch);
+  ChildOutcome o = RunChild(NodefitPlan(s.station, workedTyped));
   EXPECT_EQ(o.status, 0) << o.screen;
   NewFiles files{Slurp(s.station / "F8.DAT"), Slurp(s.station / "WATCH.DAT")};
   return files;
@@ -85,8 +77,8 @@ TEST(NodefitFaults, AFailedWriteOfAnyLineLeavesBothOldFiles) {
 
   for (const Limit& limit : limits) {
     Scratch s("line-fault");
-    Prepare(s);
-    ChildPlan plan = Nodefit(s);
+    PrepareNodefitFolder(s.station, oldWatch);
+    ChildPlan plan = NodefitPlan(s.station, workedTyped);
     plan.fileSizeLimit = limit.bytes;
     ChildOutcome o = RunChild(plan);
     auto after = Snapshot(s.station);
@@ -98,7 +90,7 @@ TEST(NodefitFaults, AFailedWriteOfAnyLineLeavesBothOldFiles) {
       EXPECT_EQ(o.status, 27) << limit.bytes;
       EXPECT_TRUE(o.screen.ends_with(report)) << limit.bytes << ": " << o.screen;
       // Both files are replaced together or not at all.
-      EXPECT_EQ(after, (std::map<std::string, std::string>{{"F8.DAT", oldElements}, {"WATCH.DAT", oldWatch}}))
+      EXPECT_EQ(after, (std::map<std::string, std::string>{{"F8.DAT", oldF8Elements}, {"WATCH.DAT", oldWatch}}))
           << "limit " << limit.bytes;
     }
   }
@@ -118,8 +110,8 @@ TEST(NodefitFaults, AKillAtAnyMomentLeavesEachFileOldOrNew) {
   const int kills = 150;
   for (int i = 0; i < kills; ++i) {
     Scratch s("kill");
-    Prepare(s);
-    Child child = StartChild(Nodefit(s));
+    PrepareNodefitFolder(s.station, oldWatch);
+    Child child = StartChild(NodefitPlan(s.station, workedTyped));
     ASSERT_GT(child.pid, 0);
     std::this_thread::sleep_for(std::chrono::microseconds(delay(random)));
     ::kill(child.pid, SIGKILL);
@@ -135,7 +127,7 @@ TEST(NodefitFaults, AKillAtAnyMomentLeavesEachFileOldOrNew) {
     }
     std::string elements = Slurp(s.station / "F8.DAT"), watch = Slurp(s.station / "WATCH.DAT");
     bool newElements = elements == fresh.elements, newWatch = watch == fresh.watch;
-    EXPECT_TRUE(newElements || elements == oldElements) << "kill " << i << ": torn element file";
+    EXPECT_TRUE(newElements || elements == oldF8Elements) << "kill " << i << ": torn element file";
     EXPECT_TRUE(newWatch || watch == oldWatch) << "kill " << i << ": torn watch list";
     EXPECT_FALSE(newWatch && !newElements) << "kill " << i << ": list ahead of the element file";
     midRewrite += temporaryLeft;
@@ -152,9 +144,9 @@ TEST(NodefitFaults, AKillAtAnyMomentLeavesEachFileOldOrNew) {
 TEST(NodefitFaults, AWatchListThatIsAFolderIsNotFound) {
   Scratch s("directory");
   std::filesystem::create_directory(s.station / "WATCH.DAT");
-  Put(s.station / "F8.DAT", oldElements);
+  Put(s.station / "F8.DAT", oldF8Elements);
   auto before = Snapshot(s.station);
-  ChildOutcome o = RunChild(Nodefit(s));
+  ChildOutcome o = RunChild(NodefitPlan(s.station, workedTyped));
   EXPECT_EQ(o.status, 0);
   EXPECT_EQ(o.screen, " File WATCH.DAT not found.\n");
   EXPECT_EQ(Snapshot(s.station), before);
@@ -168,10 +160,10 @@ TEST(NodefitFaults, LinkedFilesGetTheNewContentAndStayLinks) {
   std::filesystem::path shared = s.root / "shared";
   std::filesystem::create_directory(shared);
   Put(shared / "WATCH.DAT", oldWatch);
-  Put(shared / "F8.DAT", oldElements);
+  Put(shared / "F8.DAT", oldF8Elements);
   std::filesystem::create_symlink("../shared/WATCH.DAT", s.station / "WATCH.DAT");
   std::filesystem::create_symlink("../shared/F8.DAT", s.station / "F8.DAT");
-  ChildOutcome o = RunChild(Nodefit(s));
+  ChildOutcome o = RunChild(NodefitPlan(s.station, workedTyped));
   EXPECT_EQ(o.status, 0) << o.screen;
   EXPECT_TRUE(std::filesystem::is_symlink(s.station / "WATCH.DAT"));
   EXPECT_TRUE(std::filesystem::is_symlink(s.station / "F8.DAT"));

@@ -30,6 +30,8 @@ using Clock = std::chrono::steady_clock;
 using test_files::Put;
 using test_files::Slurp;
 using test_files::Snapshot;
+using test_files::WatchListBlock;
+using test_files::oldF8Elements;
 
 // A sanitized build handles the fault signals itself and holds freed memory back, so those
 // signals and the memory bounds are checked in a plain build only.
@@ -46,26 +48,17 @@ constexpr bool sanitized = false;
 #endif
 
 namespace {
-// The worked example's answers up to the question "another satellite?".
-const std::string workedF8 = [] {
-  std::string answers = test_files::WorkedAnswers();
-  return answers.substr(0, answers.size() - 1);
-}();
-const std::string workedF10 =
-    "f10\n20400\n301.42\nE\n2025\n3\n15\n10\n5\n20414\n297.80\nE\n2025\n3\n16\n9\n47\n";
-const std::string oldElements = "OLD F8 ELEMENTS\r\n";
-const std::string oldWatch =
-    "SATELLITES\r\nF8  \r\n   12101\r\n  240.10\r\n 57.4583\r\n14.18010\r\n"
-    "F10 \r\n   20313\r\n  301.42\r\n 73.9875\r\n14.15370\r\n";
+// The worked example's answers up to the question "another satellite?", F10's beside
+// them, and the watch list both update.
+const std::string workedF8 = test_files::WorkedF8Answers();
+const std::string workedF10 = test_files::WorkedF10Answers();
+const std::string oldWatch = test_files::WorkedWatchList();
 
 // A station folder of its own with the old element file and watch list.
 struct Station {
   Scratch scratch{"nodefit-process"};
   fs::path dir = scratch.station;
-  Station() {
-    Put(dir / "WATCH.DAT", oldWatch);
-    Put(dir / "F8.DAT", oldElements);
-  }
+  Station() { test_files::PrepareNodefitFolder(dir); }
   std::map<std::string, std::string> Files() const { return Snapshot(dir); }
   bool HasTemporary() const {
     for (const auto& entry : fs::directory_iterator(dir))
@@ -78,11 +71,8 @@ struct Station {
 // UTC. Typed text ends the input; without it the keyboard stays open for Type.
 Child Start(const fs::path& folder, const std::string& typed = "", ScreenKind screen = ScreenKind::captured,
             mode_t mask = 022, int seconds = 30) {
-  ChildPlan plan;
-  plan.program = NODEFIT_PATH;
-  plan.folder = folder.string();
+  ChildPlan plan = NodefitPlan(folder, typed == "/dev/zero" ? "" : typed);
   if (typed == "/dev/zero") plan.typedPath = typed;
-  else plan.typed = typed;
   plan.keyboardStaysOpen = typed.empty();
   plan.screen = screen;
   plan.errorsApart = true;
@@ -93,11 +83,6 @@ Child Start(const fs::path& folder, const std::string& typed = "", ScreenKind sc
 }
 
 void Type(Child& c, const std::string& text) { ASSERT_TRUE(TypeOn(c, text)); }
-
-std::string Block(const std::string& watch, const std::string& key) {
-  size_t at = watch.find("\r\n" + key + "\r\n");
-  return at == std::string::npos ? "" : watch.substr(at + 2, key.size() + 2 + 4 * 10);
-}
 
 // SIGXFSZ is not among them: the programs ignore it, so that a write past a file-size
 // limit fails with EFBIG and is reported.
@@ -113,12 +98,12 @@ TEST(NodefitProcess, TwoRunsInOneFolderLoseNoUpdate) {
   Station reference;
   Child alone = Start(reference.dir, workedF8 + "\n");
   ASSERT_EQ(FinishChild(alone).status, 0);
-  std::string newF8 = Block(Slurp(reference.dir / "WATCH.DAT"), "F8  ");
+  std::string newF8 = WatchListBlock(Slurp(reference.dir / "WATCH.DAT"), "F8  ");
   alone = Start(reference.dir, workedF10 + "\n");
   ASSERT_EQ(FinishChild(alone).status, 0);
-  std::string newF10 = Block(Slurp(reference.dir / "WATCH.DAT"), "F10 ");
-  ASSERT_NE(newF8, Block(oldWatch, "F8  "));
-  ASSERT_NE(newF10, Block(oldWatch, "F10 "));
+  std::string newF10 = WatchListBlock(Slurp(reference.dir / "WATCH.DAT"), "F10 ");
+  ASSERT_NE(newF8, WatchListBlock(oldWatch, "F8  "));
+  ASSERT_NE(newF10, WatchListBlock(oldWatch, "F10 "));
 
   int waited = 0;
   for (int round = 0; round < 40; ++round) {
@@ -128,8 +113,8 @@ TEST(NodefitProcess, TwoRunsInOneFolderLoseNoUpdate) {
     EXPECT_EQ(first.status, 0) << first.screen;
     EXPECT_EQ(second.status, 0) << second.screen;
     std::string watch = Slurp(s.dir / "WATCH.DAT");
-    EXPECT_EQ(Block(watch, "F8  "), newF8) << "round " << round;
-    EXPECT_EQ(Block(watch, "F10 "), newF10) << "round " << round;
+    EXPECT_EQ(WatchListBlock(watch, "F8  "), newF8) << "round " << round;
+    EXPECT_EQ(WatchListBlock(watch, "F10 "), newF10) << "round " << round;
     EXPECT_FALSE(s.HasTemporary());
     waited += (first.screen + second.screen).find("waiting") != std::string::npos;
   }
@@ -193,7 +178,7 @@ TEST(NodefitProcess, ASecondSatellitesDialogueInterruptedLeavesNoTemporary) {
     EXPECT_EQ(files.size(), 2u);
     EXPECT_TRUE(files["F8.DAT"].starts_with("F8\r\n   12345"));
     EXPECT_NE(files["WATCH.DAT"], oldWatch);
-    EXPECT_EQ(Block(files["WATCH.DAT"], "F10 "), Block(oldWatch, "F10 "));
+    EXPECT_EQ(WatchListBlock(files["WATCH.DAT"], "F10 "), WatchListBlock(oldWatch, "F10 "));
   }
 }
 
@@ -223,7 +208,7 @@ TEST(NodefitProcess, SignalsAtRandomMomentsLeaveNoTemporary) {
     EXPECT_TRUE(o.status == 0 || o.signal == signalNumber) << o.status << " " << o.signal;
     EXPECT_FALSE(s.HasTemporary()) << "signal " << signalNumber << " after run " << i;
     std::string elements = Slurp(s.dir / "F8.DAT"), watch = Slurp(s.dir / "WATCH.DAT");
-    bool bothOld = elements == oldElements && watch == oldWatch;
+    bool bothOld = elements == oldF8Elements && watch == oldWatch;
     bool bothNew = elements == newElements && watch == newWatch;
     EXPECT_TRUE(bothOld || bothNew) << "run " << i;
   }
@@ -323,7 +308,7 @@ TEST(NodefitProcess, ALongWatchListIsUpdatedAsAStream) {
   std::string after = Slurp(s.dir / "WATCH.DAT");
   EXPECT_EQ(after.size(), size);
   EXPECT_TRUE(after.ends_with(listAfterTheBlock()));
-  EXPECT_EQ(Block(after, "F10 "), Block(oldWatch, "F10 "));
+  EXPECT_EQ(WatchListBlock(after, "F10 "), WatchListBlock(oldWatch, "F10 "));
   if (!sanitized) {
     EXPECT_LT(o.usage.ru_maxrss, 24 * 1024) << "kB at the peak for a list of " << size << " bytes";
   }
@@ -336,9 +321,7 @@ TEST(NodefitProcess, OnATerminalTheFilesAreThoseOfAPipedRun) {
   Child p = Start(piped.dir, workedF8 + "\n");
   ASSERT_EQ(FinishChild(p).status, 0);
 
-  ChildPlan plan;
-  plan.program = NODEFIT_PATH;
-  plan.folder = typed.dir.string();
+  ChildPlan plan = NodefitPlan(typed.dir, "");
   plan.timeZone = "Asia/Kolkata";
   plan.deadlineSeconds = 30;
   PtyChild t;

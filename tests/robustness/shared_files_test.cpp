@@ -20,23 +20,16 @@ namespace fs = std::filesystem;
 using test_files::Put;
 using test_files::Slurp;
 using test_files::Snapshot;
+using test_files::WatchListBlock;
 
 namespace {
-const std::string workedF8 = [] {
-  std::string answers = test_files::WorkedAnswers();
-  return answers.substr(0, answers.size() - 1);
-}();
-const std::string workedF10 =
-    "f10\n20400\n301.42\nE\n2025\n3\n15\n10\n5\n20414\n297.80\nE\n2025\n3\n16\n9\n47\n";
-const std::string oldWatch =
-    "SATELLITES\r\nF8  \r\n   12101\r\n  240.10\r\n 57.4583\r\n14.18010\r\n"
-    "F10 \r\n   20313\r\n  301.42\r\n 73.9875\r\n14.15370\r\n";
+const std::string workedF8 = test_files::WorkedF8Answers();
+const std::string workedF10 = test_files::WorkedF10Answers();
+const std::string oldWatch = test_files::WorkedWatchList();
 
+// The typed answers, then the end at "another satellite?", in a time zone other than UTC.
 ChildPlan Nodefit(const fs::path& folder, const std::string& typed) {
-  ChildPlan plan;
-  plan.program = NODEFIT_PATH;
-  plan.folder = folder.string();
-  plan.typed = typed + "\n";
+  ChildPlan plan = NodefitPlan(folder, typed + "\n");
   plan.timeZone = "America/New_York";
   plan.deadlineSeconds = 30;
   return plan;
@@ -54,11 +47,6 @@ ChildPlan Velta(const fs::path& folder, const std::string& station) {
   return plan;
 }
 
-// The four value lines of a block, found by its key.
-std::string Block(const std::string& watch, const std::string& key) {
-  size_t at = watch.find("\r\n" + key + "\r\n");
-  return at == std::string::npos ? "" : watch.substr(at + 2, key.size() + 2 + 4 * 10);
-}
 }  // namespace
 
 // Two station folders whose watch lists are links to one shared list: two NODEFITs at once

@@ -92,6 +92,14 @@ long long SteadyMs() {
   return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
+ChildPlan NodefitPlan(const std::filesystem::path& folder, const std::string& typed) {
+  ChildPlan plan;
+  plan.program = NODEFIT_PATH;
+  plan.folder = folder.string();
+  plan.typed = typed;
+  return plan;
+}
+
 std::string FaketimeLibrary() {
   for (const char* dir : {"/usr/lib/x86_64-linux-gnu/faketime", "/usr/lib/aarch64-linux-gnu/faketime",
                           "/usr/lib/faketime", "/usr/local/lib/faketime"}) {

@@ -4,6 +4,7 @@
 // on every wait, after which the child counts as hung and is killed.
 #pragma once
 
+#include <filesystem>
 #include <string>
 #include <sys/resource.h>
 #include <sys/types.h>
@@ -66,12 +67,23 @@ ChildOutcome FinishChild(Child& child);
 
 ChildOutcome RunChild(const ChildPlan& plan);
 
+// The real NODEFIT in folder with typed piped in, every other setting as ChildPlan gives it;
+// a test changes what it needs before the start.
+ChildPlan NodefitPlan(const std::filesystem::path& folder, const std::string& typed);
+
 // Empty when the plan can run as planned; otherwise why not (the unprivileged user cannot
 // reach the folder, or the user switch is impossible), for a test to skip with.
 std::string WhyChildCannotRun(const ChildPlan& plan);
 
 // The libfaketime library to preload; empty when it is not installed.
 std::string FaketimeLibrary();
+
+// In a test body: skips the test when libfaketime is not installed, since without it the
+// child's clock cannot be held still.
+#define SKIP_WITHOUT_FAKETIME()                                                  \
+  do {                                                                           \
+    if (FaketimeLibrary().empty()) GTEST_SKIP() << "libfaketime is not installed"; \
+  } while (false)
 
 // Steady-clock milliseconds, for deadlines.
 long long SteadyMs();
