@@ -129,6 +129,39 @@ TEST(ElementFile, TheLastValueInsideEachBoundIsRead) {
   lines[15] = "    1.00000  Period";
   ASSERT_EQ(ReadText(Joined(lines), f).line, 0);
   EXPECT_EQ(f.elements.periodMinutes, 1);
+
+  // The longitude from 0 to 360 and the precession from -360 to 360, both ends taken.
+  struct Case {
+    const char* longitude;
+    const char* precession;
+    double west, perOrbit;
+  } cases[] = {
+      {"    0.00  W  Nodal Longitude", "  -360.00000  Precession", 0, -360},
+      {"  360.00  W  Nodal Longitude", "   360.00000  Precession", 360, 360},
+  };
+  for (const Case& c : cases) {
+    lines[2] = c.longitude;
+    lines[16] = c.precession;
+    ASSERT_EQ(ReadText(Joined(lines), f).line, 0) << c.longitude;
+    EXPECT_EQ(f.elements.first.longitude, c.west);
+    EXPECT_EQ(f.elements.precessionPerOrbit, c.perOrbit);
+  }
+}
+
+// Labels: each of its own line, or none; blanks and tabs around them passed over. A file
+// with no labels at all is read.
+TEST(ElementFile, ALineCarriesItsOwnLabelOrNone) {
+  auto lines = ElementFileLines("F8", WorkedExample());
+  for (size_t i : {1, 3, 4, 5, 6, 15, 16}) lines[i] = lines[i].substr(0, lines[i].find("  ", 3));
+  lines[1] = "   12345";
+  lines[3] = "    3";
+  ReadBack f;
+  ElementDamage d = ReadText(Joined(lines), f);
+  ASSERT_EQ(d.line, 0) << d.line << " " << d.expected << " " << d.found;
+  EXPECT_EQ(f.elements.first.month, 3);
+  EXPECT_DOUBLE_EQ(f.elements.precessionPerOrbit, 25.375);
+  EXPECT_EQ(ReadText(WithLine(5, "   15 \t Day\t "), f).line, 0);
+  EXPECT_EQ(ReadText(WithLine(2, "   12345\tFirst  Orbit"), f).line, 0);
 }
 
 TEST(ElementFile, SoundFileEndsAndMarks) {
@@ -161,6 +194,7 @@ TEST(ElementFile, LfOnlyLineEndsReadLikeCrLf) {
 }
 
 TEST(ElementFile, DamageNamesTheLineAndWhatWasFound) {
+  const std::string longLine(4097, '1');  // one past the longest line read
   struct Case {
     int line;
     const char* text;
@@ -191,7 +225,21 @@ TEST(ElementFile, DamageNamesTheLineAndWhatWasFound) {
       {16, "     1440.1  Period", 16, "\"1440.1\""},
       {16, "      1e999  Period", 16, "\"1e999\""},
       {17, "        nan  Precession", 17, "\"nan\""},
+      {17, "      1e300  Precession", 17, "\"1e300\""},
+      {17, " -360.00001  Precession", 17, "\"-360.00001\""},
+      {3, "  360.01  W  Nodal Longitude", 3, "\"360.01\""},
+      {3, "   -0.01  E  Nodal Longitude", 3, "\"-0.01\""},
+      {3, "   1e308  W  Nodal Longitude", 3, "\"1e308\""},
+      // Lines swapped by a hand edit: each value stands under another line's label.
+      {4, "    5  Day", 4, "\"    5  Day\""},
+      {6, "    5  Minute", 6, "\"    5  Minute\""},
+      {2, "   12345  Second Orbit", 2, "\"   12345  Second Orbit\""},
+      {16, "  101.57143  Mean Motion", 16, "\"  101.57143  Mean Motion\""},
       {1, "F/8", 1, "\"F/8\""},
+      {1, "F\x1b[2J8", 1, "\"F\\x1b[2J8\""},
+      {1, "F8\x7f", 1, "\"F8\\x7f\""},
+      {1, "F8\xEF\xBB\xBF", 1, "\"F8\\xef\\xbb\\xbf\""},  // a second byte order mark
+      {5, longLine.c_str(), 5, "a line of more than 4096 characters"},
   };
   for (const auto& c : cases) {
     ReadBack f;
