@@ -260,23 +260,12 @@ TEST(ReplaceOrder, AFailedSecondRenameRemovesAFirstFileThatWasNew) {
 TEST(ReplaceOrder, WithoutHardLinksAFailedSecondRenameKeepsTheFirstNewFile) {
   for (int noLinks : {EPERM, EOPNOTSUPP}) {
     Pair s;
-    calls.clear();
-    openFiles.clear();
-    recording = true;
-    CommitResult result;
-    {
-      Replacement one, two;
-      BeginReplace(one, s.first, ".t-");
-      BeginReplace(two, s.second, ".t-");
-      WriteReplace(one, "new 1\r\n");
-      WriteReplace(two, "new 2\r\n");
-      linkRefusal = noLinks;
-      failCall = "rename";
-      failSkip = 1;
-      result = CommitReplace({&one, &two}, Durability::durable);
-      linkRefusal = 0;
-    }
-    recording = false;
+    std::string temps[2];
+    linkRefusal = noLinks;  // only a commit makes links
+    failCall = "rename";
+    failSkip = 1;
+    CommitResult result = CommitBoth(s, Durability::durable, temps);
+    linkRefusal = 0;
     EXPECT_EQ(result.error, EIO);
     EXPECT_EQ(result.failed, 1u);
     EXPECT_TRUE(result.firstKeptNew);
@@ -364,4 +353,40 @@ TEST(ReplaceOrder, VeltaRenamesTheRowsFileBeforeTheHeaderAndSyncsNothing) {
   EXPECT_EQ(FileCalls(s.station),
             (std::vector<std::string>{"rename <temporary> F8VELTA.TMP",
                                       "rename <temporary> VELTA.OUT"}));
+}
+
+// Without hard links, a second rename that fails leaves the first file new: each program
+// says so, naming both files, and reports the failure with its status.
+TEST(ReplaceOrder, WithoutHardLinksEachProgramSaysTheSecondFileWasNotReplaced) {
+  Scratch velta("nolinks-velta");
+  test_files::Put(velta.station / "F8.DAT", test_files::WorkedElementFile());
+  test_files::Put(velta.station / "VELTA.OUT", "old header\r\n");
+  test_files::Put(velta.station / "F8VELTA.TMP", "old rows\r\n");
+  Scratch nodefit("nolinks-nodefit");
+  test_files::Put(nodefit.station / "WATCH.DAT", test_files::Fixture("WATCH.before"));
+  test_files::Put(nodefit.station / "F8.DAT", "old elements\r\n");
+  recording = true;
+  linkRefusal = EPERM;
+  failCall = "rename";
+  failSkip = 1;
+  InProcessOutcome v = RunVeltaInProcess(velta, {"F8"}, "45\n-75\n", {2025, 3, 16, 12, 0, 0});
+  failCall = "rename";
+  failSkip = 1;
+  InProcessOutcome n = RunNodefitInProcess(nodefit, test_files::Fixture("worked.typed"));
+  linkRefusal = 0;
+  recording = false;
+
+  EXPECT_EQ(v.status, 1);
+  EXPECT_TRUE(v.screen.ends_with("Cannot write VELTA.OUT: Input/output error; F8VELTA.TMP was "
+                                 "replaced, VELTA.OUT was not.\n"))
+      << v.screen;
+  EXPECT_EQ(test_files::Slurp(velta.station / "VELTA.OUT"), "old header\r\n");
+  EXPECT_NE(test_files::Slurp(velta.station / "F8VELTA.TMP"), "old rows\r\n");
+
+  EXPECT_EQ(n.status, EIO);
+  EXPECT_TRUE(n.screen.ends_with(" F8.DAT was replaced; WATCH.DAT was not and keeps its old "
+                                 "content.\nRuntime error 005 at WATCH.DAT.\n"))
+      << n.screen;
+  EXPECT_EQ(test_files::Slurp(nodefit.station / "F8.DAT"), test_files::WorkedElementFile());
+  EXPECT_EQ(test_files::Slurp(nodefit.station / "WATCH.DAT"), test_files::Fixture("WATCH.before"));
 }
