@@ -93,8 +93,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
     if (name == "WATCH.DAT") {
       std::string text = Slurp(entry.path());
       if (text == watchText) continue;
+      // From an end-of-file mark on, the old bytes come back as they stand; the lines
+      // before it are rewritten, each with CR LF.
+      std::string_view rewritten = text;
+      size_t mark = watchText.find('\x1a');
+      if (mark != std::string::npos) {
+        std::string_view tail = std::string_view(watchText).substr(mark);
+        FUZZ_REQUIRE(rewritten.ends_with(tail), "the bytes from the mark on are kept");
+        rewritten.remove_suffix(tail.size());
+      }
       std::vector<std::string_view> lines;
-      FUZZ_REQUIRE(SplitCrLf(text, lines), "watch list lines end in CR LF");
+      FUZZ_REQUIRE(SplitCrLf(rewritten, lines), "watch list lines end in CR LF");
       std::string oldHeader;
       size_t oldCount = WatchLineCount(watchText, oldHeader);
       FUZZ_REQUIRE(lines.size() >= oldCount, "the watch list is never left shorter");
