@@ -9,8 +9,8 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <unistd.h>
 #include <string>
+#include <unistd.h>
 
 namespace {
 void BM_DeriveElements(benchmark::State& state) {

@@ -18,7 +18,8 @@ void BM_ReadElementFile(benchmark::State& state) {
   ElementSet elements;
   for (auto _ : state) {
     LineReader reader;
-    if (OpenLineReader(reader, path) != 0) state.SkipWithError("the sample element file is missing");
+    if (OpenLineReader(reader, path) != 0)
+      state.SkipWithError("the sample element file is missing");
     ElementDamage damage = ReadElementFile(reader, designator, elements);
     if (damage.line != 0) state.SkipWithError("the sample element file reads as damaged");
     benchmark::DoNotOptimize(elements.periodMinutes);

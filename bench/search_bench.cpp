@@ -35,8 +35,8 @@ void SearchAndFormat(benchmark::State& state, const VeltaRun& run) {
     benchmark::DoNotOptimize(rows.data());
   }
   state.counters["rows"] = static_cast<double>(entries.size());
-  state.counters["orbits"] = static_cast<double>(
-      entries.empty() ? 0 : entries.back().orbit - run.elements.refOrbit + 1);
+  state.counters["orbits"] =
+      static_cast<double>(entries.empty() ? 0 : entries.back().orbit - run.elements.refOrbit + 1);
 }
 
 void BM_SearchFreshElements(benchmark::State& state) {

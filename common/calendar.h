@@ -7,8 +7,8 @@
 #include <cstdint>
 
 // Days of a common year before each month; index 1 is January, index 0 is unused.
-inline constexpr std::array<std::int16_t, 13> daysBeforeMonth = {
-    0, 0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334};
+inline constexpr std::array<std::int16_t, 13> daysBeforeMonth = {0,   0,   31,  59,  90,  120, 151,
+                                                                 181, 212, 243, 273, 304, 334};
 
 inline constexpr bool IsValidMonth(int month) { return month >= 1 && month <= 12; }
 

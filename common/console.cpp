@@ -52,8 +52,10 @@ std::optional<std::string> ReadWord(Console& console) {
   std::string word;
   bool tooLong = false;
   for (; c != EOF && !IsBlankOrControl(static_cast<char>(c)); c = NextTyped(console)) {
-    if (word.size() < wordKeep) word.push_back(static_cast<char>(c));
-    else tooLong = true;
+    if (word.size() < wordKeep)
+      word.push_back(static_cast<char>(c));
+    else
+      tooLong = true;
   }
   while (c != EOF && c != '\n') c = NextTyped(console);
   if (tooLong) word.clear();
@@ -231,7 +233,8 @@ void WaitForKey(Console& console) {
   rawTerminal.c_cc[VTIME] = 0;
 
   waitFd = fd;
-  for (size_t i = 0; i < keyWaitEndingCount; ++i) Catch(keyWaitEndingSignals[i], RestoreAndEnd, &endingBefore[i]);
+  for (size_t i = 0; i < keyWaitEndingCount; ++i)
+    Catch(keyWaitEndingSignals[i], RestoreAndEnd, &endingBefore[i]);
   Catch(SIGTSTP, RestoreAndStop, &stopBefore);
   sigaction(SIGTSTP, nullptr, &stopDuringWait);
 
@@ -241,6 +244,7 @@ void WaitForKey(Console& console) {
   RestoreTerminal();
 
   sigaction(SIGTSTP, &stopBefore, nullptr);
-  for (size_t i = 0; i < keyWaitEndingCount; ++i) sigaction(keyWaitEndingSignals[i], &endingBefore[i], nullptr);
+  for (size_t i = 0; i < keyWaitEndingCount; ++i)
+    sigaction(keyWaitEndingSignals[i], &endingBefore[i], nullptr);
   waitFd = -1;
 }

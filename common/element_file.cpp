@@ -7,7 +7,7 @@
 #include <optional>
 
 std::array<std::string, elementFileLineCount> ElementFileLines(std::string_view designator,
-                                                                const ElementSet& e) {
+                                                               const ElementSet& e) {
   auto crossing = [](const NodalCrossing& c, const char* orbitLabel, std::string* lines) {
     lines[0] = IntegerField(c.orbit, 8) + orbitLabel;
     lines[1] = FixedField(c.longitude, 8, 2) + "  " + c.letter + "  Nodal Longitude";
@@ -83,7 +83,8 @@ struct Reader {
   // The line in hand must be whole: of a sane length, with its line end.
   bool Complete(std::string_view expected) {
     if (line.cut)
-      return Fail(expected, "a line of more than " + std::to_string(elementLineLimit) + " characters");
+      return Fail(expected,
+                  "a line of more than " + std::to_string(elementLineLimit) + " characters");
     if (line.end != LineEnd::newline) return Fail(expected, "the end of the file inside the line");
     return true;
   }
@@ -145,9 +146,14 @@ Letter LetterBehind(std::string_view rest) {
   size_t at = rest.find_first_not_of(" \t");
   if (at == std::string_view::npos) return Letter::west;
   switch (rest[at]) {
-    case 'E': case 'e': return Letter::east;
-    case 'W': case 'w': return Letter::west;
-    default: return Letter::other;
+    case 'E':
+    case 'e':
+      return Letter::east;
+    case 'W':
+    case 'w':
+      return Letter::west;
+    default:
+      return Letter::other;
   }
 }
 
@@ -170,7 +176,8 @@ ElementDamage ReadFields(Reader& r, std::string& designator, ElementSet& element
     return r.damage;
   }
 
-  constexpr std::string_view orbitExpected = "an orbit number from -32768 to 32767 in the first 8 characters";
+  constexpr std::string_view orbitExpected =
+      "an orbit number from -32768 to 32767 in the first 8 characters";
   if (!r.Require(orbitExpected)) return r.damage;
   WholeNumber orbit = ParseWhole(OrbitField(r.line.text), int16Low, int16High);
   if (orbit.status != WholeStatus::ok) {
@@ -178,7 +185,8 @@ ElementDamage ReadFields(Reader& r, std::string& designator, ElementSet& element
     return r.damage;
   }
   first.orbit = orbit.value;
-  std::string_view orbitLabel = r.line.text.size() > 8 ? std::string_view(r.line.text).substr(8) : "";
+  std::string_view orbitLabel =
+      r.line.text.size() > 8 ? std::string_view(r.line.text).substr(8) : "";
   if (!r.Label("the first orbit number", orbitLabel, "First  Orbit")) return r.damage;
 
   constexpr std::string_view longitudeExpected = "the nodal longitude in degrees (0 to 360)";

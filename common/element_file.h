@@ -27,7 +27,7 @@ inline constexpr int elementFileLineCount = 18;
 
 // The 18 lines, without their line ends.
 std::array<std::string, elementFileLineCount> ElementFileLines(std::string_view designator,
-                                                                const ElementSet& elements);
+                                                               const ElementSet& elements);
 
 // Where a damaged file fails: the line, what was expected there and what was found.
 struct ElementDamage {

@@ -1,9 +1,9 @@
 #include "common/file_seam.h"
 
 #include <cerrno>
-#include <map>
 #include <cstdio>
 #include <fcntl.h>
+#include <map>
 #include <sys/file.h>
 #include <unistd.h>
 
@@ -89,20 +89,24 @@ int SysClose(int fd) {
 
 int SysFstat(int fd, struct stat* status) {
   NoteFd("fstat", fd);
-  return Faulted() ? -1 : ::fstat(fd, status); }
+  return Faulted() ? -1 : ::fstat(fd, status);
+}
 int SysStat(const char* path, struct stat* status) {
   Note("stat", path);
-  return Faulted() ? -1 : ::stat(path, status); }
+  return Faulted() ? -1 : ::stat(path, status);
+}
 int SysLstat(const char* path, struct stat* status) {
   Note("lstat", path);
   return Faulted() ? -1 : ::lstat(path, status);
 }
 int SysAccess(const char* path, int how) {
   Note("access", path);
-  return Faulted() ? -1 : ::access(path, how); }
+  return Faulted() ? -1 : ::access(path, how);
+}
 long SysPathconf(const char* path, int name) {
   Note("pathconf", path);
-  return Faulted() ? -1 : ::pathconf(path, name); }
+  return Faulted() ? -1 : ::pathconf(path, name);
+}
 ssize_t SysReadlink(const char* path, char* buffer, size_t size) {
   Note("readlink", path);
   return Faulted() ? -1 : ::readlink(path, buffer, size);
@@ -139,19 +143,24 @@ int SysClosedir(DIR* dir) {
 
 int SysLink(const char* from, const char* to) {
   Note("link", to);
-  return Faulted() ? -1 : ::link(from, to); }
+  return Faulted() ? -1 : ::link(from, to);
+}
 int SysUnlink(const char* path) {
   Note("unlink", path);
-  return Faulted() ? -1 : ::unlink(path); }
+  return Faulted() ? -1 : ::unlink(path);
+}
 int SysRename(const char* from, const char* to) {
   Note("rename", from);
-  return Faulted() ? -1 : ::rename(from, to); }
+  return Faulted() ? -1 : ::rename(from, to);
+}
 int SysFchmod(int fd, mode_t mode) {
   NoteFd("fchmod", fd);
-  return Faulted() ? -1 : ::fchmod(fd, mode); }
+  return Faulted() ? -1 : ::fchmod(fd, mode);
+}
 int SysFsync(int fd) {
   NoteFd("fsync", fd);
-  return Faulted() ? -1 : ::fsync(fd); }
+  return Faulted() ? -1 : ::fsync(fd);
+}
 
 int SysFlock(int fd, int how) {
   NoteFd("flock", fd);

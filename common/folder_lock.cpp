@@ -36,8 +36,10 @@ int LockFolders(FolderLocks& locks, const std::vector<std::string>& folders, boo
     bool seen = std::any_of(open.begin(), open.end(), [&](const OpenFolder& f) {
       return f.device == status.st_dev && f.inode == status.st_ino;
     });
-    if (seen) SysClose(fd);
-    else open.push_back({fd, status.st_dev, status.st_ino});
+    if (seen)
+      SysClose(fd);
+    else
+      open.push_back({fd, status.st_dev, status.st_ino});
   }
   std::sort(open.begin(), open.end(), [](const OpenFolder& a, const OpenFolder& b) {
     return a.device != b.device ? a.device < b.device : a.inode < b.inode;

@@ -31,12 +31,15 @@ int OpenRegularFile(LineReader& reader, const std::string& path, mode_t& kind) {
   reader.fd = fd;
   struct stat status {};
   int error = 0;
-  if (SysFstat(fd, &status) != 0) error = errno;
-  else if (S_ISDIR(status.st_mode)) error = EISDIR;
+  if (SysFstat(fd, &status) != 0)
+    error = errno;
+  else if (S_ISDIR(status.st_mode))
+    error = EISDIR;
   else if (!S_ISREG(status.st_mode)) {
     kind = status.st_mode & S_IFMT;
     error = EINVAL;
-  } else if (SysClearNonblocking(fd) != 0) error = errno;
+  } else if (SysClearNonblocking(fd) != 0)
+    error = errno;
   if (error) {
     reader.error = error;
     CloseLineReader(reader);
@@ -78,8 +81,8 @@ bool NextLinePiece(LineReader& reader, std::string_view& piece, LineEnd& end) {
     size_t size = reader.end - reader.start;
     auto* lf = static_cast<char*>(std::memchr(from, '\n', size));
     size_t scan = lf ? static_cast<size_t>(lf - from) : size;
-    auto* mark = reader.endMark < 0 ? nullptr
-                                    : static_cast<char*>(std::memchr(from, reader.endMark, scan));
+    auto* mark =
+        reader.endMark < 0 ? nullptr : static_cast<char*>(std::memchr(from, reader.endMark, scan));
     if (mark) {
       // Nothing after the mark is read as lines; the characters before it form the last.
       size_t stop = reader.start + static_cast<size_t>(mark - from);

@@ -11,11 +11,11 @@
 
 struct LineReader {
   int fd = -1;
-  int endMark = -1;      // a character 0 to 255 that ends the text, or -1
-  int error = 0;         // the first failure, an errno value; the reader then gives no more
-  bool done = false;     // the text's end has been reached
-  bool atMark = false;   // it ended at the mark, which is at `start`
-  bool inLine = false;   // a piece of the current line has been given
+  int endMark = -1;     // a character 0 to 255 that ends the text, or -1
+  int error = 0;        // the first failure, an errno value; the reader then gives no more
+  bool done = false;    // the text's end has been reached
+  bool atMark = false;  // it ended at the mark, which is at `start`
+  bool inLine = false;  // a piece of the current line has been given
   size_t start = 0, end = 0;
   char buffer[65536];
 

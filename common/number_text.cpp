@@ -46,7 +46,8 @@ std::string FixedText(double value, int decimals) {
   std::string kept(static_cast<size_t>(1 + intLen + decimals), '0');
   if (pointPos > 0)
     for (int j = 0; j < intLen; ++j) kept[static_cast<size_t>(1 + j)] = digitAt(j);
-  for (int i = 0; i < decimals; ++i) kept[static_cast<size_t>(1 + intLen + i)] = digitAt(pointPos + i);
+  for (int i = 0; i < decimals; ++i)
+    kept[static_cast<size_t>(1 + intLen + i)] = digitAt(pointPos + i);
   size_t first = 1;
   if (roundUp) {
     size_t i = kept.size();

@@ -102,8 +102,10 @@ std::vector<SecondName> KeepSecondNames(Replacements replacements) {
   for (Replacement* r : replacements) {
     SecondName name;
     name.path = r->temp + "~";
-    if (SysLink(r->target.c_str(), name.path.c_str()) == 0) name.old = OldFile::kept;
-    else name.old = errno == ENOENT ? OldFile::none : OldFile::unkept;
+    if (SysLink(r->target.c_str(), name.path.c_str()) == 0)
+      name.old = OldFile::kept;
+    else
+      name.old = errno == ENOENT ? OldFile::none : OldFile::unkept;
     names.push_back(name);
   }
   return names;
@@ -134,8 +136,10 @@ void PutBackOrDrop(Replacements replacements, std::vector<SecondName>& names, si
     SecondName& name = names[index];
     if (result.error && index < renamed) {
       if (name.old == OldFile::kept) {
-        if (SysRename(name.path.c_str(), r->target.c_str()) == 0) name.old = OldFile::none;
-        else result.firstKeptNew = true;
+        if (SysRename(name.path.c_str(), r->target.c_str()) == 0)
+          name.old = OldFile::none;
+        else
+          result.firstKeptNew = true;
       } else if (name.old == OldFile::none) {
         if (SysUnlink(r->target.c_str()) != 0) result.firstKeptNew = true;
       } else {

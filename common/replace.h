@@ -20,9 +20,9 @@ struct Replacement {
   std::string target;  // the file replaced, symbolic links followed
   std::string temp;    // the temporary's path; empty when there is none
   int fd = -1;
-  unsigned mode = 0;   // the old file's mode to give the new one; 0 for a new file
-  int error = 0;       // the first failure, an errno value; later steps do nothing
-  std::string pending; // written text not yet handed to the system
+  unsigned mode = 0;    // the old file's mode to give the new one; 0 for a new file
+  int error = 0;        // the first failure, an errno value; later steps do nothing
+  std::string pending;  // written text not yet handed to the system
 
   Replacement() = default;
   Replacement(const Replacement&) = delete;
@@ -67,8 +67,7 @@ struct CommitResult {
 // the end. A failure leaves every target as it was and removes every temporary, except
 // where the file system could keep no second name: a target already renamed then keeps its
 // new content, never losing what the rename put in place.
-CommitResult CommitReplace(std::initializer_list<Replacement*> replacements,
-                           Durability durability);
+CommitResult CommitReplace(std::initializer_list<Replacement*> replacements, Durability durability);
 
 // Drops the temporary, leaving the target as it was. Safe to call at any time.
 void AbortReplace(Replacement& replace);

@@ -19,8 +19,8 @@ char noted[slotCount][slotSize];
 // Every signal whose default action ends the process, but the two that cannot be caught
 // and SIGXFSZ, which is ignored.
 constexpr int processEndingSignals[] = {
-    SIGHUP,  SIGINT,  SIGQUIT, SIGILL,  SIGTRAP, SIGABRT, SIGBUS,    SIGFPE,  SIGUSR1, SIGSEGV,
-    SIGUSR2, SIGPIPE, SIGALRM, SIGTERM, SIGXCPU, SIGVTALRM, SIGPROF, SIGSYS,
+    SIGHUP,    SIGINT,  SIGQUIT, SIGILL,  SIGTRAP, SIGABRT, SIGBUS,    SIGFPE,  SIGUSR1,
+    SIGSEGV,   SIGUSR2, SIGPIPE, SIGALRM, SIGTERM, SIGXCPU, SIGVTALRM, SIGPROF, SIGSYS,
 #ifdef SIGSTKFLT
     SIGSTKFLT,
 #endif
@@ -54,7 +54,8 @@ extern "C" void RemoveNotedAndRaise(int signalNumber) {
 void TakeIfDefault(int signalNumber, const struct sigaction& action) {
   struct sigaction old {};
   if (::sigaction(signalNumber, &action, &old) != 0) return;
-  if ((old.sa_flags & SA_SIGINFO) || old.sa_handler != SIG_DFL) ::sigaction(signalNumber, &old, nullptr);
+  if ((old.sa_flags & SA_SIGINFO) || old.sa_handler != SIG_DFL)
+    ::sigaction(signalNumber, &old, nullptr);
 }
 }  // namespace
 
@@ -100,8 +101,6 @@ void ForgetTemporary(const std::string& path) {
     if (slot[0] != '\0' && path == slot) slot[0] = '\0';
 }
 
-
-
 HeldSignals::HeldSignals() {
   sigset_t set = EndingSignalSet();
   ::sigprocmask(SIG_BLOCK, &set, &old);
@@ -134,5 +133,3 @@ void RemoveStaleTemporaries(const std::string& folder, std::string_view kind) {
   }
   SysClosedir(dir);
 }
-
-

@@ -9,7 +9,7 @@ namespace {
 // The Earth's turn under the orbit in one period: a sidereal day is 1436.07 minutes.
 constexpr double siderealDayMinutes = 1436.07;
 constexpr double lowestPeriod = 84, highestPeriod = 1440;  // minutes
-constexpr double precessionTolerance = 1.5;                 // degrees per orbit
+constexpr double precessionTolerance = 1.5;                // degrees per orbit
 
 constexpr const char* implausibleLine =
     " These two crossings give no orbit a satellite can have; nothing was written. "
@@ -40,8 +40,8 @@ Derivation DeriveElements(const NodalCrossing& first, double lambda1, int firstY
 
   // The minute difference is whole; it becomes a real only in the division.
   int minuteDifference = second.minute - first.minute;
-  d.elapsedHours = static_cast<double>(d.dayCount * 24) +
-                   ((second.hour + minuteDifference / 60.0) - first.hour);
+  d.elapsedHours =
+      static_cast<double>(d.dayCount * 24) + ((second.hour + minuteDifference / 60.0) - first.hour);
 
   // The node's advance short of full turns, brought into 0 to 360. The full turns are the
   // count that brings the whole advance nearest to the Earth's turn of 15 degrees an hour:

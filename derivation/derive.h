@@ -6,15 +6,15 @@
 #include "common/element_file.h"
 
 struct Derivation {
-  long long orbitCount = 0;      // orbits from the first crossing to the second
-  long long dayCount = 0;        // real days between the crossings' dates
+  long long orbitCount = 0;  // orbits from the first crossing to the second
+  long long dayCount = 0;    // real days between the crossings' dates
   double elapsedHours = 0;
-  double wholeDays = 0;          // full turns of the node, nearest the Earth's turn meanwhile
-  double nodeAdvance = 0;        // westward node advance between the crossings, degrees
+  double wholeDays = 0;    // full turns of the node, nearest the Earth's turn meanwhile
+  double nodeAdvance = 0;  // westward node advance between the crossings, degrees
   double periodMinutes = 0;
-  double precessionPerOrbit = 0; // degrees per orbit
-  double meanMotion = 0;         // orbits per day
-  double epochDay = 0;           // day-of-year time of the first crossing
+  double precessionPerOrbit = 0;  // degrees per orbit
+  double meanMotion = 0;          // orbits per day
+  double epochDay = 0;            // day-of-year time of the first crossing
 };
 
 // lambda1 and lambda2 are the crossings' West-positive longitudes; each year is the one

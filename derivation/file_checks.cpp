@@ -10,9 +10,7 @@
 #include <cerrno>
 #include <unistd.h>
 
-static std::string WatchPath(const std::string& folder) {
-  return InFolder(folder, watchListName);
-}
+static std::string WatchPath(const std::string& folder) { return InFolder(folder, watchListName); }
 
 bool WatchListPresent(const std::string& folder) {
   struct stat status {};
@@ -31,9 +29,10 @@ void CheckWatchListReadable(const std::string& folder) {
 
 // True when both names lead to one file: a link, hard or symbolic, from one to the other.
 static bool SameFile(const std::string& one, const std::string& other) {
-  struct stat a {}, b {};
-  return SysStat(one.c_str(), &a) == 0 && SysStat(other.c_str(), &b) == 0 &&
-         a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+  struct stat a {
+  }, b{};
+  return SysStat(one.c_str(), &a) == 0 && SysStat(other.c_str(), &b) == 0 && a.st_dev == b.st_dev &&
+         a.st_ino == b.st_ino;
 }
 
 int DesignatorFileError(const std::string& folder, const std::string& designator) {

@@ -32,10 +32,10 @@ bool ProcessSatellite(Console& console, const std::string& folder) {
   Show(console, "\n\nSECOND ORBIT:\n\n");
   CrossingEntry second = TakeCrossing(console, "second orbit");
 
-  Derivation derived = DeriveElements(first.typed, first.westLongitude, first.year,
-                                      second.typed, second.westLongitude, second.year);
-  ElementSet elements{first.typed, second.typed, derived.periodMinutes,
-                      derived.precessionPerOrbit, derived.meanMotion};
+  Derivation derived = DeriveElements(first.typed, first.westLongitude, first.year, second.typed,
+                                      second.westLongitude, second.year);
+  ElementSet elements{first.typed, second.typed, derived.periodMinutes, derived.precessionPerOrbit,
+                      derived.meanMotion};
   WatchValues values{first.typed.orbit, watchLongitude, derived.epochDay, derived.meanMotion};
   SaveElementsAndWatchList(console, folder, designator, elements, values);
   return AskAnother(console);

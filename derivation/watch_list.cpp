@@ -1,7 +1,7 @@
 #include "derivation/watch_list.h"
 
-#include "common/number_text.h"
 #include "common/line_reader.h"
+#include "common/number_text.h"
 
 std::string WatchKey(std::string_view designator) {
   std::string key(designator);

@@ -24,13 +24,13 @@ std::string WatchKey(std::string_view designator);
 // The update as the old lines pass through it.
 struct WatchUpdate {
   std::string key;
-  std::string values;    // the four new value lines, line ends included
-  long long line = 0;    // the number of the line in hand, 1 = the header
+  std::string values;  // the four new value lines, line ends included
+  long long line = 0;  // the number of the line in hand, 1 = the header
   bool atLineStart = true;
-  bool matching = false; // the line in hand is still equal to the key so far
-  size_t matched = 0;    // characters of it compared
-  bool found = false;    // the designator line has been passed
-  int toDrop = 0;        // old value lines still to leave out
+  bool matching = false;  // the line in hand is still equal to the key so far
+  size_t matched = 0;     // characters of it compared
+  bool found = false;     // the designator line has been passed
+  int toDrop = 0;         // old value lines still to leave out
 };
 WatchUpdate StartWatchUpdate(std::string_view designator, const WatchValues& values);
 // Appends to `out` what the new list holds for one piece of an old line; lineEnds closes

@@ -46,7 +46,9 @@ static NodalCrossing TakeCrossing(FuzzBytes& in) {
 }
 
 // The value a reader gets from the written text.
-static double AsWritten(double value, int decimals) { return *ParseReal(FixedText(value, decimals)); }
+static double AsWritten(double value, int decimals) {
+  return *ParseReal(FixedText(value, decimals));
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
   FuzzBytes in{{reinterpret_cast<const char*>(data), size}};

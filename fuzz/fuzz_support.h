@@ -16,12 +16,12 @@
 #include <vector>
 
 // A property that failed: say which, then abort so that libFuzzer keeps the input.
-#define FUZZ_REQUIRE(condition, what)                                           \
-  do {                                                                          \
-    if (!(condition)) {                                                         \
+#define FUZZ_REQUIRE(condition, what)                                                  \
+  do {                                                                                 \
+    if (!(condition)) {                                                                \
       std::fprintf(stderr, "property failed: %s (%s:%d)\n", what, __FILE__, __LINE__); \
-      std::abort();                                                             \
-    }                                                                           \
+      std::abort();                                                                    \
+    }                                                                                  \
   } while (0)
 
 // The fuzz input, consumed from the front.

@@ -1,8 +1,8 @@
 // The shared line reading: the bounded line reader in pieces and in bounded lines, and
 // typed answers from the keyboard, each against the plain rule it must follow.
 #include "common/console.h"
-#include "common/number_read.h"
 #include "common/line_reader.h"
+#include "common/number_read.h"
 #include "fuzz/fuzz_support.h"
 
 #include <sstream>
@@ -41,7 +41,8 @@ static bool OpenText(LineReader& reader, std::string_view text, int endMark) {
 
 // Pieces put together are the lines, each its text without CR LF; nothing after a mark.
 static void CheckPieces(std::string_view text, int endMark) {
-  std::string_view upToMark = endMark < 0 ? text : text.substr(0, text.find(static_cast<char>(endMark)));
+  std::string_view upToMark =
+      endMark < 0 ? text : text.substr(0, text.find(static_cast<char>(endMark)));
   std::vector<std::string_view> raw = RawLines(upToMark);
   LineReader reader;
   if (!OpenText(reader, text, endMark)) return;

@@ -69,13 +69,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
   std::string screen = screenStream.str();
 
   if (kind == 1 || kind == 2) {
-    FUZZ_REQUIRE(status == 0 && screen == " File WATCH.DAT not found.\n", "no watch list: nothing asked");
+    FUZZ_REQUIRE(status == 0 && screen == " File WATCH.DAT not found.\n",
+                 "no watch list: nothing asked");
     FUZZ_REQUIRE(Slurp(folder / "F8.DAT") == oldElements, "no watch list: nothing written");
     return 0;
   }
   bool documented = status == 100 || status == 101 || status == 106 || status == 200 ||
                     status == 201 || (status > 0 && status < 134);
-  if (status != 0) FUZZ_REQUIRE(documented && IsFatalReport(screen, status), "a fatal end has its report");
+  if (status != 0)
+    FUZZ_REQUIRE(documented && IsFatalReport(screen, status), "a fatal end has its report");
 
   // The element file is in place before the update shows its line: a run that never showed
   // it has written nothing, and leaves the folder byte for byte as it was.

@@ -35,23 +35,27 @@ static void CheckHeader(const std::string& text) {
                    lines[0].find("        Base Longitude:") != std::string_view::npos &&
                    (lines[0].ends_with(" E  ") || lines[0].ends_with(" W  ")),
                "header line 1 layout");
-  FUZZ_REQUIRE(lines[1] == " SAT  ORBIT   NODAL CROSS        JUL    NODAL   OVERHEAD   DEGREES FROM  SSMI",
-               "header line 2");
-  FUZZ_REQUIRE(lines[2] == "        #      LONGITUDE  MONTH  DAY    TIME        TIME        NADIR      ?  ",
-               "header line 3");
+  FUZZ_REQUIRE(
+      lines[1] == " SAT  ORBIT   NODAL CROSS        JUL    NODAL   OVERHEAD   DEGREES FROM  SSMI",
+      "header line 2");
+  FUZZ_REQUIRE(
+      lines[2] == "        #      LONGITUDE  MONTH  DAY    TIME        TIME        NADIR      ?  ",
+      "header line 3");
   FUZZ_REQUIRE(lines[3].empty(), "header line 4 empty");
 }
 
 // Rows: one per listed half-orbit, then one empty line. The distance is the last number
 // of a row; a row is marked exactly when it is below 6 degrees.
-static void CheckRows(const std::string& text, const std::string& designator, double periodMinutes) {
+static void CheckRows(const std::string& text, const std::string& designator,
+                      double periodMinutes) {
   std::vector<std::string_view> lines;
   FUZZ_REQUIRE(SplitCrLf(text, lines), "rows file lines end in CR LF");
   FUZZ_REQUIRE(!lines.empty() && lines.back().empty(), "rows file ends with an empty line");
   // The window covers three days plus the orbit that ends it; two halves per orbit.
   double orbits = 5 * 1440 / periodMinutes + 4;
   FUZZ_REQUIRE(static_cast<double>(lines.size() - 1) <= 2 * orbits, "the report is bounded");
-  std::string field = designator.size() < 4 ? std::string(4 - designator.size(), ' ') + designator : designator;
+  std::string field =
+      designator.size() < 4 ? std::string(4 - designator.size(), ' ') + designator : designator;
   for (size_t i = 0; i + 1 < lines.size(); ++i) {
     std::string_view row = lines[i];
     FUZZ_REQUIRE(row.starts_with(field), "a row starts with the designator field");

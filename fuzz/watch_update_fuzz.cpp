@@ -92,8 +92,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
   FUZZ_REQUIRE(SplitCrLf(newLines, rewritten), "every rewritten line ends in CR LF");
   for (std::string_view line : rewritten) lines.emplace_back(line);
   FUZZ_REQUIRE(lines.size() == std::max(old.size(), keyLine + 5), "line count");
-  for (size_t i = 0; i <= keyLine; ++i) FUZZ_REQUIRE(lines[i] == old[i], "lines before the block kept");
-  for (size_t i = keyLine + 5; i < old.size(); ++i) FUZZ_REQUIRE(lines[i] == old[i], "lines after the block kept");
+  for (size_t i = 0; i <= keyLine; ++i)
+    FUZZ_REQUIRE(lines[i] == old[i], "lines before the block kept");
+  for (size_t i = keyLine + 5; i < old.size(); ++i)
+    FUZZ_REQUIRE(lines[i] == old[i], "lines after the block kept");
   FUZZ_REQUIRE(ReadsBackAs(lines[keyLine + 1], static_cast<double>(values.orbit), 0), "orbit line");
   FUZZ_REQUIRE(ReadsBackAs(lines[keyLine + 2], values.watchLongitude, 2), "longitude line");
   FUZZ_REQUIRE(ReadsBackAs(lines[keyLine + 3], values.epochDay, 4), "epoch line");
@@ -104,6 +106,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
   for (const std::string& line : lines) written += line + "\r\n";
   std::vector<std::string_view> again = ListLines(written);
   FUZZ_REQUIRE(again.size() == lines.size(), "written list reads back to as many lines");
-  for (size_t i = 0; i < lines.size(); ++i) FUZZ_REQUIRE(again[i] == lines[i], "written list reads back");
+  for (size_t i = 0; i < lines.size(); ++i)
+    FUZZ_REQUIRE(again[i] == lines[i], "written list reads back");
   return 0;
 }

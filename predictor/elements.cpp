@@ -15,8 +15,8 @@ static ProgramStop NotFound(const std::string& fileName) {
   // The name exactly as tried, only its control characters escaped.
   return {1, "Warning...." + PrintableText(fileName, std::string::npos) +
                  " not found!  ** Program Halted **\n"
-             "Be sure to update file by running NODEFIT\n"
-             "before attempting to run the program again.\n"};
+                 "Be sure to update file by running NODEFIT\n"
+                 "before attempting to run the program again.\n"};
 }
 
 static ProgramStop CannotRead(const std::string& fileName, const std::string& why) {
@@ -28,14 +28,17 @@ static std::string OpenElementFile(LineReader& reader, const std::string& folder
                                    const std::string& fileName) {
   FoundFile found = OpenIgnoringCase(reader, folder, fileName);
   switch (found.lookup) {
-    case Lookup::opened: return found.name;
-    case Lookup::missing: throw NotFound(fileName);
+    case Lookup::opened:
+      return found.name;
+    case Lookup::missing:
+      throw NotFound(fileName);
     case Lookup::ambiguous:
       throw CannotRead(fileName, "more than one file matches it when letter case is ignored");
     case Lookup::notRegular:
-      throw CannotRead(found.name, std::string("it is ") + FileKindText(found.kind) +
-                                       ", not a regular file");
-    case Lookup::unreadable: break;
+      throw CannotRead(found.name,
+                       std::string("it is ") + FileKindText(found.kind) + ", not a regular file");
+    case Lookup::unreadable:
+      break;
   }
   throw CannotRead(found.name, std::strerror(found.error));
 }
@@ -55,7 +58,8 @@ ReferenceElements LoadElements(const std::string& argument, const std::string& f
   if (damage.line != 0)
     throw ProgramStop{1, "Damaged element file " + PrintableText(shownName, 300) + ", line " +
                              std::to_string(damage.line) + ": expected " + damage.expected +
-                             ", found " + damage.found + ".\n"
+                             ", found " + damage.found +
+                             ".\n"
                              "Run NODEFIT to write the element file again.\n"};
 
   const NodalCrossing& reference = elements.first;

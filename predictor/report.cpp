@@ -2,11 +2,11 @@
 
 #include "common/calendar.h"
 #include "common/element_file.h"
-#include "common/number_text.h"
-#include "common/stop.h"
 #include "common/file_names.h"
 #include "common/folder_lock.h"
+#include "common/number_text.h"
 #include "common/replace.h"
+#include "common/stop.h"
 #include "common/temporaries.h"
 #include "predictor/day_time.h"
 
@@ -30,8 +30,8 @@ static std::string LongitudeWithLetter(double westLongitude) {
 
 std::string HeaderFileText(const BaseStation& s) {
   std::string text = "Base Latitude: " + FixedField(std::fabs(s.baseLatitude), 9, 1) +
-                     (s.baseLatitude >= 0 ? " N" : " S") + "        Base Longitude:" +
-                     LongitudeWithLetter(s.baseLongitude) + "\r\n";
+                     (s.baseLatitude >= 0 ? " N" : " S") +
+                     "        Base Longitude:" + LongitudeWithLetter(s.baseLongitude) + "\r\n";
   text += headingLine2;
   text += "\r\n";
   text += headingLine3;

@@ -19,8 +19,7 @@ static double ReadNumber(Console& console, const char* prompt) {
   for (;;) {
     console.out << std::flush;  // the prompt must be on the screen before the wait
     auto word = ReadWord(console);
-    if (!word)
-      throw ProgramStop{1, "\nEnd of input: the station position was not entered.\n"};
+    if (!word) throw ProgramStop{1, "\nEnd of input: the station position was not entered.\n"};
     if (auto value = ParseReal(*word)) return *value;
     console.out << "A number is expected.\n" << prompt;
   }
@@ -59,7 +58,8 @@ StationGeometry DeriveStationGeometry(const BaseStation& station, double periodM
   double ratio = TAND(station.baseLatitude) / TAND(inclinationSupplement);
   std::optional<double> offsetInSpace = ARCSIND(ratio);
   if (!offsetInSpace)
-    throw ProgramStop{1, "\nWARNING *** ARCSIN error, trying ARCSIN of " + FixedField(ratio, 8, 4) + "\n"};
+    throw ProgramStop{
+        1, "\nWARNING *** ARCSIN error, trying ARCSIN of " + FixedField(ratio, 8, 4) + "\n"};
   g.crossingOffset = *offsetInSpace + g.nodeToLatitudeMinutes * earthRotationPerMinute;
   return g;
 }

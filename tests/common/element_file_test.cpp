@@ -8,9 +8,7 @@
 #include <cstdio>
 #include <string>
 
-static ElementSet WorkedExample() {
-  return test_files::WorkedExampleElements();
-}
+static ElementSet WorkedExample() { return test_files::WorkedExampleElements(); }
 
 static std::string Joined(const std::array<std::string, 18>& lines) {
   std::string text;
@@ -89,13 +87,13 @@ TEST(ElementFile, LetterAndOrbitFieldRules) {
   } cases[] = {
       {3, "   75.50  E  Nodal Longitude", true, 12345},
       {3, "   75.50  W  Nodal Longitude", false, 12345},
-      {3, "   75.50  E", true, 12345},              // no label behind the letter
+      {3, "   75.50  E", true, 12345},  // no label behind the letter
       {3, "   75.50  e  Nodal Longitude", true, 12345},
       {3, "   75.50 \t w  Nodal Longitude", false, 12345},  // blanks and tabs before it
-      {3, "   75.50", false, 12345},                // no letter at all: West
+      {3, "   75.50", false, 12345},                        // no letter at all: West
       {3, "   75.50  ", false, 12345},
       {3, "359.9999999  E  Nodal Longitude", true, 12345},  // wide number: letter found behind it
-      {2, "12345     First  Orbit", false, 12345},  // written at the left of the field
+      {2, "12345     First  Orbit", false, 12345},          // written at the left of the field
       {2, "  -12345  First  Orbit", false, -12345},
       {2, "   32767  First  Orbit", false, 32767},
       {2, "  -32768  First  Orbit", false, -32768},
@@ -209,7 +207,10 @@ TEST(ElementFile, DamageNamesTheLineAndWhatWasFound) {
       {2, "   x2345  First  Orbit", 2, "\"   x2345\""},
       {3, "   75.50  X  Nodal Longitude", 3, "\"  X  Nodal Longitude\""},
       {3, "   75.50  Nodal Longitude", 3, "\"  Nodal Longitude\""},
-      {3, "   75.50  \x01" "E", 3, "\"  \\x01E\""},
+      {3,
+       "   75.50  \x01"
+       "E",
+       3, "\"  \\x01E\""},
       {3, "", 3, "an empty line"},
       {3, "  abc  W  Nodal Longitude", 3, "\"abc\""},
       {4, "   13  Month", 4, "\"13\""},
@@ -218,7 +219,12 @@ TEST(ElementFile, DamageNamesTheLineAndWhatWasFound) {
       {5, "   32  Day", 5, "\"32\""},
       {6, "   24  Hour", 6, "\"24\""},
       {7, "   60  Minute", 7, "\"60\""},
-      {7, "\x9b" "2J", 7, "\"\\x9b" "2J\""},
+      {7,
+       "\x9b"
+       "2J",
+       7,
+       "\"\\x9b"
+       "2J\""},
       {16, "        0.0  Period", 16, "\"0.0\""},
       {16, "       -5.0  Period", 16, "\"-5.0\""},
       {16, "     1e-300  Period", 16, "\"1e-300\""},

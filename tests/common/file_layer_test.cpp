@@ -21,7 +21,6 @@
 namespace fs = std::filesystem;
 using test_files::Slurp;
 
-
 namespace {
 size_t Entries(const fs::path& dir) {
   return static_cast<size_t>(std::distance(fs::directory_iterator(dir), fs::directory_iterator()));
@@ -79,12 +78,12 @@ TEST(LineReader, LinesReadInPiecesMatchTheWholeText) {
       "h\r\nmid\x1a tail",
       "h\r\nmid\r\x1a",
       "\x1a",
-      longLine + "\r\nnext\r\n",        // the CR is the buffer's last character
-      longLine + "\r\x1a",              // the mark right behind it
-      longLine + "\r",                  // the CR at the very end
+      longLine + "\r\nnext\r\n",  // the CR is the buffer's last character
+      longLine + "\r\x1a",        // the mark right behind it
+      longLine + "\r",            // the CR at the very end
       longLine + "b\nnext",
       std::string(3 * edge + 17, 'z') + "\r\n" + std::string(edge, 'y'),
-      "a\rb\r\n",                       // a CR inside a line is a character
+      "a\rb\r\n",  // a CR inside a line is a character
   };
   for (int endMark : {-1, 26}) {
     for (const std::string& text : texts) {
@@ -128,14 +127,18 @@ TEST(LineReader, ABoundedLineStopsAtItsLimitAndTellsHowItEnded) {
 TEST(LineReader, TheBytesFromTheMarkOnAreGivenAsTheyStand) {
   Scratch scratch("raw");
   const std::string path = (scratch.station / "W").string();
-  const std::string tail = "\x1a" "after\r\n" + std::string(70000, 't') + "\n";
+  const std::string tail =
+      "\x1a"
+      "after\r\n" +
+      std::string(70000, 't') + "\n";
   test_files::Put(path, "h\r\nF1" + tail);
   LineReader reader;
   ASSERT_EQ(OpenLineReader(reader, path, 26), 0);
   std::string_view piece;
   LineEnd end = LineEnd::none;
   std::string lines, raw;
-  while (NextLinePiece(reader, piece, end)) lines += std::string(piece) + (end != LineEnd::none ? "|" : "");
+  while (NextLinePiece(reader, piece, end))
+    lines += std::string(piece) + (end != LineEnd::none ? "|" : "");
   EXPECT_EQ(lines, "h|F1|");
   while (NextRawPiece(reader, piece)) raw += piece;
   EXPECT_EQ(raw, tail);
@@ -232,7 +235,8 @@ TEST(Replace, EveryFailingStepOfACommitOfTwoLeavesBothOldFiles) {
       err = BeginReplace(one, first, ".test-");
       if (!err) err = WriteReplace(one, "new 1\r\n");
       if (!err) err = BeginReplace(two, second, ".test-");
-      if (!err) err = WriteReplace(two, std::string(100000, 'n'));  // flushed once before the commit
+      if (!err)
+        err = WriteReplace(two, std::string(100000, 'n'));  // flushed once before the commit
       if (!err) {
         committing = true;
         err = CommitReplace({&one, &two}, Durability::durable).error;
@@ -327,9 +331,9 @@ TEST(Temporaries, CleanUpRemovesExactlyTheNamesOfItsKind) {
   Scratch scratch("stale");
   fs::path dir = scratch.station;
   const char* removed[] = {".nodefit-AbC123", ".nodefit-zz9ZZ0~"};
-  const char* kept[] = {".nodefit-mydata.txt", ".nodefit-", ".nodefitrc", ".nodefit-AbC12",
-                        ".nodefit-AbC1234", ".nodefit-AbC12-", ".nodefit-AbC123~~", ".velta-AbC123",
-                        "W.DAT"};
+  const char* kept[] = {".nodefit-mydata.txt", ".nodefit-",        ".nodefitrc",
+                        ".nodefit-AbC12",      ".nodefit-AbC1234", ".nodefit-AbC12-",
+                        ".nodefit-AbC123~~",   ".velta-AbC123",    "W.DAT"};
   for (const char* name : removed) test_files::Put(dir / name, "left by a killed run");
   for (const char* name : kept) test_files::Put(dir / name, "the operator's");
   fs::create_directory(dir / ".nodefit-Folder");

@@ -18,14 +18,12 @@ TEST(NumberRead, RealGrammar) {
     bool ok;
     double value;
   } cases[] = {
-      {"45", true, 45},      {"-75", true, -75},     {"+1.5", true, 1.5},
-      {"1e2", true, 100},    {"2.5E-1", true, 0.25}, {".5", true, 0.5},
-      {"5.", true, 5},       {"1e-300", true, 1e-300}, {"0", true, 0},
-      {"", false, 0},        {"inf", false, 0},      {"nan", false, 0},
-      {"0x10", false, 0},    {"1e999", false, 0},    {"-1e999", false, 0},
-      {"abc", false, 0},     {"1.2.3", false, 0},    {"+", false, 0},
-      {".", false, 0},       {"1e", false, 0},       {"12W", false, 0},
-      {"1,5", false, 0},
+      {"45", true, 45},       {"-75", true, -75},  {"+1.5", true, 1.5},  {"1e2", true, 100},
+      {"2.5E-1", true, 0.25}, {".5", true, 0.5},   {"5.", true, 5},      {"1e-300", true, 1e-300},
+      {"0", true, 0},         {"", false, 0},      {"inf", false, 0},    {"nan", false, 0},
+      {"0x10", false, 0},     {"1e999", false, 0}, {"-1e999", false, 0}, {"abc", false, 0},
+      {"1.2.3", false, 0},    {"+", false, 0},     {".", false, 0},      {"1e", false, 0},
+      {"12W", false, 0},      {"1,5", false, 0},
   };
   for (const auto& c : cases) {
     auto r = ParseReal(c.word);

@@ -305,7 +305,8 @@ std::vector<std::string> FileCalls(const fs::path& dir) {
     return path;
   };
   for (const Call& call : calls) {
-    if (call.what == "rename") seen.push_back("rename " + shown(call.file) + " " + shown(call.target));
+    if (call.what == "rename")
+      seen.push_back("rename " + shown(call.file) + " " + shown(call.target));
     if (call.what == "fsync") seen.push_back("fsync " + shown(call.file));
   }
   return seen;
@@ -350,9 +351,8 @@ TEST(ReplaceOrder, VeltaRenamesTheRowsFileBeforeTheHeaderAndSyncsNothing) {
   InProcessOutcome o = RunVeltaInProcess(s, {"F8"}, "45\n-75\n", {2025, 3, 16, 12, 0, 0});
   recording = false;
   ASSERT_EQ(o.status, 0) << o.screen;
-  EXPECT_EQ(FileCalls(s.station),
-            (std::vector<std::string>{"rename <temporary> F8VELTA.TMP",
-                                      "rename <temporary> VELTA.OUT"}));
+  EXPECT_EQ(FileCalls(s.station), (std::vector<std::string>{"rename <temporary> F8VELTA.TMP",
+                                                            "rename <temporary> VELTA.OUT"}));
 }
 
 // Without hard links, a second rename that fails leaves the first file new: each program
@@ -377,15 +377,17 @@ TEST(ReplaceOrder, WithoutHardLinksEachProgramSaysTheSecondFileWasNotReplaced) {
   recording = false;
 
   EXPECT_EQ(v.status, 1);
-  EXPECT_TRUE(v.screen.ends_with("Cannot write VELTA.OUT: Input/output error; F8VELTA.TMP was "
-                                 "replaced, VELTA.OUT was not.\n"))
+  EXPECT_TRUE(
+      v.screen.ends_with("Cannot write VELTA.OUT: Input/output error; F8VELTA.TMP was "
+                         "replaced, VELTA.OUT was not.\n"))
       << v.screen;
   EXPECT_EQ(test_files::Slurp(velta.station / "VELTA.OUT"), "old header\r\n");
   EXPECT_NE(test_files::Slurp(velta.station / "F8VELTA.TMP"), "old rows\r\n");
 
   EXPECT_EQ(n.status, EIO);
-  EXPECT_TRUE(n.screen.ends_with(" F8.DAT was replaced; WATCH.DAT was not and keeps its old "
-                                 "content.\nRuntime error 005 at WATCH.DAT.\n"))
+  EXPECT_TRUE(
+      n.screen.ends_with(" F8.DAT was replaced; WATCH.DAT was not and keeps its old "
+                         "content.\nRuntime error 005 at WATCH.DAT.\n"))
       << n.screen;
   EXPECT_EQ(test_files::Slurp(nodefit.station / "F8.DAT"), test_files::WorkedElementFile());
   EXPECT_EQ(test_files::Slurp(nodefit.station / "WATCH.DAT"), test_files::Fixture("WATCH.before"));

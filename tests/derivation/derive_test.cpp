@@ -31,8 +31,8 @@ TEST(Derivation, WorkedExamplesGiveTheirElements) {
     long long orbitCount, dayCount;
     double elapsedHours, wholeDays, nodeAdvance, period, precession, meanMotion, epochDay;
   } cases[] = {
-      {"A", At(200, 3, 10, 12, 0), At(214, 3, 11, 11, 45), 100.00, 96.30, 14, 1, 23.75, 0,
-       356.30, 101.785714, 25.450000, 14.146376, 69.500000},
+      {"A", At(200, 3, 10, 12, 0), At(214, 3, 11, 11, 45), 100.00, 96.30, 14, 1, 23.75, 0, 356.30,
+       101.785714, 25.450000, 14.146376, 69.500000},
       {"B", At(500, 1, 31, 23, 10), At(515, 2, 2, 0, 37), 350.00, 11.75, 15, 2, 25.45, 1, 381.75,
        101.800000, 25.450000, 14.145383, 31.965278},
   };
@@ -100,12 +100,14 @@ TEST(Derivation, FullTurnsFollowTheEarthsTurn) {
     double lambda1, lambda2, wholeDays, nodeAdvance;
   } cases[] = {
       {"23.75 hours, remainder 10", At(1, 3, 10, 12, 0), At(15, 3, 11, 11, 45), 100, 110, 1, 370},
-      {"equal longitudes 23 hours apart", At(1, 3, 10, 12, 0), At(15, 3, 11, 11, 0), 100, 100, 1, 360},
+      {"equal longitudes 23 hours apart", At(1, 3, 10, 12, 0), At(15, 3, 11, 11, 0), 100, 100, 1,
+       360},
       {"a day typed as 24 hours, node a hair short", At(100, 3, 10, 12, 0), At(114, 3, 11, 12, 0),
        100.00, 99.93, 0, 359.93},
       // Crossings typed in the wrong order, orbit numbers too: the turns go back.
       {"30 hours back", At(100, 5, 10, 0, 0), At(83, 5, 8, 18, 0), 10, 280, -2, -450},
-      {"exactly a half turn short: upward", At(1, 3, 10, 0, 0), At(2, 3, 10, 12, 0), 10, 190, 0, 180},
+      {"exactly a half turn short: upward", At(1, 3, 10, 0, 0), At(2, 3, 10, 12, 0), 10, 190, 0,
+       180},
   };
   for (const Case& c : cases) {
     Derivation d = DeriveElements(c.first, c.lambda1, 2025, c.second, c.lambda2, 2025);
@@ -167,21 +169,27 @@ TEST(Derivation, CrossingsNoSatelliteHasAreFatal) {
     int secondYear, status;
     const char* place;
   } cases[] = {
-      {"equal orbit numbers", At(7, 3, 10, 12, 0), At(7, 3, 11, 12, 0), 100, 90, 2025, 200, "orbit count"},
-      {"equal crossing times", At(7, 3, 10, 12, 0), At(9, 3, 10, 12, 0), 100, 90, 2025, 200, "period"},
-      {"no node advance", At(7, 3, 10, 12, 0), At(9, 3, 10, 14, 0), 100, 100, 2025, 200, "precession"},
+      {"equal orbit numbers", At(7, 3, 10, 12, 0), At(7, 3, 11, 12, 0), 100, 90, 2025, 200,
+       "orbit count"},
+      {"equal crossing times", At(7, 3, 10, 12, 0), At(9, 3, 10, 12, 0), 100, 90, 2025, 200,
+       "period"},
+      {"no node advance", At(7, 3, 10, 12, 0), At(9, 3, 10, 14, 0), 100, 100, 2025, 200,
+       "precession"},
       {"second orbit lower than the first", workedFirst, second(12344, 3, 16, 9), 123.45, 118.70,
        2025, 201, "period"},
       {"a digit swapped in the orbit number", workedFirst, second(12395, 3, 16, 9), 123.45, 118.70,
        2025, 201, "period"},
       {"E for W", workedFirst, workedSecond, 123.45, 360 - 118.70, 2025, 201, "precession"},
       {"a longitude far off", workedFirst, workedSecond, 123.45, 18.70, 2025, 201, "precession"},
-      {"an hour far off", workedFirst, second(12359, 3, 16, 19), 123.45, 118.70, 2025, 201, "precession"},
-      {"a month far off", workedFirst, second(12359, 5, 16, 9), 123.45, 118.70, 2025, 201, "period"},
+      {"an hour far off", workedFirst, second(12359, 3, 16, 19), 123.45, 118.70, 2025, 201,
+       "precession"},
+      {"a month far off", workedFirst, second(12359, 5, 16, 9), 123.45, 118.70, 2025, 201,
+       "period"},
       {"the next year", workedFirst, workedSecond, 123.45, 118.70, 2026, 201, "period"},
-      {"no number for a longitude", workedFirst, workedSecond, 123.45, NAN, 2025, 201, "precession"},
-      {"a node advance of 1e-320 degrees", At(1, 3, 15, 10, 5), At(15, 3, 15, 12, 5), 0, 1e-320, 2025,
-       201, "period"},
+      {"no number for a longitude", workedFirst, workedSecond, 123.45, NAN, 2025, 201,
+       "precession"},
+      {"a node advance of 1e-320 degrees", At(1, 3, 15, 10, 5), At(15, 3, 15, 12, 5), 0, 1e-320,
+       2025, 201, "period"},
   };
   for (const Case& c : cases) {
     try {
@@ -189,7 +197,8 @@ TEST(Derivation, CrossingsNoSatelliteHasAreFatal) {
       ADD_FAILURE() << c.name << ": no stop";
     } catch (const ProgramStop& stop) {
       EXPECT_EQ(stop.status, c.status) << c.name;
-      std::string report = "Runtime error " + std::to_string(c.status) + " at derivation, " + c.place + ".\n";
+      std::string report =
+          "Runtime error " + std::to_string(c.status) + " at derivation, " + c.place + ".\n";
       EXPECT_EQ(stop.message, c.status == 201 ? implausibleLine + report : report) << c.name;
     }
   }
@@ -204,9 +213,9 @@ TEST(Derivation, PlausibleElementsReachToTheirBounds) {
     double precessionOffset;  // degrees beside the Earth's turn
     bool refused;
   } cases[] = {
-      {84, 0, false},    {83, 0, true},    {1440, -1.4, false}, {1441, -1.4, true},
+      {84, 0, false},    {83, 0, true},      {1440, -1.4, false}, {1441, -1.4, true},
       {1440, 0, true},  // 360.99 degrees: more than a turn
-      {101, 1.4, false}, {101, -1.4, false}, {101, 1.6, true}, {101, -1.6, true},
+      {101, 1.4, false}, {101, -1.4, false}, {101, 1.6, true},    {101, -1.6, true},
   };
   for (const Case& c : cases) {
     NodalCrossing first = At(1, 3, 10, 0, 0);
@@ -228,9 +237,9 @@ TEST(DayOfYear, FullGregorianRule) {
   struct Case {
     int year, month, day, expected;
   } cases[] = {
-      {2025, 1, 1, 1},    {2025, 3, 1, 60},   {2024, 3, 1, 61},  {2025, 12, 31, 365},
+      {2025, 1, 1, 1},     {2025, 3, 1, 60},  {2024, 3, 1, 61},  {2025, 12, 31, 365},
       {2024, 12, 31, 366}, {2000, 3, 1, 61},  {1900, 3, 1, 60},  {2100, 3, 1, 60},
-      {2024, 2, 29, 60},  {2025, 2, 31, 62},  {2024, 2, 31, 62},  // February gets no leap day
+      {2024, 2, 29, 60},   {2025, 2, 31, 62}, {2024, 2, 31, 62},  // February gets no leap day
   };
   for (const Case& c : cases)
     EXPECT_EQ(DayOfYear(c.year, c.month, c.day), c.expected)

@@ -25,9 +25,9 @@ struct Keyboard {
 
 // The eight answers of a sound crossing, one a line.
 const char* const soundAnswers[8] = {"12345", "123.45", "W", "2025", "3", "15", "10", "5"};
-const char* const prompts[8] = {"Enter orbit #:  ", "Enter long:     ", "E or W:         ",
-                                "Enter Year [YYYY]:    ", "Enter month:    ", "Enter day:      ",
-                                "Enter hour:     ", "Enter minutes:  "};
+const char* const prompts[8] = {
+    "Enter orbit #:  ", "Enter long:     ", "E or W:         ", "Enter Year [YYYY]:    ",
+    "Enter month:    ", "Enter day:      ", "Enter hour:     ", "Enter minutes:  "};
 const char* const places[8] = {"orbit #", "longitude", "E or W", "year",
                                "month",   "day",       "hour",   "minutes"};
 
@@ -73,10 +73,14 @@ TEST(Dialogue, OutOfRangeAnswersAreAskedAgainSilently) {
     int refused;
     int accepted;
   } cases[] = {
-      {3, "1900\n2100\n1901", 2, 1901}, {3, "2099", 0, 2099},
-      {4, "0\n13\n12", 2, 12},          {4, "1", 0, 1},
-      {5, "0\n32\n31", 2, 31},          {6, "24\n-1\n0", 2, 0},
-      {7, "60\n0", 1, 0},               {7, "59", 0, 59},
+      {3, "1900\n2100\n1901", 2, 1901},
+      {3, "2099", 0, 2099},
+      {4, "0\n13\n12", 2, 12},
+      {4, "1", 0, 1},
+      {5, "0\n32\n31", 2, 31},
+      {6, "24\n-1\n0", 2, 0},
+      {7, "60\n0", 1, 0},
+      {7, "59", 0, 59},
   };
   for (const Case& c : cases) {
     Keyboard k(AnswersWith(c.at, c.answers));
@@ -118,7 +122,10 @@ TEST(Dialogue, LetterIsTheFirstCharacterAndAnythingButEOrWIsAskedAgain) {
     char letter;
     int refused;
   } cases[] = {
-      {"e", 'E', 0}, {"east", 'E', 0}, {"w", 'W', 0}, {"West of here", 'W', 0},
+      {"e", 'E', 0},
+      {"east", 'E', 0},
+      {"w", 'W', 0},
+      {"West of here", 'W', 0},
       {"\nx\n E\nN\nE", 'E', 4},  // empty, another letter, a leading blank, N
   };
   for (const Case& c : cases) {
@@ -170,18 +177,29 @@ TEST(Dialogue, UnusableAnswersEndTheRunWithTheirCodeAndPlace) {
     std::string answer;
     int code;
   } cases[] = {
-      {0, "abc", 106},    {0, "12.5", 106},   {0, "32768", 201}, {0, "-32769", 201},
-      {1, "east", 106},   {1, "1e999", 106},  {1, "0x10", 106},  {3, "two", 106},
-      {3, "99999", 201},  {4, "-40000", 201}, {5, "3rd", 106},   {6, "1e1", 106},
-      {7, "70000", 201},  {0, std::string(4097, '1'), 106}, {1, std::string(4097, '1'), 106},
+      {0, "abc", 106},
+      {0, "12.5", 106},
+      {0, "32768", 201},
+      {0, "-32769", 201},
+      {1, "east", 106},
+      {1, "1e999", 106},
+      {1, "0x10", 106},
+      {3, "two", 106},
+      {3, "99999", 201},
+      {4, "-40000", 201},
+      {5, "3rd", 106},
+      {6, "1e1", 106},
+      {7, "70000", 201},
+      {0, std::string(4097, '1'), 106},
+      {1, std::string(4097, '1'), 106},
   };
   for (const Case& c : cases) {
     ProgramStop stop = StopOf(AnswersWith(c.at, c.answer));
     EXPECT_EQ(stop.status, c.code) << c.answer;
     char code[4];
     std::snprintf(code, sizeof code, "%03d", c.code);
-    EXPECT_EQ(stop.message, std::string("Runtime error ") + code + " at first orbit, " +
-                                places[c.at] + ".\n");
+    EXPECT_EQ(stop.message,
+              std::string("Runtime error ") + code + " at first orbit, " + places[c.at] + ".\n");
   }
   // Whole numbers at the edges of 16 bits are taken (the orbit number has no range of its
   // own), and so is a word as long as a word may be.
@@ -250,8 +268,8 @@ TEST(Dialogue, RepeatQuestionTakesExactlyYOrY) {
   struct Case {
     const char* typed;
     bool another;
-  } cases[] = {{"y\n", true}, {"Y\n", true}, {"Y\r\n", true}, {"Y \n", false},
-               {"yes\n", false}, {"N\n", false}, {"\n", false}, {"", false}};
+  } cases[] = {{"y\n", true},    {"Y\n", true},  {"Y\r\n", true}, {"Y \n", false},
+               {"yes\n", false}, {"N\n", false}, {"\n", false},   {"", false}};
   for (const Case& c : cases) {
     Keyboard k(c.typed);
     EXPECT_EQ(AskAnother(k.console), c.another) << c.typed;

@@ -22,14 +22,16 @@
 #include <sys/mount.h>
 
 namespace fs = std::filesystem;
-using test_files::Slurp;
 using test_files::Put;
+using test_files::Slurp;
 using test_files::Snapshot;
 
 namespace {
 using test_files::Fixture;
 
-ChildOutcome Nodefit(const Scratch& s, const std::string& typed) { return RunChild(NodefitPlan(s.station, typed)); }
+ChildOutcome Nodefit(const Scratch& s, const std::string& typed) {
+  return RunChild(NodefitPlan(s.station, typed));
+}
 
 // VELTA in process with a fixed clock, for a station at 45 N, 75 W.
 int Velta(const Scratch& s, const std::string& designator, const ClockReading& clock) {
@@ -43,8 +45,9 @@ TEST(NodefitExecutable, WorkedExampleThenVeltaPredictsFromIt) {
   ChildOutcome o = Nodefit(s, Fixture("worked.typed"));
   ASSERT_EQ(o.status, 0) << o.screen;
   EXPECT_EQ(o.screen, Fixture("worked.screen"));
-  EXPECT_EQ(Snapshot(s.station), (std::map<std::string, std::string>{
-                                 {"F8.DAT", test_files::WorkedElementFile()}, {"WATCH.DAT", Fixture("WATCH.after")}}));
+  EXPECT_EQ(Snapshot(s.station),
+            (std::map<std::string, std::string>{{"F8.DAT", test_files::WorkedElementFile()},
+                                                {"WATCH.DAT", Fixture("WATCH.after")}}));
 
   ASSERT_EQ(Velta(s, "F8", {2026, 3, 16, 12, 0, 0}), 0);
   std::string rows = Slurp(s.station / "F8VELTA.TMP");
@@ -91,8 +94,8 @@ TEST(NodefitExecutable, FatalEndsLeaveTheOldFilesByteForByte) {
        "Runtime error 100 at second orbit, longitude.\n"},
       {"letters for a day", "f8\n1\n2\nW\n2025\n3\nthird\n", 106,
        "Runtime error 106 at first orbit, day.\n"},
-      {"equal orbit numbers", "f8\n7\n2\nW\n2025\n3\n15\n10\n5\n7\n3\nW\n2025\n3\n16\n10\n5\n",
-       200, "Runtime error 200 at derivation, orbit count.\n"},
+      {"equal orbit numbers", "f8\n7\n2\nW\n2025\n3\n15\n10\n5\n7\n3\nW\n2025\n3\n16\n10\n5\n", 200,
+       "Runtime error 200 at derivation, orbit count.\n"},
   };
   for (const Case& c : cases) {
     Scratch s("nodefit-e2e");
@@ -178,19 +181,20 @@ TEST(NodefitExecutable, AnUnwritableFolderOrFileEndsWithCode13AndChangesNothing)
       EXPECT_EQ(o.screen, c.report);  // nothing is asked
     } else {
       // Refused at the designator, before a single crossing is typed.
-      EXPECT_EQ(o.screen, "Enter Satellite Designator: F8, F9, F10, or N11: \n" + std::string(c.report));
+      EXPECT_EQ(o.screen,
+                "Enter Satellite Designator: F8, F9, F10, or N11: \n" + std::string(c.report));
     }
     EXPECT_EQ(Snapshot(s.station), before) << c.name;
   }
 }
-
 
 // A watch list with an end-of-file mark inside: the block before the mark is updated, and
 // everything from the mark on, a block after it included, comes back byte for byte.
 TEST(NodefitExecutable, WhatFollowsAnEndOfFileMarkInTheWatchListIsKept) {
   Scratch s("nodefit-mark");
   const std::string before = Fixture("WATCH.before");
-  const std::string tail = std::string("\x1a") + "F11 \r\n   20001\r\n   10.00\r\n 12.0000\r\n14.10000\r\n";
+  const std::string tail =
+      std::string("\x1a") + "F11 \r\n   20001\r\n   10.00\r\n 12.0000\r\n14.10000\r\n";
   Put(s.station / "WATCH.DAT", before + tail);
   ChildOutcome o = RunChild(NodefitPlan(s.station, Fixture("worked.typed")));
   EXPECT_EQ(o.status, 0) << o.screen;

@@ -21,8 +21,8 @@
 #include <unistd.h>
 
 namespace fs = std::filesystem;
-using test_files::Slurp;
 using test_files::Put;
+using test_files::Slurp;
 using test_files::Snapshot;
 
 namespace {
@@ -142,12 +142,23 @@ TEST(NodefitRun, WatchListThatDisappearsEndsTheNextDialogue) {
 
 TEST(NodefitRun, EndOfInputAtAnyPromptLeavesTheOldFilesAsTheyWere) {
   std::vector<std::string> lines = TypedLines();  // 17 answers, then the repeat answer
-  const char* places[] = {"designator",          "first orbit, orbit #",  "first orbit, longitude",
-                          "first orbit, E or W",  "first orbit, year",    "first orbit, month",
-                          "first orbit, day",     "first orbit, hour",    "first orbit, minutes",
-                          "second orbit, orbit #", "second orbit, longitude",
-                          "second orbit, E or W", "second orbit, year",   "second orbit, month",
-                          "second orbit, day",    "second orbit, hour",   "second orbit, minutes"};
+  const char* places[] = {"designator",
+                          "first orbit, orbit #",
+                          "first orbit, longitude",
+                          "first orbit, E or W",
+                          "first orbit, year",
+                          "first orbit, month",
+                          "first orbit, day",
+                          "first orbit, hour",
+                          "first orbit, minutes",
+                          "second orbit, orbit #",
+                          "second orbit, longitude",
+                          "second orbit, E or W",
+                          "second orbit, year",
+                          "second orbit, month",
+                          "second orbit, day",
+                          "second orbit, hour",
+                          "second orbit, minutes"};
   for (size_t cut = 0; cut < 17; ++cut) {
     Scratch s("eof");
     PrepareNodefitFolder(s.station);
@@ -172,11 +183,11 @@ TEST(NodefitRun, FatalAnswersAndDerivationsLeaveTheOldFilesAsTheyWere) {
       " These two crossings give no orbit a satellite can have; nothing was written. "
       "Check the orbit numbers, the longitudes with their E or W, the dates and the times.\n";
   struct Case {
-    size_t line;         // the answer replaced, 0 = designator
+    size_t line;  // the answer replaced, 0 = designator
     const char* answer;
     int status;
     std::string report;
-    size_t line2 = 0;    // a second answer replaced, when not 0
+    size_t line2 = 0;  // a second answer replaced, when not 0
     const char* answer2 = "";
   } cases[] = {
       {1, "twelve", 106, "Runtime error 106 at first orbit, orbit #.\n"},
@@ -218,7 +229,7 @@ TEST(NodefitRun, DesignatorThatCannotNameAFileEndsAtTheDesignatorStep) {
       {"a/b", EINVAL, "A/B.DAT"},
       {std::string("a\0b", 3), EINVAL, "A\\x00B.DAT"},
       {"\x1b[19~", EINVAL, "\\x1b[19~.DAT"},  // the F8 key
-      {"f\t8", EINVAL, "F\\x098.DAT"},       // a tab inside is kept by the trimming
+      {"f\t8", EINVAL, "F\\x098.DAT"},        // a tab inside is kept by the trimming
       {"f\r8", EINVAL, "F\\x0d8.DAT"},
       {"f8\x7f", EINVAL, "F8\\x7f.DAT"},
       {std::string(252, 'x'), ENAMETOOLONG, std::string(60, 'X') + "..."},
@@ -306,15 +317,19 @@ TEST(NodefitRun, AFailureAtAnyFileStepLosesNothing) {
         // A clean-up step failed (a second name not kept or not dropped, the folder not
         // listed): both files are new, and what is left the next run removes.
         EXPECT_TRUE(newElements && newWatch) << step;
-        for (const std::string& name : left) EXPECT_TRUE(IsTemporaryName(name, nodefitTemporaries)) << name;
+        for (const std::string& name : left)
+          EXPECT_TRUE(IsTemporaryName(name, nodefitTemporaries)) << name;
         continue;
       }
       EXPECT_TRUE(left.empty()) << step << ": " << left.front();
       size_t at = o.screen.rfind(" at ");
-      if (at != std::string::npos) reported.insert(o.screen.substr(at + 4, o.screen.size() - at - 6));
+      if (at != std::string::npos)
+        reported.insert(o.screen.substr(at + 4, o.screen.size() - at - 6));
       // A full disk while writing reads 101; opening and reading keep the system's code.
-      if (fault.status > 0) EXPECT_EQ(o.status, fault.status) << step;
-      else EXPECT_TRUE(o.status == 101 || o.status == ENOSPC) << step << ": " << o.status;
+      if (fault.status > 0)
+        EXPECT_EQ(o.status, fault.status) << step;
+      else
+        EXPECT_TRUE(o.status == 101 || o.status == ENOSPC) << step << ": " << o.status;
       EXPECT_TRUE(o.screen.ends_with(".\n") && o.screen.find("Runtime error ") != std::string::npos)
           << o.screen;
       ASSERT_LT(step, 200);

@@ -49,8 +49,7 @@ TEST(WatchList, UpdateReplacesTheFourValueLinesOfTheFirstMatchingBlock) {
       {"worked example", "WATCH LIST\r\nF8  \r\n" + old8 + f10, "F8",
        "WATCH LIST\r\nF8  \r\n" + f8New + f10},
       {"key needs its two blanks", "H\r\nF8\r\n" + old8 + "F8   \r\n" + old8, "F8", std::nullopt},
-      {"header line is never the key", "F8  \r\nF8  \r\n" + old8, "F8",
-       "F8  \r\nF8  \r\n" + f8New},
+      {"header line is never the key", "F8  \r\nF8  \r\n" + old8, "F8", "F8  \r\nF8  \r\n" + f8New},
       {"only the first of two blocks", "H\r\nF8  \r\n" + old8 + "F8  \r\n" + old8, "F8",
        "H\r\nF8  \r\n" + f8New + "F8  \r\n" + old8},
       {"four-character designator", "H\r\nABCD\r\n" + old8, "ABCD", "H\r\nABCD\r\n" + f8New},
@@ -66,15 +65,28 @@ TEST(WatchList, UpdateReplacesTheFourValueLinesOfTheFirstMatchingBlock) {
       {"LF alone read like CR LF", "H\nF8  \n1\n2\n3\n4\nF10 \n", "F8",
        "H\r\nF8  \r\n" + f8New + "F10 \r\n"},
       // The lines end at an end-of-file mark; from the mark on the bytes come back as they were.
-      {"end-of-file mark ends the lines", "H\r\nF8  \r\n" + old8 + "F1\x1a" "0 \r\nmore\r\n",
-       "F8", "H\r\nF8  \r\n" + f8New + "F1\r\n\x1a" "0 \r\nmore\r\n"},
+      {"end-of-file mark ends the lines",
+       "H\r\nF8  \r\n" + old8 +
+           "F1\x1a"
+           "0 \r\nmore\r\n",
+       "F8",
+       "H\r\nF8  \r\n" + f8New +
+           "F1\r\n\x1a"
+           "0 \r\nmore\r\n"},
       {"mark at the start of a line", "H\r\nF8  \r\n" + old8 + "\x1a", "F8",
        "H\r\nF8  \r\n" + f8New + "\x1a"},
-      {"block before a mark, a block after it", "H\r\nF8  \r\n" + old8 + "\x1a" "F10 \r\n1\r\n2\n",
-       "F8", "H\r\nF8  \r\n" + f8New + "\x1a" "F10 \r\n1\r\n2\n"},
+      {"block before a mark, a block after it",
+       "H\r\nF8  \r\n" + old8 +
+           "\x1a"
+           "F10 \r\n1\r\n2\n",
+       "F8",
+       "H\r\nF8  \r\n" + f8New +
+           "\x1a"
+           "F10 \r\n1\r\n2\n"},
       {"key after the mark is not read", "H\r\n\x1a\r\nF8  \r\n" + old8, "F8", std::nullopt},
-      {"long lines carried whole", "a header longer than ten\r\nF8  \r\n" + old8 +
-       "a line of more than ten characters \r\n", "F8",
+      {"long lines carried whole",
+       "a header longer than ten\r\nF8  \r\n" + old8 + "a line of more than ten characters \r\n",
+       "F8",
        "a header longer than ten\r\nF8  \r\n" + f8New + "a line of more than ten characters \r\n"},
       {"long designator", "H\r\nSATELLITE-LONG\r\n" + old8, "SATELLITE-LONG",
        "H\r\nSATELLITE-LONG\r\n" + f8New},

@@ -22,11 +22,10 @@ namespace fs = std::filesystem;
 using test_files::Slurp;
 
 namespace {
-ElementSet Sample() {
-  return test_files::WorkedExampleElements();
-}
+ElementSet Sample() { return test_files::WorkedExampleElements(); }
 
-void WriteElements(const Scratch& s, const std::string& name, const ElementSet& e, const char* designator = "F8") {
+void WriteElements(const Scratch& s, const std::string& name, const ElementSet& e,
+                   const char* designator = "F8") {
   std::string text;
   for (const auto& line : ElementFileLines(designator, e)) text += line + "\r\n";
   test_files::Put(s.station / name, text);
@@ -65,7 +64,8 @@ TEST(VeltaRun, MissingElementFileHaltsWithTheNameTried) {
 TEST(VeltaRun, WholeRunWritesHeaderAndRows) {
   Scratch s("whole");
   WriteElements(s, "F8.DAT", Sample());
-  InProcessOutcome o = RunVeltaInProcess(s, {"f8", "ignored"}, "45\n-75\n");  // letter case of the name is ignored
+  InProcessOutcome o =
+      RunVeltaInProcess(s, {"f8", "ignored"}, "45\n-75\n");  // letter case of the name is ignored
   EXPECT_EQ(o.status, 0);
   EXPECT_EQ(o.screen, std::string(banner) + latPrompt + lonPrompt);
   EXPECT_EQ(Slurp(s.station / "VELTA.OUT").substr(0, 62),
@@ -96,11 +96,11 @@ TEST(VeltaRun, StationLongitudesOutsideTheirRangeAreAskedAgain) {
   struct Case {
     const char* typed;  // the longitude answers
     int retries;
-    const char* header; // the header's longitude
+    const char* header;  // the header's longitude
   } cases[] = {
-      {"-750\n-75\n", 1, "   75.0 W"},     {"-360.5\n400\n-200\n", 2, "  160.0 E"},
+      {"-750\n-75\n", 1, "   75.0 W"},   {"-360.5\n400\n-200\n", 2, "  160.0 E"},
       {"-360\n", 0, "    0.0 E"},        {"-180\n", 0, "  180.0 W"},
-      {"180.01\n180\n", 1, "  180.0 W"},  {"-75\n", 0, "   75.0 W"},
+      {"180.01\n180\n", 1, "  180.0 W"}, {"-75\n", 0, "   75.0 W"},
   };
   Scratch s("longitude");
   WriteElements(s, "F8.DAT", Sample());
@@ -175,11 +175,11 @@ TEST(VeltaRun, StaleElementsAreWarnedAboutOnlyWhenOverTwoWeeksOld) {
     ClockReading clock;
     bool warned;
   } cases[] = {
-      {{2026, 3, 30, 0, 0, 0}, true},   // 89 - 74 = 15
-      {{2026, 3, 29, 12, 0, 0}, true},  // 88.5 rounds up to 89
+      {{2026, 3, 30, 0, 0, 0}, true},    // 89 - 74 = 15
+      {{2026, 3, 29, 12, 0, 0}, true},   // 88.5 rounds up to 89
       {{2026, 3, 29, 11, 0, 0}, false},  // 88 - 74 = 14
       {{2026, 3, 14, 10, 5, 0}, false},  // a day ahead: this year's, a negative age
-      {{2026, 1, 5, 0, 0, 0}, true},    // more than a day ahead: last year's, 296 days old
+      {{2026, 1, 5, 0, 0, 0}, true},     // more than a day ahead: last year's, 296 days old
   };
   for (const auto& c : cases) {
     InProcessOutcome o = RunVeltaInProcess(s, {"F8"}, "45\n-75\n", c.clock);
@@ -221,9 +221,12 @@ TEST(VeltaRun, AReportFileThatCannotBeWrittenIsReported) {
     Scratch s("unwritable");
     WriteElements(s, "F8.DAT", Sample());
     for (auto [name, what] : {std::pair{"VELTA.OUT", c.header}, std::pair{"F8VELTA.TMP", c.rows}}) {
-      if (std::string(what) == "dir") fs::create_directory(s.station / name);
-      else if (std::string(what) == "fifo") ASSERT_EQ(::mkfifo((s.station / name).c_str(), 0666), 0);
-      else test_files::Put(s.station / name, what);
+      if (std::string(what) == "dir")
+        fs::create_directory(s.station / name);
+      else if (std::string(what) == "fifo")
+        ASSERT_EQ(::mkfifo((s.station / name).c_str(), 0666), 0);
+      else
+        test_files::Put(s.station / name, what);
     }
     InProcessOutcome o = RunVeltaInProcess(s, {"F8"}, "45\n-75\n");
     EXPECT_EQ(o.status, 1) << c.told;
@@ -307,7 +310,8 @@ TEST(VeltaRun, AFailureAtAnyFileStepLeavesBothOldFilesAndNamesTheFile) {
       EXPECT_EQ(o.status, 0) << o.screen;
       EXPECT_EQ(header, newHeader);
       EXPECT_EQ(rows, newRows);
-      for (const std::string& name : left) EXPECT_TRUE(IsTemporaryName(name, veltaTemporaries)) << name;
+      for (const std::string& name : left)
+        EXPECT_TRUE(IsTemporaryName(name, veltaTemporaries)) << name;
       continue;
     }
     EXPECT_EQ(o.status, 1) << o.screen;
@@ -315,10 +319,12 @@ TEST(VeltaRun, AFailureAtAnyFileStepLeavesBothOldFilesAndNamesTheFile) {
     EXPECT_EQ(rows, "old rows\r\n");
     EXPECT_TRUE(left.empty()) << left.front();
     std::string file = fileOf(call);
-    if (call.ends_with(s.station.filename().string()) || call.ends_with(reference.station.filename().string())) {
+    if (call.ends_with(s.station.filename().string()) ||
+        call.ends_with(reference.station.filename().string())) {
       // A step on the folder itself: the lock's, or a test of one of the two files.
       EXPECT_TRUE(o.screen.ends_with(" VELTA.OUT: Input/output error.\n") ||
-                  o.screen.ends_with(" F8VELTA.TMP: Input/output error.\n")) << o.screen;
+                  o.screen.ends_with(" F8VELTA.TMP: Input/output error.\n"))
+          << o.screen;
       continue;
     }
     EXPECT_TRUE(o.screen.ends_with(" " + file + ": Input/output error.\n")) << o.screen;
@@ -338,7 +344,8 @@ TEST(VeltaRun, AnAnswerIsReadInBoundedPieces) {
   EXPECT_EQ(o.screen, std::string(banner) + latPrompt + lonPrompt);
   o = RunVeltaInProcess(s, {"F8"}, over + "\n45 " + std::string(5u << 20, 'x') + "\n-75\n");
   EXPECT_EQ(o.status, 0);
-  EXPECT_EQ(o.screen, std::string(banner) + latPrompt + "A number is expected.\n" + latPrompt + lonPrompt);
+  EXPECT_EQ(o.screen,
+            std::string(banner) + latPrompt + "A number is expected.\n" + latPrompt + lonPrompt);
   EXPECT_EQ(Slurp(s.station / "VELTA.OUT").substr(0, 26), "Base Latitude:      45.0 N");
 }
 
@@ -435,54 +442,87 @@ TEST(VeltaRun, TheTurnOfTheYear) {
     bool warned;
     std::string rows;
   } cases[] = {
-      {"1 January, elements of 28 December", {2027, 1, 1, 6, 0, 0}, OrbitADay(12, 28, 22, 30),
-       "0\n-75\n", false,
+      {"1 January, elements of 28 December",
+       {2027, 1, 1, 6, 0, 0},
+       OrbitADay(12, 28, 22, 30),
+       "0\n-75\n",
+       false,
        Row(1003, 12, 365, "31/2230") + Row(1004, 1, 1, "01/2230") + Row(1005, 1, 2, "02/2230") +
            Row(1006, 1, 3, "03/2230") + "\r\n"},
-      {"1 January after a leap year", {2025, 1, 1, 6, 0, 0}, OrbitADay(12, 28, 22, 30), "0\n-75\n",
+      {"1 January after a leap year",
+       {2025, 1, 1, 6, 0, 0},
+       OrbitADay(12, 28, 22, 30),
+       "0\n-75\n",
        false,
        Row(1003, 12, 366, "31/2230") + Row(1004, 1, 1, "01/2230") + Row(1005, 1, 2, "02/2230") +
            Row(1006, 1, 3, "03/2230") + "\r\n"},
-      {"2 January, elements of 28 December", {2027, 1, 2, 6, 0, 0}, OrbitADay(12, 28, 22, 30),
-       "0\n-75\n", false,
+      {"2 January, elements of 28 December",
+       {2027, 1, 2, 6, 0, 0},
+       OrbitADay(12, 28, 22, 30),
+       "0\n-75\n",
+       false,
        Row(1004, 1, 1, "01/2230") + Row(1005, 1, 2, "02/2230") + Row(1006, 1, 3, "03/2230") +
            Row(1007, 1, 4, "04/2230") + "\r\n"},
-      {"31 December of a leap year", {2024, 12, 31, 12, 0, 0}, OrbitADay(12, 30, 22, 30),
-       "0\n-75\n", false,
+      {"31 December of a leap year",
+       {2024, 12, 31, 12, 0, 0},
+       OrbitADay(12, 30, 22, 30),
+       "0\n-75\n",
+       false,
        Row(1001, 12, 366, "31/2230") + Row(1002, 1, 1, "01/2230") + Row(1003, 1, 2, "02/2230") +
            Row(1004, 1, 3, "03/2230") + "\r\n"},
-      {"31 December of a common year", {2026, 12, 31, 12, 0, 0}, OrbitADay(12, 30, 22, 30),
-       "0\n-75\n", false,
+      {"31 December of a common year",
+       {2026, 12, 31, 12, 0, 0},
+       OrbitADay(12, 30, 22, 30),
+       "0\n-75\n",
+       false,
        Row(1001, 12, 365, "31/2230") + Row(1002, 1, 1, "01/2230") + Row(1003, 1, 2, "02/2230") +
            Row(1004, 1, 3, "03/2230") + "\r\n"},
       // At 45 N the track reaches the station's latitude three hours after the node.
-      {"an overhead time past midnight", {2026, 12, 31, 12, 0, 0}, OrbitADay(12, 30, 22, 30, 25),
-       "45\n-75\n", false,
+      {"an overhead time past midnight",
+       {2026, 12, 31, 12, 0, 0},
+       OrbitADay(12, 30, 22, 30, 25),
+       "45\n-75\n",
+       false,
        "  F8  1001 A     25.0 W     12    365   31/2230   01/0130        2.8      *\r\n"
        "  F8  1002 A     25.0 W      1      1   01/2230   02/0130        2.8      *\r\n"
        "  F8  1003 A     25.0 W      1      2   02/2230   03/0130        2.8      *\r\n"
        "  F8  1004 A     25.0 W      1      3   03/2230   04/0130        2.8      *\r\n"
        "\r\n"},
       // No crossing is observed in the future: one more than a day ahead was last year's.
-      {"an epoch a day ahead is this year's", {2027, 1, 10, 22, 30, 0}, OrbitADay(1, 11, 22, 30),
-       "0\n-75\n", false,
+      {"an epoch a day ahead is this year's",
+       {2027, 1, 10, 22, 30, 0},
+       OrbitADay(1, 11, 22, 30),
+       "0\n-75\n",
+       false,
        Row(1000, 1, 11, "11/2230") + Row(1001, 1, 12, "12/2230") + Row(1002, 1, 13, "13/2230") +
            "\r\n"},
-      {"an epoch a day and a minute ahead is last year's", {2027, 1, 10, 22, 29, 0},
-       OrbitADay(1, 11, 22, 30), "0\n-75\n", true,
+      {"an epoch a day and a minute ahead is last year's",
+       {2027, 1, 10, 22, 29, 0},
+       OrbitADay(1, 11, 22, 30),
+       "0\n-75\n",
+       true,
        Row(1364, 1, 10, "10/2230") + Row(1365, 1, 11, "11/2230") + Row(1366, 1, 12, "12/2230") +
            Row(1367, 1, 13, "13/2230") + "\r\n"},
-      {"elements of 20 June on 2 January are 196 days old", {2027, 1, 2, 12, 0, 0},
-       OrbitADay(6, 20, 22, 30), "0\n-75\n", true,
+      {"elements of 20 June on 2 January are 196 days old",
+       {2027, 1, 2, 12, 0, 0},
+       OrbitADay(6, 20, 22, 30),
+       "0\n-75\n",
+       true,
        Row(1196, 1, 2, "02/2230") + Row(1197, 1, 3, "03/2230") + Row(1198, 1, 4, "04/2230") +
            Row(1199, 1, 5, "05/2230") + "\r\n"},
       // Epoch day -2.5 rounds to -3: the age is 12 + 3 = 15 days at noon of 11 January.
-      {"elements of last year over two weeks old", {2027, 1, 11, 12, 0, 0}, OrbitADay(12, 28, 12, 0),
-       "0\n-75\n", true,
+      {"elements of last year over two weeks old",
+       {2027, 1, 11, 12, 0, 0},
+       OrbitADay(12, 28, 12, 0),
+       "0\n-75\n",
+       true,
        Row(1014, 1, 11, "11/1200") + Row(1015, 1, 12, "12/1200") + Row(1016, 1, 13, "13/1200") +
            Row(1017, 1, 14, "14/1200") + "\r\n"},
-      {"elements of last year two weeks old", {2027, 1, 11, 11, 0, 0}, OrbitADay(12, 28, 12, 0),
-       "0\n-75\n", false,
+      {"elements of last year two weeks old",
+       {2027, 1, 11, 11, 0, 0},
+       OrbitADay(12, 28, 12, 0),
+       "0\n-75\n",
+       false,
        Row(1013, 1, 10, "10/1200") + Row(1014, 1, 11, "11/1200") + Row(1015, 1, 12, "12/1200") +
            Row(1016, 1, 13, "13/1200") + "\r\n"},
   };

@@ -13,8 +13,8 @@ using test_files::Slurp;
 
 namespace {
 // Runs VELTA in the scratch station with the typed text piped in; clock empty: the real one.
-ChildOutcome RunVelta(const Scratch& s, const std::vector<std::string>& args, const std::string& typed,
-                      const std::string& clock) {
+ChildOutcome RunVelta(const Scratch& s, const std::vector<std::string>& args,
+                      const std::string& typed, const std::string& clock) {
   ChildPlan plan;
   plan.program = VELTA_PATH;
   plan.args = args;

@@ -7,9 +7,9 @@
 #include "tests/support/pty_child.h"
 #include "tests/support/scratch.h"
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
-#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -110,9 +110,9 @@ TEST(VeltaTerminal, TypeAheadAfterTheKeyIsKeptForTheStation) {
     const char* name;
     const char* key;
   } cases[] = {
-      {"letter", "x"},         {"Enter", "\r"},          {"arrow up", "\x1b[A"},
-      {"F1", "\x1bOP"},        {"F5", "\x1b[15~"},       {"Linux console F1", "\x1b[[A"},
-      {"Esc", "\x1b"},         {"e acute", "\xc3\xa9"},  {"euro sign", "\xe2\x82\xac"},
+      {"letter", "x"},  {"Enter", "\r"},         {"arrow up", "\x1b[A"},
+      {"F1", "\x1bOP"}, {"F5", "\x1b[15~"},      {"Linux console F1", "\x1b[[A"},
+      {"Esc", "\x1b"},  {"e acute", "\xc3\xa9"}, {"euro sign", "\xe2\x82\xac"},
   };
   SKIP_WITHOUT_FAKETIME();
   for (const Case& c : cases) {
@@ -150,8 +150,10 @@ TEST(VeltaTerminal, EndingSignalsAtTheKeyWaitRestoreTheTerminal) {
   for (const Case& c : cases) {
     TerminalRun run(staleClock);
     ASSERT_TRUE(AtKeyWait(run)) << strsignal(c.signal);
-    if (*c.typed) TypeKeys(run.child, c.typed);
-    else ::kill(run.child.job, c.signal);
+    if (*c.typed)
+      TypeKeys(run.child, c.typed);
+    else
+      ::kill(run.child.job, c.signal);
     PtyOutcome end = FinishPty(run.child);
     EXPECT_EQ(end.signal, c.signal) << end.screen;
     EXPECT_FALSE(end.hung);
@@ -247,7 +249,8 @@ TEST(VeltaTerminal, TodayIsTheLocalDayFarFromUtc) {
       {"Pacific/Kiritimati", "2026-03-16 12:00:00", true},
       {"UTC", "2026-03-15 22:00:00", false},  // the same instant
   };
-  if (!fs::exists("/usr/share/zoneinfo/Pacific/Kiritimati")) GTEST_SKIP() << "tzdata is not installed";
+  if (!fs::exists("/usr/share/zoneinfo/Pacific/Kiritimati"))
+    GTEST_SKIP() << "tzdata is not installed";
   for (const Case& c : cases) {
     TerminalRun run(c.clock, {.zone = c.zone});
     ASSERT_TRUE(run.started);
@@ -258,7 +261,8 @@ TEST(VeltaTerminal, TodayIsTheLocalDayFarFromUtc) {
     EXPECT_EQ(end.screen.find("WARNING"), std::string::npos) << end.screen;
     EXPECT_EQ(Slurp(run.folder.station / "F8VELTA.TMP") == Slurp(northWest / "F8VELTA.TMP"),
               c.listsSixteenthNoon)
-        << c.zone << "\n" << Slurp(run.folder.station / "F8VELTA.TMP");
+        << c.zone << "\n"
+        << Slurp(run.folder.station / "F8VELTA.TMP");
     EXPECT_EQ(Slurp(run.folder.station / "VELTA.OUT"), Slurp(northWest / "VELTA.OUT"));
   }
 }

@@ -27,7 +27,12 @@ TEST(ClosedScreen, EveryStopReachesStandardErrorOnce) {
       "before attempting to run the program again.\n";
   const Case cases[] = {
       {"VELTA, no element file", VELTA_PATH, {"NOPE"}, "", 1, notFound},
-      {"VELTA, the usage line", VELTA_PATH, {}, "", 2, "Use VELTA F* to run program! * = 8 or 10\n"},
+      {"VELTA, the usage line",
+       VELTA_PATH,
+       {},
+       "",
+       2,
+       "Use VELTA F* to run program! * = 8 or 10\n"},
       {"VELTA --help", VELTA_PATH, {"--help"}, "", 1, "VELTA: help: "},
       {"VELTA --version", VELTA_PATH, {"--version"}, "", 1, "VELTA: version: "},
       {"NODEFIT, no watch list", NODEFIT_PATH, {}, "", 0, " File WATCH.DAT not found.\n"},

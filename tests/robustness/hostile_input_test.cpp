@@ -11,9 +11,9 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <csignal>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <set>
@@ -82,7 +82,8 @@ std::string WithoutLine(const std::string& text, int line) {
 }
 
 const std::string f8 = Slurp(fs::path(EXAMPLES_DIR) / "F8.DAT");
-const std::string oldHeader = "OLD HEADER\r\n", oldRows = "OLD ROWS\r\n", oldElements = "OLD F8\r\n";
+const std::string oldHeader = "OLD HEADER\r\n", oldRows = "OLD ROWS\r\n",
+                  oldElements = "OLD F8\r\n";
 const std::string watch =
     "SATELLITES\r\nF8  \r\n   12101\r\n  240.10\r\n 57.4583\r\n14.18010\r\n"
     "F10 \r\n   20313\r\n  301.42\r\n 73.9875\r\n14.15370\r\n";
@@ -98,20 +99,23 @@ std::map<std::string, std::string> Unchanged(const std::map<std::string, std::st
   for (const auto& [name, text] : before) after[name] = same;
   return after;
 }
-std::map<std::string, std::string> Reported(const std::string& headerFile, const std::string& rows) {
+std::map<std::string, std::string> Reported(const std::string& headerFile,
+                                            const std::string& rows) {
   return {{"F8.DAT", same}, {"VELTA.OUT", headerFile}, {"F8VELTA.TMP", rows}};
 }
 std::map<std::string, std::string> NodefitFolder(const std::string& watchList = watch) {
   return {{"WATCH.DAT", watchList}, {"F8.DAT", oldElements}};
 }
 
-std::map<std::string, std::string> Written(const std::string& elements, const std::string& watchList) {
+std::map<std::string, std::string> Written(const std::string& elements,
+                                           const std::string& watchList) {
   return {{"F8.DAT", elements}, {"WATCH.DAT", watchList}};
 }
 
 Case VeltaStop(const char* name, const std::string& elements, const std::string& typed, int status,
                const std::string& screenEnd) {
-  return {name, {"F8"}, VeltaFolder(elements), typed, status, screenEnd, Unchanged(VeltaFolder(elements))};
+  return {name,   {"F8"},    VeltaFolder(elements),           typed,
+          status, screenEnd, Unchanged(VeltaFolder(elements))};
 }
 Case NodefitFatal(const char* name, const std::string& typed, int status, const std::string& report,
                   const std::map<std::string, std::string>& before = NodefitFolder()) {
@@ -128,9 +132,13 @@ struct Reference {
 };
 
 bool IsReportHeader(const std::string& text) {
-  return text.starts_with("Base Latitude: ") && text.find("        Base Longitude:") != std::string::npos &&
-         text.ends_with("  \r\n SAT  ORBIT   NODAL CROSS        JUL    NODAL   OVERHEAD   DEGREES FROM  SSMI\r\n"
-                        "        #      LONGITUDE  MONTH  DAY    TIME        TIME        NADIR      ?  \r\n\r\n");
+  return text.starts_with("Base Latitude: ") &&
+         text.find("        Base Longitude:") != std::string::npos &&
+         text.ends_with(
+             "  \r\n SAT  ORBIT   NODAL CROSS        JUL    NODAL   OVERHEAD   DEGREES FROM  "
+             "SSMI\r\n"
+             "        #      LONGITUDE  MONTH  DAY    TIME        TIME        NADIR      ?  "
+             "\r\n\r\n");
 }
 
 size_t CrLfLineCount(const std::string& text) {
@@ -154,11 +162,13 @@ void Check(const Case& c, const ChildOutcome& o, const std::map<std::string, std
   SCOPED_TRACE(c.name);
   EXPECT_FALSE(o.hung) << "the run did not end";
   EXPECT_EQ(o.signal, 0);
-  EXPECT_EQ(o.status, c.status) << o.screen.substr(o.screen.size() - std::min<size_t>(o.screen.size(), 400));
+  EXPECT_EQ(o.status, c.status) << o.screen.substr(o.screen.size() -
+                                                   std::min<size_t>(o.screen.size(), 400));
   if (c.screenEnd.starts_with("..."))
     EXPECT_NE(o.screen.find(c.screenEnd.substr(3)), std::string::npos) << o.screen.substr(0, 2000);
   else
-    EXPECT_TRUE(o.screen.ends_with(c.screenEnd)) << o.screen.substr(o.screen.size() - std::min<size_t>(o.screen.size(), 400));
+    EXPECT_TRUE(o.screen.ends_with(c.screenEnd))
+        << o.screen.substr(o.screen.size() - std::min<size_t>(o.screen.size(), 400));
 
   std::map<std::string, std::string> want;
   for (const auto& [name, text] : c.after) want[name] = text;
@@ -170,22 +180,30 @@ void Check(const Case& c, const ChildOutcome& o, const std::map<std::string, std
     }
     const std::string& e = expected->second;
     auto before = c.before.find(name);
-    if (e == same) EXPECT_TRUE(before != c.before.end() && text == before->second) << name << " changed";
-    else if (e == header) EXPECT_TRUE(IsReportHeader(text)) << text.substr(0, 300);
-    else if (e == normalHeader) EXPECT_EQ(text, ref.header);
-    else if (e == normalRows) EXPECT_EQ(text, ref.rows);
+    if (e == same)
+      EXPECT_TRUE(before != c.before.end() && text == before->second) << name << " changed";
+    else if (e == header)
+      EXPECT_TRUE(IsReportHeader(text)) << text.substr(0, 300);
+    else if (e == normalHeader)
+      EXPECT_EQ(text, ref.header);
+    else if (e == normalRows)
+      EXPECT_EQ(text, ref.rows);
     else if (e == boundedRows) {
       EXPECT_TRUE(text.ends_with("\r\n\r\n") || text == noRows);
       EXPECT_LE(CrLfLineCount(text), 2u * (5 * 1440 + 4) + 1);
-    } else if (e == workedElements) EXPECT_EQ(text, ref.elements);
-    else if (e == workedWatch) EXPECT_EQ(text, ref.watch);
-    else if (e == elementFile) EXPECT_TRUE(IsReadableElementFile(text)) << text.substr(0, 600);
+    } else if (e == workedElements)
+      EXPECT_EQ(text, ref.elements);
+    else if (e == workedWatch)
+      EXPECT_EQ(text, ref.watch);
+    else if (e == elementFile)
+      EXPECT_TRUE(IsReadableElementFile(text)) << text.substr(0, 600);
     else if (e == updatedWatch) {
       EXPECT_EQ(CrLfLineCount(text), CrLfLineCount(before->second));
       EXPECT_TRUE(text.starts_with("SATELLITES\r\nF8  \r\n   12345\r\n")) << text;
-    }
-    else if (e == directory) EXPECT_EQ(text, directory);
-    else EXPECT_EQ(text, e) << name;
+    } else if (e == directory)
+      EXPECT_EQ(text, directory);
+    else
+      EXPECT_EQ(text, e) << name;
     want.erase(name);
   }
   for (const auto& [name, text] : want) ADD_FAILURE() << name << " is missing";
@@ -194,8 +212,10 @@ void Check(const Case& c, const ChildOutcome& o, const std::map<std::string, std
 ChildOutcome Run(const Case& c, bool velta, std::map<std::string, std::string>& files) {
   Scratch s(velta ? "velta" : "nodefit");
   for (const auto& [name, text] : c.before) {
-    if (text == directory) fs::create_directory(s.station / name);
-    else Put(s.station / name, text);
+    if (text == directory)
+      fs::create_directory(s.station / name);
+    else
+      Put(s.station / name, text);
   }
   ChildPlan plan;
   plan.program = velta ? VELTA_PATH : NODEFIT_PATH;
@@ -239,52 +259,107 @@ TEST(HostileInput, VeltaEndsEachHostileInputAsStated) {
   std::vector<Case> cases = {
       VeltaStop("binary garbage for an element file", Garbage(4096, 7), station, 1,
                 "...Damaged element file F8.DAT, line "),
-      VeltaStop("a NUL byte in the designator line", "F" + std::string(1, '\0') + f8.substr(1), station, 1,
-                Damaged(1, "a designator that can name a file (no '/', control character or byte order mark), found \"F\\x008\"")),
-      {"NUL bytes in the typed answers", {"F8"}, VeltaFolder(f8), std::string("45\0\0 x\n-75\0\n", 12), 0, "",
+      VeltaStop("a NUL byte in the designator line", "F" + std::string(1, '\0') + f8.substr(1),
+                station, 1,
+                Damaged(1,
+                        "a designator that can name a file (no '/', control character or byte "
+                        "order mark), found \"F\\x008\"")),
+      {"NUL bytes in the typed answers",
+       {"F8"},
+       VeltaFolder(f8),
+       std::string("45\0\0 x\n-75\0\n", 12),
+       0,
+       "",
        Reported(normalHeader, normalRows)},
       VeltaStop("a designator line of 3 MB", std::string(3u << 20, 'D') + f8.substr(2), station, 1,
                 Damaged(1, "the designator line, found a line of more than 4096 characters")),
       VeltaStop("a designator of 300 characters", std::string(300, 'D') + f8.substr(2), station, 1,
                 std::string(255, 'D') + "VELTA.TMP: File name too long.\n"),
-      VeltaStop("a longitude line of 3 MB", Replace(f8, "  123.45", std::string(3u << 20, '1')), station, 1,
-                Damaged(3, "the nodal longitude in degrees (0 to 360), found a line of more than 4096 characters")),
-      {"a typed line of 3 MB", {"F8"}, VeltaFolder(f8), "45" + megabytes + "junk\n-75\n", 0, "",
+      VeltaStop("a longitude line of 3 MB", Replace(f8, "  123.45", std::string(3u << 20, '1')),
+                station, 1,
+                Damaged(3,
+                        "the nodal longitude in degrees (0 to 360), found a line of more than 4096 "
+                        "characters")),
+      {"a typed line of 3 MB",
+       {"F8"},
+       VeltaFolder(f8),
+       "45" + megabytes + "junk\n-75\n",
+       0,
+       "",
        Reported(normalHeader, normalRows)},
-      {"a typed number of 1 MB digits", {"F8"}, VeltaFolder(f8), std::string(1u << 20, '9') + "\n" + station, 0, "",
+      {"a typed number of 1 MB digits",
+       {"F8"},
+       VeltaFolder(f8),
+       std::string(1u << 20, '9') + "\n" + station,
+       0,
+       "",
        Reported(normalHeader, normalRows)},
-      {"a command-line designator of 300 characters", {std::string(300, 'F')}, VeltaFolder(f8), station, 1,
-       "Warning...." + std::string(300, 'F') + ".DAT not found!  ** Program Halted **\n"
-       "Be sure to update file by running NODEFIT\nbefore attempting to run the program again.\n",
+      {"a command-line designator of 300 characters",
+       {std::string(300, 'F')},
+       VeltaFolder(f8),
+       station,
+       1,
+       "Warning...." + std::string(300, 'F') +
+           ".DAT not found!  ** Program Halted **\n"
+           "Be sure to update file by running NODEFIT\nbefore attempting to run the program "
+           "again.\n",
        Unchanged(VeltaFolder(f8))},
       VeltaStop("CR-only line ends", ReplaceAll(f8, "\r\n", "\r"), station, 1,
                 Damaged(1, "the designator line, found the end of the file inside the line")),
-      {"LF-only line ends", {"F8"}, VeltaFolder(ReplaceAll(f8, "\r\n", "\n")), station, 0, "",
+      {"LF-only line ends",
+       {"F8"},
+       VeltaFolder(ReplaceAll(f8, "\r\n", "\n")),
+       station,
+       0,
+       "",
        Reported(normalHeader, normalRows)},
       VeltaStop("a period of 1e-300", Replace(f8, period, "     1e-300  Period"), station, 1,
                 Damaged(16, "the period in minutes (at least 1, at most 1440), found \"1e-300\"")),
       VeltaStop("a period of 1e300", Replace(f8, period, "      1e300  Period"), station, 1,
                 Damaged(16, "the period in minutes (at least 1, at most 1440), found \"1e300\"")),
-      {"a period of 1 minute, the longest catch-up", {"F8"}, VeltaFolder(Replace(f8, period, "    1.00000  Period")),
-       "0\n-75\n", 0, "", Reported(header, boundedRows)},
+      {"a period of 1 minute, the longest catch-up",
+       {"F8"},
+       VeltaFolder(Replace(f8, period, "    1.00000  Period")),
+       "0\n-75\n",
+       0,
+       "",
+       Reported(header, boundedRows)},
       VeltaStop("a nodal longitude of 1e308", Replace(f8, "  123.45", "1e308"), station, 1,
                 Damaged(3, "the nodal longitude in degrees (0 to 360), found \"1e308\"")),
       VeltaStop("a station longitude of 1e308", f8, "45\n1e308\n", 1,
-                "Please enter a longitude between 0 and 180:\n\nEnd of input: the station position was not entered.\n"),
+                "Please enter a longitude between 0 and 180:\n\nEnd of input: the station position "
+                "was not entered.\n"),
       VeltaStop("a station longitude of -1e308", f8, "45\n-1e308\n", 1,
-                "Please enter a longitude between 0 and 180:\n\nEnd of input: the station position was not entered.\n"),
+                "Please enter a longitude between 0 and 180:\n\nEnd of input: the station position "
+                "was not entered.\n"),
       VeltaStop("a station latitude of 1e308", f8, "1e308\n", 1,
-                "Please enter a latitude between -90 and 90:\n\nEnd of input: the station position was not entered.\n"),
-      {"a latitude of 99999999999999999999, then 45", {"F8"}, VeltaFolder(f8), "99999999999999999999\n45\n-75\n",
-       0, "...Please enter a latitude between -90 and 90:\n", Reported(normalHeader, normalRows)},
-      {"a longitude of 99999999999999999999, then -75", {"F8"}, VeltaFolder(f8), "45\n99999999999999999999\n-75\n",
-       0, "...Please enter a longitude between 0 and 180:\n", Reported(normalHeader, normalRows)},
+                "Please enter a latitude between -90 and 90:\n\nEnd of input: the station position "
+                "was not entered.\n"),
+      {"a latitude of 99999999999999999999, then 45",
+       {"F8"},
+       VeltaFolder(f8),
+       "99999999999999999999\n45\n-75\n",
+       0,
+       "...Please enter a latitude between -90 and 90:\n",
+       Reported(normalHeader, normalRows)},
+      {"a longitude of 99999999999999999999, then -75",
+       {"F8"},
+       VeltaFolder(f8),
+       "45\n99999999999999999999\n-75\n",
+       0,
+       "...Please enter a longitude between 0 and 180:\n",
+       Reported(normalHeader, normalRows)},
       VeltaStop("binary garbage for the answers", f8, Garbage(4096, 11, false), 1,
                 "End of input: the station position was not entered.\n"),
       VeltaStop("a latitude beyond the orbit's reach", f8, "85\n-75\n", 1,
                 "WARNING *** ARCSIN error, trying ARCSIN of   1.7756\n"),
-      {"an element file that is a directory", {"F8"}, {{"F8.DAT", directory}}, station, 1,
-       "Warning....F8.DAT not found!  ** Program Halted **\nBe sure to update file by running NODEFIT\n"
+      {"an element file that is a directory",
+       {"F8"},
+       {{"F8.DAT", directory}},
+       station,
+       1,
+       "Warning....F8.DAT not found!  ** Program Halted **\nBe sure to update file by running "
+       "NODEFIT\n"
        "before attempting to run the program again.\n",
        {{"F8.DAT", directory}}},
   };
@@ -293,28 +368,47 @@ TEST(HostileInput, VeltaEndsEachHostileInputAsStated) {
   // the layout first fails, a value under another line's label included; only the mean
   // motion, which is not read, may go.
   const char* month = "a month from 1 to 12, found \"15\"";
-  const char* orbit = "an orbit number from -32768 to 32767 in the first 8 characters, found \"  123.45\"";
+  const char* orbit =
+      "an orbit number from -32768 to 32767 in the first 8 characters, found \"  123.45\"";
   const char* minute = "a minute from 0 to 59, found an empty line";
   const char* period16 = "an empty line, found \"  101.57143  Period\"";
   struct Missing {
     int line, damagedLine;
     std::string what;
   } missing[] = {
-      {1, 2, orbit}, {2, 2, orbit}, {3, 3, "the letter E or W behind the nodal longitude, found \"  Month\""},
+      {1, 2, orbit},
+      {2, 2, orbit},
+      {3, 3, "the letter E or W behind the nodal longitude, found \"  Month\""},
       {4, 4, month},
       {5, 5, "a day from 1 to 31, labelled Day, found \"   10  Hour\""},
-      {6, 6, "an hour from 0 to 23, labelled Hour, found \"    5  Minute\""}, {7, 7, minute},
-      {8, 8, "an empty line, found \"   12359  Second Orbit\""}, {9, 15, period16}, {10, 15, period16},
-      {11, 15, period16}, {12, 15, period16}, {13, 15, period16}, {14, 15, period16}, {15, 15, period16},
-      {16, 16, "the period in minutes (at least 1, at most 1440), labelled Period, found \"   25.37500  Precession\""},
-      {17, 17, "the precession in degrees per orbit (-360 to 360), labelled Precession, found \"   14.18220  Mean Motion\""},
+      {6, 6, "an hour from 0 to 23, labelled Hour, found \"    5  Minute\""},
+      {7, 7, minute},
+      {8, 8, "an empty line, found \"   12359  Second Orbit\""},
+      {9, 15, period16},
+      {10, 15, period16},
+      {11, 15, period16},
+      {12, 15, period16},
+      {13, 15, period16},
+      {14, 15, period16},
+      {15, 15, period16},
+      {16, 16,
+       "the period in minutes (at least 1, at most 1440), labelled Period, found \"   25.37500  "
+       "Precession\""},
+      {17, 17,
+       "the precession in degrees per orbit (-360 to 360), labelled Precession, found \"   "
+       "14.18220  Mean Motion\""},
   };
   std::vector<std::string> names;
   for (const Missing& m : missing) names.push_back("line " + std::to_string(m.line) + " missing");
   for (size_t i = 0; i < std::size(missing); ++i)
     cases.push_back(VeltaStop(names[i].c_str(), WithoutLine(f8, missing[i].line), station, 1,
                               Damaged(missing[i].damagedLine, missing[i].what)));
-  cases.push_back({"line 18 missing", {"F8"}, VeltaFolder(WithoutLine(f8, 18)), station, 0, "",
+  cases.push_back({"line 18 missing",
+                   {"F8"},
+                   VeltaFolder(WithoutLine(f8, 18)),
+                   station,
+                   0,
+                   "",
                    Reported(normalHeader, normalRows)});
   RunTable(cases, true);
 }
@@ -329,44 +423,96 @@ TEST(HostileInput, NodefitEndsEachHostileInputAsStated) {
   std::vector<Case> cases = {
       NodefitFatal("binary garbage for the answers", "f8\n" + Garbage(4096, 5), 106,
                    "Runtime error 106 at first orbit, orbit #.\n"),
-      NodefitFatal("a NUL byte in the designator", std::string("F\0" "8\n", 4) + crossings, 22,
-                   "Runtime error 022 at F\\x008.DAT.\n"),
+      NodefitFatal("a NUL byte in the designator",
+                   std::string("F\0"
+                               "8\n",
+                               4) +
+                       crossings,
+                   22, "Runtime error 022 at F\\x008.DAT.\n"),
       NodefitFatal("a designator of 300 characters", std::string(300, 'D') + "\n" + crossings, 36,
                    "Runtime error 036 at " + std::string(60, 'D') + "....\n"),
       NodefitFatal("a designator line of 3 MB", std::string(3u << 20, 'D') + "\n" + crossings, 36,
                    "Runtime error 036 at " + std::string(60, 'D') + "....\n"),
-      {"an answer line of 3 MB", {}, NodefitFolder(), Replace(worked, "12345\n", "12345" + megabytes + "junk\n"), 0,
-       "", Written(workedElements, workedWatch)},
+      {"an answer line of 3 MB",
+       {},
+       NodefitFolder(),
+       Replace(worked, "12345\n", "12345" + megabytes + "junk\n"),
+       0,
+       "",
+       Written(workedElements, workedWatch)},
       NodefitFatal("an orbit number of 99999999999999999999", "f8\n99999999999999999999\n", 201,
                    "Runtime error 201 at first orbit, orbit #.\n"),
-      NodefitFatal("a year of 99999999999999999999", "f8\n12345\n123.45\nW\n99999999999999999999\n", 201,
-                   "Runtime error 201 at first orbit, year.\n"),
-      {"longitudes of 1e308 and -1e308, asked again", {}, NodefitFolder(),
-       Replace(worked, "123.45", "1e308\n-1e308\n123.45"), 0, "", Written(workedElements, workedWatch)},
-      NodefitFatal("a node advance of 1e-320 degrees", "f8\n1\n0\nW\n2025\n3\n15\n10\n5\n15\n1e-320\nW\n2025\n3\n15\n12\n5\n\n",
-                   201, " These two crossings give no orbit a satellite can have; nothing was written. "
-                   "Check the orbit numbers, the longitudes with their E or W, the dates and the times.\n"
-                   "Runtime error 201 at derivation, period.\n"),
-      {"a longitude of 99999999999999999999, asked again", {}, NodefitFolder(),
-       Replace(worked, "123.45", "99999999999999999999\n123.45"), 0, "", Written(workedElements, workedWatch)},
-      {"a watch list with CR-only line ends", {}, NodefitFolder(Replace(watch, "\r\n", "\r")), worked, 0,
+      NodefitFatal("a year of 99999999999999999999", "f8\n12345\n123.45\nW\n99999999999999999999\n",
+                   201, "Runtime error 201 at first orbit, year.\n"),
+      {"longitudes of 1e308 and -1e308, asked again",
+       {},
+       NodefitFolder(),
+       Replace(worked, "123.45", "1e308\n-1e308\n123.45"),
+       0,
+       "",
+       Written(workedElements, workedWatch)},
+      NodefitFatal(
+          "a node advance of 1e-320 degrees",
+          "f8\n1\n0\nW\n2025\n3\n15\n10\n5\n15\n1e-320\nW\n2025\n3\n15\n12\n5\n\n", 201,
+          " These two crossings give no orbit a satellite can have; nothing was written. "
+          "Check the orbit numbers, the longitudes with their E or W, the dates and the times.\n"
+          "Runtime error 201 at derivation, period.\n"),
+      {"a longitude of 99999999999999999999, asked again",
+       {},
+       NodefitFolder(),
+       Replace(worked, "123.45", "99999999999999999999\n123.45"),
+       0,
+       "",
+       Written(workedElements, workedWatch)},
+      {"a watch list with CR-only line ends",
+       {},
+       NodefitFolder(Replace(watch, "\r\n", "\r")),
+       worked,
+       0,
        " Satellite F8 is not in WATCH.DAT; the watch list is left unchanged.\n"
        "\nProcess another satellite? (Y) or (RETURN) to EXIT \n",
        Written(workedElements, same)},
-      {"binary garbage for a watch list", {}, NodefitFolder(Garbage(4096, 3)), worked, 0,
-       "...Satellite F8 is not in WATCH.DAT", Written(workedElements, same)},
-      {"a watch list with LF-only line ends", {}, NodefitFolder(lfWatch), worked, 0, "",
+      {"binary garbage for a watch list",
+       {},
+       NodefitFolder(Garbage(4096, 3)),
+       worked,
+       0,
+       "...Satellite F8 is not in WATCH.DAT",
+       Written(workedElements, same)},
+      {"a watch list with LF-only line ends",
+       {},
+       NodefitFolder(lfWatch),
+       worked,
+       0,
+       "",
        Written(workedElements, workedWatch)},
-      {"a watch list header of 3 MB", {}, NodefitFolder(bigHeader + tailOfWatch), worked, 0, "",
+      {"a watch list header of 3 MB",
+       {},
+       NodefitFolder(bigHeader + tailOfWatch),
+       worked,
+       0,
+       "",
        Written(workedElements, "<big header>")},
-      {"NUL bytes in the watch list header", {}, NodefitFolder(nulHeader + tailOfWatch), worked, 0, "",
+      {"NUL bytes in the watch list header",
+       {},
+       NodefitFolder(nulHeader + tailOfWatch),
+       worked,
+       0,
+       "",
        Written(workedElements, "<nul header>")},
-      NodefitFatal("an element file name taken by a directory", worked, 21, "Runtime error 021 at F8.DAT.\n",
-                   {{"WATCH.DAT", watch}, {"F8.DAT", directory}}),
-      {"answers with CR LF line ends", {}, NodefitFolder(), crLf, 0, "", Written(workedElements, workedWatch)},
+      NodefitFatal("an element file name taken by a directory", worked, 21,
+                   "Runtime error 021 at F8.DAT.\n", {{"WATCH.DAT", watch}, {"F8.DAT", directory}}),
+      {"answers with CR LF line ends",
+       {},
+       NodefitFolder(),
+       crLf,
+       0,
+       "",
+       Written(workedElements, workedWatch)},
       // One line whose CRs make the designator one no file can be named by.
       NodefitFatal("answers with CR-only line ends", crOnly, 22,
-                   "Runtime error 022 at F8\\x0d12345\\x0d123.45\\x0dW\\x0d2025\\x0d3\\x0d15\\x0d10\\x0d5\\x0d....\n"),
+                   "Runtime error 022 at "
+                   "F8\\x0d12345\\x0d123.45\\x0dW\\x0d2025\\x0d3\\x0d15\\x0d10\\x0d5\\x0d....\n"),
       NodefitFatal("no answers at all", "", 100, "Runtime error 100 at designator.\n"),
   };
   Reference ref = MakeReference();
@@ -390,19 +536,40 @@ TEST(HostileInput, VeltaElementFileThatIsNoPlainFile) {
     int status;
     std::string screenEnd;
   } cases[] = {
-      {"a named pipe", {{"F8.DAT", fifo}}, false, 1,
+      {"a named pipe",
+       {{"F8.DAT", fifo}},
+       false,
+       1,
        "Cannot read F8.DAT: it is a named pipe, not a regular file.\n"},
-      {"a link to /dev/zero", {{"F8.DAT", zeroLink}}, false, 1,
+      {"a link to /dev/zero",
+       {{"F8.DAT", zeroLink}},
+       false,
+       1,
        "Cannot read F8.DAT: it is a character device, not a regular file.\n"},
-      {"a socket", {{"F8.DAT", socketFile}}, false, 1,
+      {"a socket",
+       {{"F8.DAT", socketFile}},
+       false,
+       1,
        "Cannot read F8.DAT: it is a socket, not a regular file.\n"},
-      {"a named pipe found in another letter case", {{"f8.dat", fifo}}, false, 1,
+      {"a named pipe found in another letter case",
+       {{"f8.dat", fifo}},
+       false,
+       1,
        "Cannot read f8.dat: it is a named pipe, not a regular file.\n"},
-      {"two files that differ in letter case only", {{"f8.dat", regular}, {"F8.dat", regular}}, false, 1,
+      {"two files that differ in letter case only",
+       {{"f8.dat", regular}, {"F8.dat", regular}},
+       false,
+       1,
        "Cannot read F8.DAT: more than one file matches it when letter case is ignored.\n"},
-      {"a folder of the name, a file in another letter case", {{"F8.DAT", folder}, {"f8.DAT", regular}},
-       false, 0, ""},
-      {"a file the user may not read", {{"F8.DAT", unreadable}}, true, 1,
+      {"a folder of the name, a file in another letter case",
+       {{"F8.DAT", folder}, {"f8.DAT", regular}},
+       false,
+       0,
+       ""},
+      {"a file the user may not read",
+       {{"F8.DAT", unreadable}},
+       true,
+       1,
        "Cannot read F8.DAT: Permission denied.\n"},
   };
   std::string skipped;

@@ -71,8 +71,10 @@ TEST(NodefitFaults, AFailedWriteOfAnyLineLeavesBothOldFiles) {
     const char* failingFile;  // nullptr: every write fits
   };
   std::vector<Limit> limits{{0, "F8.DAT"}};
-  for (size_t end : LineEnds(fresh.elements)) limits.push_back({static_cast<long long>(end) - 1, "F8.DAT"});
-  for (size_t end : LineEnds(fresh.watch)) limits.push_back({static_cast<long long>(end) - 1, "WATCH.DAT"});
+  for (size_t end : LineEnds(fresh.elements))
+    limits.push_back({static_cast<long long>(end) - 1, "F8.DAT"});
+  for (size_t end : LineEnds(fresh.watch))
+    limits.push_back({static_cast<long long>(end) - 1, "WATCH.DAT"});
   limits.push_back({static_cast<long long>(fresh.watch.size()), nullptr});
 
   for (const Limit& limit : limits) {
@@ -84,13 +86,15 @@ TEST(NodefitFaults, AFailedWriteOfAnyLineLeavesBothOldFiles) {
     auto after = Snapshot(s.station);
     if (!limit.failingFile) {
       EXPECT_EQ(o.status, 0) << o.screen;
-      EXPECT_EQ(after, (std::map<std::string, std::string>{{"F8.DAT", fresh.elements}, {"WATCH.DAT", fresh.watch}}));
+      EXPECT_EQ(after, (std::map<std::string, std::string>{{"F8.DAT", fresh.elements},
+                                                           {"WATCH.DAT", fresh.watch}}));
     } else {
       std::string report = std::string("Runtime error 027 at ") + limit.failingFile + ".\n";
       EXPECT_EQ(o.status, 27) << limit.bytes;
       EXPECT_TRUE(o.screen.ends_with(report)) << limit.bytes << ": " << o.screen;
       // Both files are replaced together or not at all.
-      EXPECT_EQ(after, (std::map<std::string, std::string>{{"F8.DAT", oldF8Elements}, {"WATCH.DAT", oldWatch}}))
+      EXPECT_EQ(after, (std::map<std::string, std::string>{{"F8.DAT", oldF8Elements},
+                                                           {"WATCH.DAT", oldWatch}}))
           << "limit " << limit.bytes;
     }
   }
@@ -105,7 +109,8 @@ TEST(NodefitFaults, AKillAtAnyMomentLeavesEachFileOldOrNew) {
   auto runTime = (std::chrono::steady_clock::now() - start) / 5;
 
   std::mt19937 random(20261223);
-  std::uniform_int_distribution<long long> delay(0, std::chrono::duration_cast<std::chrono::microseconds>(runTime).count() * 3 / 2);
+  std::uniform_int_distribution<long long> delay(
+      0, std::chrono::duration_cast<std::chrono::microseconds>(runTime).count() * 3 / 2);
   int killed = 0, midRewrite = 0, elementsOnly = 0, both = 0, neither = 0;
   const int kills = 150;
   for (int i = 0; i < kills; ++i) {
@@ -116,8 +121,10 @@ TEST(NodefitFaults, AKillAtAnyMomentLeavesEachFileOldOrNew) {
     std::this_thread::sleep_for(std::chrono::microseconds(delay(random)));
     ::kill(child.pid, SIGKILL);
     ChildOutcome o = FinishChild(child);
-    if (o.signal == SIGKILL) ++killed;
-    else EXPECT_EQ(o.status, 0) << o.screen;
+    if (o.signal == SIGKILL)
+      ++killed;
+    else
+      EXPECT_EQ(o.status, 0) << o.screen;
 
     bool temporaryLeft = false;
     for (const auto& [name, text] : Snapshot(s.station)) {
@@ -135,9 +142,10 @@ TEST(NodefitFaults, AKillAtAnyMomentLeavesEachFileOldOrNew) {
     elementsOnly += newElements && !newWatch;
     neither += !newElements && !newWatch;
   }
-  std::printf("%d kills: %d landed before the end (%d during a rewrite); files after: "
-              "%d old, %d new element file with the old list, %d both new\n",
-              kills, killed, midRewrite, neither, elementsOnly, both);
+  std::printf(
+      "%d kills: %d landed before the end (%d during a rewrite); files after: "
+      "%d old, %d new element file with the old list, %d both new\n",
+      kills, killed, midRewrite, neither, elementsOnly, both);
   EXPECT_GT(killed, 0);
 }
 
@@ -169,5 +177,7 @@ TEST(NodefitFaults, LinkedFilesGetTheNewContentAndStayLinks) {
   EXPECT_TRUE(std::filesystem::is_symlink(s.station / "F8.DAT"));
   EXPECT_EQ(Slurp(shared / "WATCH.DAT"), fresh.watch);
   EXPECT_EQ(Slurp(shared / "F8.DAT"), fresh.elements);
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(shared), std::filesystem::directory_iterator()), 2);  // no temporary left
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(shared),
+                          std::filesystem::directory_iterator()),
+            2);  // no temporary left
 }

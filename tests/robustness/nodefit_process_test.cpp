@@ -27,11 +27,11 @@
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
+using test_files::oldF8Elements;
 using test_files::Put;
 using test_files::Slurp;
 using test_files::Snapshot;
 using test_files::WatchListBlock;
-using test_files::oldF8Elements;
 
 // A sanitized build handles the fault signals itself and holds freed memory back, so those
 // signals and the memory bounds are checked in a plain build only.
@@ -69,8 +69,8 @@ struct Station {
 
 // NODEFIT in the folder, standard error apart from the screen, in a time zone other than
 // UTC. Typed text ends the input; without it the keyboard stays open for Type.
-Child Start(const fs::path& folder, const std::string& typed = "", ScreenKind screen = ScreenKind::captured,
-            mode_t mask = 022, int seconds = 30) {
+Child Start(const fs::path& folder, const std::string& typed = "",
+            ScreenKind screen = ScreenKind::captured, mode_t mask = 022, int seconds = 30) {
   ChildPlan plan = NodefitPlan(folder, typed == "/dev/zero" ? "" : typed);
   if (typed == "/dev/zero") plan.typedPath = typed;
   plan.keyboardStaysOpen = typed.empty();
@@ -86,10 +86,10 @@ void Type(Child& c, const std::string& text) { ASSERT_TRUE(TypeOn(c, text)); }
 
 // SIGXFSZ is not among them: the programs ignore it, so that a write past a file-size
 // limit fails with EFBIG and is reported.
-constexpr int terminatingSignals[] = {SIGHUP,  SIGINT,  SIGQUIT,   SIGPIPE, SIGALRM, SIGTERM,
-                                      SIGUSR1, SIGUSR2, SIGXCPU,   SIGVTALRM, SIGPROF,
-                                      SIGPOLL, SIGPWR,  SIGSYS,    SIGTRAP, SIGABRT,
-                                      SIGBUS,  SIGFPE,  SIGILL,    SIGSEGV, SIGSTKFLT};
+constexpr int terminatingSignals[] = {SIGHUP,  SIGINT,  SIGQUIT,  SIGPIPE,   SIGALRM, SIGTERM,
+                                      SIGUSR1, SIGUSR2, SIGXCPU,  SIGVTALRM, SIGPROF, SIGPOLL,
+                                      SIGPWR,  SIGSYS,  SIGTRAP,  SIGABRT,   SIGBUS,  SIGFPE,
+                                      SIGILL,  SIGSEGV, SIGSTKFLT};
 }  // namespace
 
 // Two operators at one station, each finishing a satellite at the same moment, many times:
@@ -189,8 +189,10 @@ TEST(NodefitProcess, SignalsAtRandomMomentsLeaveNoTemporary) {
   auto start = Clock::now();
   Child alone = Start(reference.dir, workedF8 + "\n");
   ASSERT_EQ(FinishChild(alone).status, 0);
-  auto runTime = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start).count();
-  std::string newElements = Slurp(reference.dir / "F8.DAT"), newWatch = Slurp(reference.dir / "WATCH.DAT");
+  auto runTime =
+      std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start).count();
+  std::string newElements = Slurp(reference.dir / "F8.DAT"),
+              newWatch = Slurp(reference.dir / "WATCH.DAT");
 
   std::mt19937 random(20261224);
   std::uniform_int_distribution<long long> delay(0, runTime * 3 / 2);
@@ -228,7 +230,8 @@ TEST(NodefitProcess, AnElementFileTurnedIntoAFolderMidDialogue) {
   ChildOutcome o = FinishChild(c);
   EXPECT_EQ(o.status, EISDIR);
   EXPECT_TRUE(o.screen.ends_with("Runtime error 021 at F8.DAT.\n")) << o.screen;
-  EXPECT_EQ(s.Files(), (std::map<std::string, std::string>{{"F8.DAT", "<directory>"}, {"WATCH.DAT", oldWatch}}));
+  EXPECT_EQ(s.Files(), (std::map<std::string, std::string>{{"F8.DAT", "<directory>"},
+                                                           {"WATCH.DAT", oldWatch}}));
 }
 
 // A new element file has mode 0666 less the umask; an old one keeps its mode.
@@ -329,9 +332,9 @@ TEST(NodefitProcess, OnATerminalTheFilesAreThoseOfAPipedRun) {
   // One answer a line, each once its prompt is on the screen.
   std::vector<std::string> prompts = {"N11: "};
   for (int crossing = 0; crossing < 2; ++crossing)
-    for (const char* prompt : {"Enter orbit #:  ", "Enter long:     ", "E or W:         ",
-                               "Enter Year [YYYY]:    ", "Enter month:    ", "Enter day:      ",
-                               "Enter hour:     ", "Enter minutes:  "})
+    for (const char* prompt :
+         {"Enter orbit #:  ", "Enter long:     ", "E or W:         ", "Enter Year [YYYY]:    ",
+          "Enter month:    ", "Enter day:      ", "Enter hour:     ", "Enter minutes:  "})
       prompts.push_back(prompt);
   prompts.push_back("to EXIT ");
   std::string answers = workedF8 + "\n";

@@ -81,8 +81,8 @@ TEST(SharedFiles, TwoRunsThroughLinksToOneListLoseNoUpdate) {
 // Six VELTAs at once in one folder, each for another station: they write one after the
 // other, so the header and the rows always come from one run.
 TEST(SharedFiles, VeltasAtOnceLeaveAHeaderAndRowsOfOneRun) {
-  const std::vector<std::string> stations = {"45\n-75\n", "10\n20\n", "-30\n150\n",
-                                             "60\n-120\n", "0\n0\n",  "35\n100\n"};
+  const std::vector<std::string> stations = {"45\n-75\n",  "10\n20\n", "-30\n150\n",
+                                             "60\n-120\n", "0\n0\n",   "35\n100\n"};
   std::map<std::string, std::string> rowsOf;  // header -> rows, run alone
   for (const std::string& station : stations) {
     Scratch alone("velta-alone");
@@ -95,7 +95,8 @@ TEST(SharedFiles, VeltasAtOnceLeaveAHeaderAndRowsOfOneRun) {
     Scratch s("veltas");
     Put(s.station / "F8.DAT", test_files::WorkedElementFile());
     std::vector<Child> runs;
-    for (const std::string& station : stations) runs.push_back(StartChild(Velta(s.station, station)));
+    for (const std::string& station : stations)
+      runs.push_back(StartChild(Velta(s.station, station)));
     for (Child& run : runs) ASSERT_EQ(FinishChild(run).status, 0);
     auto found = rowsOf.find(Slurp(s.station / "VELTA.OUT"));
     ASSERT_NE(found, rowsOf.end());
@@ -107,7 +108,7 @@ TEST(SharedFiles, VeltasAtOnceLeaveAHeaderAndRowsOfOneRun) {
 // What a killed run leaves (a temporary, a second name) the next run of either program
 // removes under its lock; names that only look like them, and the other program's, stay.
 TEST(SharedFiles, TheNextRunRemovesAKilledRunsLeftoversAndNothingElse) {
-  const char* operators[] = {".velta-", ".velta-my.data", ".velta-AbC12", ".nodefit-mydata.txt",
+  const char* operators[] = {".velta-",    ".velta-my.data", ".velta-AbC12", ".nodefit-mydata.txt",
                              ".nodefitrc", "F8VELTA.TMP~"};
   struct Case {
     const char* program;
@@ -130,7 +131,8 @@ TEST(SharedFiles, TheNextRunRemovesAKilledRunsLeftoversAndNothingElse) {
     ChildOutcome o = RunChild(plan);
     ASSERT_EQ(o.status, 0) << o.screen;
     for (const std::string& name : c.removed) EXPECT_FALSE(fs::exists(s.station / name)) << name;
-    for (const std::string& name : kept) EXPECT_EQ(Slurp(s.station / name), "the operator's") << name;
+    for (const std::string& name : kept)
+      EXPECT_EQ(Slurp(s.station / name), "the operator's") << name;
   }
 }
 
@@ -140,12 +142,15 @@ TEST(SharedFiles, AnElementFileThatIsTheWatchListIsRefused) {
   for (bool symbolic : {true, false}) {
     Scratch s("same-file");
     Put(s.station / "WATCH.DAT", oldWatch);
-    if (symbolic) fs::create_symlink("WATCH.DAT", s.station / "F8.DAT");
-    else fs::create_hard_link(s.station / "WATCH.DAT", s.station / "F8.DAT");
+    if (symbolic)
+      fs::create_symlink("WATCH.DAT", s.station / "F8.DAT");
+    else
+      fs::create_hard_link(s.station / "WATCH.DAT", s.station / "F8.DAT");
     ChildOutcome o = RunChild(Nodefit(s.station, workedF8));
     EXPECT_EQ(o.status, 16) << o.screen;
-    EXPECT_EQ(o.screen, "Enter Satellite Designator: F8, F9, F10, or N11: \n"
-                        "Runtime error 016 at F8.DAT.\n");
+    EXPECT_EQ(o.screen,
+              "Enter Satellite Designator: F8, F9, F10, or N11: \n"
+              "Runtime error 016 at F8.DAT.\n");
     EXPECT_EQ(Slurp(s.station / "WATCH.DAT"), oldWatch);
     EXPECT_EQ(fs::is_symlink(s.station / "F8.DAT"), symbolic);
   }

@@ -101,8 +101,9 @@ ChildPlan NodefitPlan(const std::filesystem::path& folder, const std::string& ty
 }
 
 std::string FaketimeLibrary() {
-  for (const char* dir : {"/usr/lib/x86_64-linux-gnu/faketime", "/usr/lib/aarch64-linux-gnu/faketime",
-                          "/usr/lib/faketime", "/usr/local/lib/faketime"}) {
+  for (const char* dir :
+       {"/usr/lib/x86_64-linux-gnu/faketime", "/usr/lib/aarch64-linux-gnu/faketime",
+        "/usr/lib/faketime", "/usr/local/lib/faketime"}) {
     std::string path = std::string(dir) + "/libfaketime.so.1";
     if (::access(path.c_str(), R_OK) == 0) return path;
   }
@@ -126,7 +127,8 @@ std::string FaketimeLibrary() {
   }
   ::umask(plan.umask);
   if (SwitchesUser(plan)) {
-    if (::setgroups(0, nullptr) != 0 || ::setgid(nobody) != 0 || ::setuid(nobody) != 0) ::_exit(126);
+    if (::setgroups(0, nullptr) != 0 || ::setgid(nobody) != 0 || ::setuid(nobody) != 0)
+      ::_exit(126);
   }
   ::setenv("TZ", plan.timeZone.c_str(), 1);
   if (!plan.fakeTime.empty()) {
@@ -200,8 +202,9 @@ Child StartChild(const ChildPlan& plan) {
   if (plan.errorsApart && ::pipe2(err, O_CLOEXEC) != 0) return child;
   pid_t pid = ::fork();
   if (pid == 0) {
-    int keyboard = piped ? in[0]
-                         : ::open(plan.typedPath.empty() ? "/dev/null" : plan.typedPath.c_str(), O_RDONLY);
+    int keyboard =
+        piped ? in[0]
+              : ::open(plan.typedPath.empty() ? "/dev/null" : plan.typedPath.c_str(), O_RDONLY);
     if (keyboard < 0 || ::dup2(keyboard, STDIN_FILENO) < 0) ::_exit(126);
     if (::dup2(plan.errorsApart ? err[1] : out[1], STDERR_FILENO) < 0) ::_exit(126);
     if (plan.screen == ScreenKind::captured && ::dup2(out[1], STDOUT_FILENO) < 0) ::_exit(126);
@@ -239,7 +242,8 @@ bool TypeOn(Child& child, const std::string& text) {
     Feed(child);
     if (child.pending.empty()) break;
     // A child that fills its screen stops reading: take the screen while waiting.
-    pollfd ready[3] = {{child.keyboard, POLLOUT, 0}, {child.screen, POLLIN, 0}, {child.errors, POLLIN, 0}};
+    pollfd ready[3] = {
+        {child.keyboard, POLLOUT, 0}, {child.screen, POLLIN, 0}, {child.errors, POLLIN, 0}};
     if (::poll(ready, 3, LeftMs(child.deadline)) <= 0) continue;
     if (ready[1].revents) Take(child.screen, child.shown);
     if (ready[2].revents) Take(child.errors, child.errorText);
@@ -250,7 +254,9 @@ bool TypeOn(Child& child, const std::string& text) {
 bool AwaitShown(Child& child, const std::string& text, int times) {
   auto count = [&] {
     int n = 0;
-    for (size_t at = child.shown.find(text); at != std::string::npos; at = child.shown.find(text, at + 1)) ++n;
+    for (size_t at = child.shown.find(text); at != std::string::npos;
+         at = child.shown.find(text, at + 1))
+      ++n;
     return n;
   };
   while (count() < times) {
@@ -278,7 +284,8 @@ ChildOutcome FinishChild(Child& child) {
       hung = true;
       break;
     }
-    pollfd ready[3] = {{child.screen, POLLIN, 0}, {child.errors, POLLIN, 0},
+    pollfd ready[3] = {{child.screen, POLLIN, 0},
+                       {child.errors, POLLIN, 0},
                        {child.pending.empty() ? -1 : child.keyboard, POLLOUT, 0}};
     int n = ::poll(ready, 3, left);
     if (n <= 0) continue;

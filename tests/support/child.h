@@ -15,40 +15,40 @@ enum class ScreenKind { captured, closed, full };
 struct ChildPlan {
   std::string program;
   std::vector<std::string> args;
-  std::string folder;             // the child's current directory
-  std::string typed;              // piped to standard input as the child reads
-  bool keyboardStaysOpen = false; // the pipe stays open after typed: an operator still at the desk
-  std::string typedPath;          // instead of the pipe: this file or device as standard input
+  std::string folder;              // the child's current directory
+  std::string typed;               // piped to standard input as the child reads
+  bool keyboardStaysOpen = false;  // the pipe stays open after typed: an operator still at the desk
+  std::string typedPath;           // instead of the pipe: this file or device as standard input
   ScreenKind screen = ScreenKind::captured;
-  bool errorsApart = false;       // standard error captured on its own, not with the screen
-  std::string fakeTime;           // when set, the clock stands still at this local time
+  bool errorsApart = false;  // standard error captured on its own, not with the screen
+  std::string fakeTime;      // when set, the clock stands still at this local time
   std::string timeZone = "UTC";
   mode_t umask = 022;
-  long long fileSizeLimit = -1;   // RLIMIT_FSIZE in bytes; writes beyond it fail with EFBIG
-  bool unprivileged = false;      // run as nobody when the tests run as root
-  std::vector<int> ignoredSignals; // ignored from the start, as a shell's trap '' leaves them
-  int deadlineSeconds = 60;       // for the whole run
+  long long fileSizeLimit = -1;     // RLIMIT_FSIZE in bytes; writes beyond it fail with EFBIG
+  bool unprivileged = false;        // run as nobody when the tests run as root
+  std::vector<int> ignoredSignals;  // ignored from the start, as a shell's trap '' leaves them
+  int deadlineSeconds = 60;         // for the whole run
 };
 
 struct Child {
   pid_t pid = -1;
-  int keyboard = -1;  // write end of standard input while typed text is pending or kept open
-  int screen = -1;    // read end of the screen
-  int errors = -1;    // read end of standard error when captured apart
-  std::string pending;       // typed text not yet taken by the child
-  std::string copyFolder;    // the unprivileged user's copy of the program, removed at the end
-  bool fakeClock = false;    // libfaketime is preloaded
-  long long deadline = 0;    // steady-clock milliseconds
+  int keyboard = -1;       // write end of standard input while typed text is pending or kept open
+  int screen = -1;         // read end of the screen
+  int errors = -1;         // read end of standard error when captured apart
+  std::string pending;     // typed text not yet taken by the child
+  std::string copyFolder;  // the unprivileged user's copy of the program, removed at the end
+  bool fakeClock = false;  // libfaketime is preloaded
+  long long deadline = 0;  // steady-clock milliseconds
   std::string shown, errorText;  // all read so far
 };
 
 struct ChildOutcome {
-  int status = -1;      // exit status, or -1 when the child was killed or hung
-  int signal = 0;       // the signal that ended it, if any
-  bool hung = false;    // it passed its deadline and was killed
-  std::string screen;   // standard output, with standard error unless captured apart
-  std::string errors;   // standard error when captured apart
-  rusage usage{};       // what the child used
+  int status = -1;     // exit status, or -1 when the child was killed or hung
+  int signal = 0;      // the signal that ended it, if any
+  bool hung = false;   // it passed its deadline and was killed
+  std::string screen;  // standard output, with standard error unless captured apart
+  std::string errors;  // standard error when captured apart
+  rusage usage{};      // what the child used
 };
 
 // Starts the child; pid -1 when it could not be started.
@@ -80,8 +80,8 @@ std::string FaketimeLibrary();
 
 // In a test body: skips the test when libfaketime is not installed, since without it the
 // child's clock cannot be held still.
-#define SKIP_WITHOUT_FAKETIME()                                                  \
-  do {                                                                           \
+#define SKIP_WITHOUT_FAKETIME()                                                    \
+  do {                                                                             \
     if (FaketimeLibrary().empty()) GTEST_SKIP() << "libfaketime is not installed"; \
   } while (false)
 

@@ -24,9 +24,10 @@ inline void Put(const std::filesystem::path& p, std::string_view text) {
 inline std::map<std::string, std::string> Snapshot(const std::filesystem::path& dir) {
   std::map<std::string, std::string> files;
   for (const auto& entry : std::filesystem::directory_iterator(dir))
-    files[entry.path().filename().string()] = entry.is_directory()      ? std::string("<directory>")
-                                              : entry.is_regular_file() ? Slurp(entry.path())
-                                                                        : std::string("<not a file>");
+    files[entry.path().filename().string()] = entry.is_directory() ? std::string("<directory>")
+                                              : entry.is_regular_file()
+                                                  ? Slurp(entry.path())
+                                                  : std::string("<not a file>");
   return files;
 }
 

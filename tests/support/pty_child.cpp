@@ -176,7 +176,8 @@ void TypeKeys(PtyChild& child, const std::string& keys) {
 
 bool AwaitScreen(PtyChild& child, const std::string& text, size_t from) {
   for (;;) {
-    if (child.screen.size() >= from && child.screen.find(text, from) != std::string::npos) return true;
+    if (child.screen.size() >= from && child.screen.find(text, from) != std::string::npos)
+      return true;
     int left = LeftMs(child);
     if (left == 0) return false;
     Pump(child, left);

@@ -14,17 +14,17 @@
 // terminal is its standard input, output and error.
 
 struct PtyChild {
-  pid_t leader = -1;  // the session leader that holds the terminal and reaps the job
-  pid_t job = -1;     // the program: its pid is its process group too
-  int master = -1;    // the keyboard and the screen, seen from the operator's side
-  int slave = -1;     // kept open to read the terminal's modes at any time
-  int report = -1;    // the leader sends the job's pid, then its wait status
-  int control = -1;   // asks the leader to bring the job to the foreground
+  pid_t leader = -1;          // the session leader that holds the terminal and reaps the job
+  pid_t job = -1;             // the program: its pid is its process group too
+  int master = -1;            // the keyboard and the screen, seen from the operator's side
+  int slave = -1;             // kept open to read the terminal's modes at any time
+  int report = -1;            // the leader sends the job's pid, then its wait status
+  int control = -1;           // asks the leader to bring the job to the foreground
   struct termios initial {};  // the terminal's modes before the program started
-  bool ended = false; // the leader has told how the job ended
-  std::string screen; // all that was shown so far
-  long long deadline = 0;  // steady-clock milliseconds
-  bool fakeClock = false;  // libfaketime is preloaded
+  bool ended = false;         // the leader has told how the job ended
+  std::string screen;         // all that was shown so far
+  long long deadline = 0;     // steady-clock milliseconds
+  bool fakeClock = false;     // libfaketime is preloaded
 };
 
 struct PtyOutcome {

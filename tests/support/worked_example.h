@@ -23,10 +23,14 @@ inline ElementSet WorkedExampleElements() {
 
 // The element file NODEFIT writes for the worked example, byte for byte: the sample users
 // receive in examples/, the one copy the tests compare with.
-inline std::string WorkedElementFile() { return Slurp(std::filesystem::path(EXAMPLES_DIR) / "F8.DAT"); }
+inline std::string WorkedElementFile() {
+  return Slurp(std::filesystem::path(EXAMPLES_DIR) / "F8.DAT");
+}
 
 // A file of tests/fixtures, byte for byte.
-inline std::string Fixture(const char* name) { return Slurp(std::filesystem::path(FIXTURES_DIR) / name); }
+inline std::string Fixture(const char* name) {
+  return Slurp(std::filesystem::path(FIXTURES_DIR) / name);
+}
 
 // The operator's answers of the worked example, one a line: F8, the two crossings, and
 // the end at "another satellite?".
