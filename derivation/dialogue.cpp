@@ -31,14 +31,9 @@ std::string TakeDesignator(Console& console) {
   if (first == std::string::npos) return {};
   size_t last = designator.find_last_not_of(" \t");
   designator = designator.substr(first, last - first + 1);
-  // A control character, such as the escape of a function key pressed at the prompt, would
-  // become part of the file's name: refused like a '/'.
-  for (char c : designator)
-    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
-      FileError(EINVAL, PrintableText(designator + ".DAT"));
   // VELTA names its rows file after the designator: it must have room for "VELTA.TMP".
   if (designator.size() > designatorFileLength)
-    FileError(ENAMETOOLONG, PrintableText(designator + ".DAT"));
+    FileError(ENAMETOOLONG, PrintableText(ElementFileName(designator)));
   return designator;
 }
 

@@ -13,8 +13,9 @@
 void Show(Console& console, std::string_view text);
 
 // The designator answer: its first 255 characters, letters a to z made capitals, blanks
-// and tabs around it taken off. One that holds a control character (0 to 31, 127) ends the
-// run (code 22), and so does one longer than designatorFileLength (file_names.h, code 36).
+// and tabs around it taken off. One longer than designatorFileLength (file_names.h) ends the
+// run (code 36); what else cannot name an element file (a control character, code 22) is
+// refused by CheckSaveTargets right after.
 std::string TakeDesignator(Console& console);
 
 // One crossing as the operator gave it.

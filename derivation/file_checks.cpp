@@ -38,8 +38,11 @@ static bool SameFile(const std::string& one, const std::string& other) {
 int DesignatorFileError(const std::string& folder, const std::string& designator) {
   if (designator.empty()) return ENOENT;
   if (designator == "." || designator == "..") return EISDIR;
-  if (designator.find_first_of(std::string("/\0", 2)) != std::string::npos) return EINVAL;
-  // VELTA refuses an element file whose designator holds one: it would never be read.
+  // A control character, such as the escape of a function key pressed at the prompt, would
+  // become part of the file's name; VELTA refuses a designator holding one, or a byte order
+  // mark: such an element file would never be read.
+  for (char c : designator)
+    if (c == '/' || static_cast<unsigned char>(c) < 0x20 || c == 0x7f) return EINVAL;
   if (designator.find("\xEF\xBB\xBF") != std::string::npos) return EINVAL;
   long nameMax = SysPathconf(folder.c_str(), _PC_NAME_MAX);
   if (nameMax <= 0) nameMax = static_cast<long>(longestFileName);

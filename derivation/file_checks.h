@@ -13,7 +13,8 @@ bool WatchListPresent(const std::string& folder);
 void CheckWatchListReadable(const std::string& folder);
 
 // 0 when the designator can name an element file in the folder, else the errno value that
-// says why not: empty, "." or "..", holding '/', NUL or a byte order mark, too long for a file name
+// says why not: empty, "." or "..", holding '/', a control character (NUL included) or a
+// byte order mark, too long for a file name
 // once
 // ".DAT" is added, or naming the watch list itself (EBUSY): WATCH, or an element file that
 // is the watch list through a link.
