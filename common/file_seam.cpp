@@ -29,6 +29,13 @@ bool Faulted() {
   errno = faultError;
   return true;
 }
+// A close is made even when it is to fail, since the descriptor must go either way; the
+// fault is then given as the close's result.
+int Closed(bool fault, int result) {
+  if (!fault) return result;
+  errno = faultError;
+  return -1;
+}
 }  // namespace
 
 void ArmFileFault(long failAt, int error) {
@@ -79,12 +86,7 @@ ssize_t SysWrite(int fd, const void* data, size_t size) {
 int SysClose(int fd) {
   NoteFd("close", fd);
   bool fault = Faulted();
-  int result = ::close(fd);
-  if (fault) {
-    errno = faultError;
-    return -1;
-  }
-  return result;
+  return Closed(fault, ::close(fd));
 }
 
 int SysFstat(int fd, struct stat* status) {
@@ -133,12 +135,7 @@ struct dirent* SysReaddir(DIR* dir) {
 int SysClosedir(DIR* dir) {
   if (tracing) Note("closedir", tracedDirs[dir]);
   bool fault = Faulted();
-  int result = ::closedir(dir);
-  if (fault) {
-    errno = faultError;
-    return -1;
-  }
-  return result;
+  return Closed(fault, ::closedir(dir));
 }
 
 int SysLink(const char* from, const char* to) {

@@ -349,27 +349,6 @@ TEST(VeltaRun, AnAnswerIsReadInBoundedPieces) {
   EXPECT_EQ(Slurp(s.station / "VELTA.OUT").substr(0, 26), "Base Latitude:      45.0 N");
 }
 
-TEST(VeltaRun, NoPassListedLeavesOneEmptyLine) {
-  Scratch s("nopass");
-  // One orbit a day with its nodes at 75 W and 105 E: none comes near 15 E.
-  ElementSet e;
-  e.first = {1000, 75, 'W', 3, 15, 12, 0};
-  e.second = {1001, 75, 'W', 3, 16, 12, 0};
-  e.periodMinutes = 1440;
-  e.precessionPerOrbit = 0;
-  e.meanMotion = 1;
-  WriteElements(s, "F8.DAT", e);
-  InProcessOutcome o = RunVeltaInProcess(s, {"F8"}, "0\n15\n", {2026, 3, 16, 0, 0, 0});
-  EXPECT_EQ(o.status, 0);
-  EXPECT_EQ(Slurp(s.station / "F8VELTA.TMP"), "\r\n");
-  // The header is whole: the one of a run at the same station that lists passes.
-  Scratch listed("listed");
-  WriteElements(listed, "F8.DAT", Sample());
-  ASSERT_EQ(RunVeltaInProcess(listed, {"F8"}, "0\n15\n").status, 0);
-  ASSERT_NE(Slurp(listed.station / "F8VELTA.TMP"), "\r\n");
-  EXPECT_EQ(Slurp(s.station / "VELTA.OUT"), Slurp(listed.station / "VELTA.OUT"));
-}
-
 // Longitudes 0 and 180 are taken at once, East or West, at either latitude.
 TEST(VeltaRun, TheLongitudeBounds0And180AreTakenAtOnce) {
   Scratch s("bounds");
@@ -431,6 +410,21 @@ std::string Row(int orbit, int month, int dayOfYear, const char* time) {
   return row;
 }
 }  // namespace
+
+TEST(VeltaRun, NoPassListedLeavesOneEmptyLine) {
+  Scratch s("nopass");
+  // One orbit a day with its nodes at 75 W and 105 E: none comes near 15 E.
+  WriteElements(s, "F8.DAT", OrbitADay(3, 15, 12, 0));
+  InProcessOutcome o = RunVeltaInProcess(s, {"F8"}, "0\n15\n", {2026, 3, 16, 0, 0, 0});
+  EXPECT_EQ(o.status, 0);
+  EXPECT_EQ(Slurp(s.station / "F8VELTA.TMP"), "\r\n");
+  // The header is whole: the one of a run at the same station that lists passes.
+  Scratch listed("listed");
+  WriteElements(listed, "F8.DAT", Sample());
+  ASSERT_EQ(RunVeltaInProcess(listed, {"F8"}, "0\n15\n").status, 0);
+  ASSERT_NE(Slurp(listed.station / "F8VELTA.TMP"), "\r\n");
+  EXPECT_EQ(Slurp(s.station / "VELTA.OUT"), Slurp(listed.station / "VELTA.OUT"));
+}
 
 TEST(VeltaRun, TheTurnOfTheYear) {
   const std::string warning = "\nWARNING...the ephemeris elements are over 2 weeks old.\n";
