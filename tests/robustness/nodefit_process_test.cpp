@@ -203,7 +203,7 @@ TEST(NodefitProcess, SignalsAtRandomMomentsLeaveNoTemporary) {
     Station s;
     Child c = Start(s.dir, workedF8 + "\n");
     std::this_thread::sleep_for(std::chrono::microseconds(delay(random)));
-    int signalNumber = signals[i % 8];
+    int signalNumber = signals[i % std::size(signals)];
     ::kill(c.pid, signalNumber);
     ChildOutcome o = FinishChild(c);
     ended += o.signal != 0;
@@ -360,12 +360,12 @@ TEST(NodefitProcess, OnATerminalTheFilesAreThoseOfAPipedRun) {
 // file of another name is left alone.
 TEST(NodefitProcess, ARunRemovesTheTemporariesOfAKilledRun) {
   Station s;
-  Put(s.dir / ".nodefit-Ab12Cd", "left by a killed run");
+  Put(s.dir / ".nodefit-4242-Ab12Cd", "left by a killed run");
   Put(s.dir / "NOTES.TXT", "kept");
   Child c = Start(s.dir, workedF8 + "\n");
   ASSERT_EQ(FinishChild(c).status, 0);
   auto files = s.Files();
   EXPECT_EQ(files.size(), 3u);
-  EXPECT_EQ(files.count(".nodefit-Ab12Cd"), 0u);
+  EXPECT_EQ(files.count(".nodefit-4242-Ab12Cd"), 0u);
   EXPECT_EQ(files["NOTES.TXT"], "kept");
 }
