@@ -33,19 +33,7 @@ using test_files::Slurp;
 using test_files::Snapshot;
 using test_files::WatchListBlock;
 
-// A sanitized build handles the fault signals itself and holds freed memory back, so those
-// signals and the memory bounds are checked in a plain build only.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool sanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool sanitized = true;
-#else
-constexpr bool sanitized = false;
-#endif
-#else
-constexpr bool sanitized = false;
-#endif
+constexpr bool sanitized = sanitizedBuild;  // fault signals and memory bounds: plain builds
 
 namespace {
 // The worked example's answers up to the question "another satellite?", F10's beside
