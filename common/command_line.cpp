@@ -1,6 +1,6 @@
 #include "common/command_line.h"
 
-#include "common/temporaries.h"
+#include "common/signals.h"
 
 #include <cerrno>
 #include <cstring>
@@ -20,7 +20,7 @@ Console StandardConsole() {
 
 void SetUpProcess() {
   std::ios::sync_with_stdio(false);
-  SetUpFileSignals();
+  SetUpEndingSignals();
 }
 
 std::optional<int> AnswerHelpOrVersion(const std::vector<std::string>& args, const char* program,

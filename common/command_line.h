@@ -19,8 +19,8 @@ std::vector<std::string> ProgramArguments(int argc, char** argv);
 Console StandardConsole();
 
 // The process set up the same way for both programs: the standard streams unbuffered from
-// C's, and the signals the file layer needs (temporaries removed on an ending signal,
-// SIGXFSZ ignored so that a write past a size limit is reported).
+// C's, and the ending signals' one rule (signals.h: the keyboard put back, the temporaries
+// removed, SIGXFSZ ignored so that a write past a size limit is reported).
 void SetUpProcess();
 
 // When the first argument is exactly "--help" or "--version", writes the usage text, or the

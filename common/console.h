@@ -32,12 +32,3 @@ bool ReadLine(Console& console, std::string& line);
 // drops the rest of its line. A word longer than wordKeep characters is given as the empty
 // word, which no caller takes for a number. nullopt at the end of the input.
 std::optional<std::string> ReadWord(Console& console);
-
-// Waits for one key press, taken without echo. On a terminal the keyboard is put in raw
-// mode for the wait and restored on every way out, signals included; a signal that ends
-// the process still ends it, a signal ignored at start stays ignored, and Ctrl-Z stops it
-// until fg, when the wait goes on. A job in the background is stopped by the terminal
-// until fg and only then reads the modes it puts back. Keys typed before the wait are
-// dropped; only the bytes of the one key are taken: what is typed after it is left for
-// the next prompt. When the keyboard is not a terminal nothing is read.
-void WaitForKey(Console& console);

@@ -2,7 +2,9 @@
 
 #include "common/file_names.h"
 #include "common/file_seam.h"
-#include "common/temporaries.h"
+#include "common/signals.h"
+#include "common/temporary_names.h"
+#include "common/temporary_registry.h"
 
 #include <cerrno>
 #include <fcntl.h>

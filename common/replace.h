@@ -43,7 +43,7 @@ std::vector<std::string> DistinctFolders(const std::string& one, const std::stri
 // is created.
 int CheckReplace(const std::string& path);
 
-// Makes the temporary, a fresh name of `kind` (temporaries.h), in the target's folder,
+// Makes the temporary, a fresh name of `kind` (temporary_names.h), in the target's folder,
 // which the caller must hold locked. 0 or an errno value.
 int BeginReplace(Replacement& replace, const std::string& path, std::string_view kind);
 int WriteReplace(Replacement& replace, std::string_view text);

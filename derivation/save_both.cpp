@@ -3,8 +3,9 @@
 #include "common/file_names.h"
 #include "common/folder_lock.h"
 #include "common/replace.h"
+#include "common/stale_temporaries.h"
 #include "common/stop.h"
-#include "common/temporaries.h"
+#include "common/temporary_names.h"
 #include "derivation/dialogue.h"
 #include "derivation/runtime_error.h"
 

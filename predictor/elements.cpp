@@ -4,6 +4,7 @@
 #include "common/element_file.h"
 #include "common/file_names.h"
 #include "common/find_file.h"
+#include "common/key_wait.h"
 #include "common/longitude.h"
 #include "common/stop.h"
 

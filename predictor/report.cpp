@@ -6,8 +6,9 @@
 #include "common/folder_lock.h"
 #include "common/number_text.h"
 #include "common/replace.h"
+#include "common/stale_temporaries.h"
 #include "common/stop.h"
-#include "common/temporaries.h"
+#include "common/temporary_names.h"
 #include "predictor/day_time.h"
 
 #include <cerrno>

@@ -3,7 +3,9 @@
 #include "common/folder_lock.h"
 #include "common/line_reader.h"
 #include "common/replace.h"
-#include "common/temporaries.h"
+#include "common/stale_temporaries.h"
+#include "common/temporary_names.h"
+#include "common/temporary_registry.h"
 
 #include <gtest/gtest.h>
 
@@ -325,28 +327,73 @@ TEST(Replace, ReplacingThroughASymbolicLinkKeepsTheLink) {
   }
 }
 
-// Exactly the names the programs make, of the kind asked for, with or without their "~";
-// an operator's look-alikes and a folder are never touched.
+// Exactly the names the programs make, of the kind asked for, with or without their "~":
+// an operator's look-alikes (the six letters of the names without a process id among
+// them), a folder and a symbolic link so named are never touched, nor what the link names.
 TEST(Temporaries, CleanUpRemovesExactlyTheNamesOfItsKind) {
   Scratch scratch("stale");
   fs::path dir = scratch.station;
-  const char* removed[] = {".nodefit-AbC123", ".nodefit-zz9ZZ0~"};
-  const char* kept[] = {".nodefit-mydata.txt", ".nodefit-",        ".nodefitrc",
-                        ".nodefit-AbC12",      ".nodefit-AbC1234", ".nodefit-AbC12-",
-                        ".nodefit-AbC123~~",   ".velta-AbC123",    "W.DAT"};
+  const char* removed[] = {".nodefit-4242-AbC123", ".nodefit-1-zz9ZZ0~",
+                           ".nodefit-4294967295-000000"};
+  const char* kept[] = {".nodefit-mydata.txt",
+                        ".nodefit-",
+                        ".nodefitrc",
+                        ".nodefit-backup",
+                        ".nodefit-BACKUP~",
+                        ".nodefit-AbC123",
+                        ".nodefit-4242-AbC12",
+                        ".nodefit-4242-AbC1234",
+                        ".nodefit-4242-AbC12-",
+                        ".nodefit-4242-AbC123~~",
+                        ".nodefit-0-AbC123",
+                        ".nodefit--AbC123",
+                        ".nodefit-42a-AbC123",
+                        ".nodefit-4242_AbC123",
+                        ".nodefit-12345678901-AbC123",
+                        ".velta-4242-AbC123",
+                        "W.DAT"};
   for (const char* name : removed) test_files::Put(dir / name, "left by a killed run");
   for (const char* name : kept) test_files::Put(dir / name, "the operator's");
-  fs::create_directory(dir / ".nodefit-Folder");
+  fs::create_directory(dir / ".nodefit-4242-Folder");
+  fs::create_symlink("W.DAT", dir / ".nodefit-4242-Link01");
   RemoveStaleTemporaries(dir.string(), nodefitTemporaries);
   for (const char* name : removed) EXPECT_FALSE(fs::exists(dir / name)) << name;
-  for (const char* name : kept) EXPECT_TRUE(fs::exists(dir / name)) << name;
-  EXPECT_TRUE(fs::exists(dir / ".nodefit-Folder"));
+  for (const char* name : kept) EXPECT_EQ(Slurp(dir / name), "the operator's") << name;
+  EXPECT_TRUE(fs::is_directory(dir / ".nodefit-4242-Folder"));
+  EXPECT_TRUE(fs::is_symlink(dir / ".nodefit-4242-Link01"));
+
+  std::string ours = std::string(veltaTemporaries) + std::to_string(::getpid()) + "-";
   for (int i = 0; i < 100; ++i) {
     std::string name = TemporaryName(veltaTemporaries);
+    EXPECT_TRUE(name.starts_with(ours)) << name;
     EXPECT_TRUE(IsTemporaryName(name, veltaTemporaries)) << name;
     EXPECT_TRUE(IsTemporaryName(name + "~", veltaTemporaries)) << name;
     EXPECT_FALSE(IsTemporaryName(name, nodefitTemporaries)) << name;
   }
+}
+
+// What an ending signal removes is exactly the temporaries that exist: after three commits
+// of two files each (one in a folder of a longer name), the fourth save's two temporaries
+// are both noted, each under its whole name.
+TEST(Temporaries, TheSignalRegistryHoldsTheTemporariesThatExistNow) {
+  Scratch scratch("registry");
+  fs::path dir = scratch.station, far = dir / "a-folder-of-a-longer-name";
+  fs::create_directory(far);
+  for (int save = 0; save < 3; ++save) {
+    Replacement one, two;
+    ASSERT_EQ(BeginReplace(one, (far / "F8.DAT").string(), ".test-"), 0);
+    ASSERT_EQ(BeginReplace(two, (dir / "W.DAT").string(), ".test-"), 0);
+    ASSERT_EQ(CommitReplace({&one, &two}, Durability::renameOnly).error, 0);
+  }
+  Replacement one, two;
+  ASSERT_EQ(BeginReplace(one, (dir / "F10.DAT").string(), ".test-"), 0);
+  ASSERT_EQ(BeginReplace(two, (dir / "W.DAT").string(), ".test-"), 0);
+  EXPECT_EQ(Entries(dir), 4u);  // the folder, W.DAT and the two temporaries
+  RemoveNotedTemporaries();     // as the handler does
+  EXPECT_FALSE(fs::exists(one.temp));
+  EXPECT_FALSE(fs::exists(two.temp));
+  EXPECT_EQ(Entries(dir), 2u);
+  EXPECT_EQ(Entries(far), 1u);
 }
 
 // One folder reached by two paths is locked once; a lock held elsewhere makes a try take

@@ -43,11 +43,13 @@ int failError = EIO;   // with this error
 int failSkip = 0;      // how many such calls go through before the one that fails
 int linkRefusal = 0;   // every link fails with this, as without hard links
 
+// The ending signals held back, the real-time ones at both ends of their range included.
 bool SignalsHeld() {
   sigset_t now;
   sigprocmask(SIG_BLOCK, nullptr, &now);
-  return sigismember(&now, SIGTERM) == 1 && sigismember(&now, SIGINT) == 1 &&
-         sigismember(&now, SIGHUP) == 1;
+  for (int signalNumber : {SIGTERM, SIGINT, SIGHUP, SIGUSR1, SIGALRM, SIGSEGV, SIGRTMIN, SIGRTMAX})
+    if (sigismember(&now, signalNumber) != 1) return false;
+  return true;
 }
 
 void Note(const std::string& what, const std::string& file, const std::string& target = "",

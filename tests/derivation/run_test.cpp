@@ -3,7 +3,7 @@
 #include "derivation/nodefit_run.h"
 
 #include "common/file_seam.h"
-#include "common/temporaries.h"
+#include "common/temporary_names.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "derivation/watch_list.h"
 
-#include "common/temporaries.h"
+#include "common/temporary_names.h"
 
 #include <gtest/gtest.h>
 

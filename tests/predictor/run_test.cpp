@@ -2,7 +2,7 @@
 #include "common/command_line.h"
 #include "common/element_file.h"
 #include "common/file_seam.h"
-#include "common/temporaries.h"
+#include "common/temporary_names.h"
 #include "predictor/velta_run.h"
 
 #include <gtest/gtest.h>

@@ -11,6 +11,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -139,15 +140,26 @@ TEST(VeltaTerminal, EndOfInputAtTheLatitudeLeavesTheTerminalAsItWas) {
   EXPECT_FALSE(fs::exists(run.folder.station / "VELTA.OUT"));
 }
 
-// A signal that ends the process at the key wait: the terminal is put back first, and the
-// process still ends by that signal, so its parent sees what happened.
+// Every signal that ends the process, at the key wait: the terminal is put back first, and
+// the process still ends by that signal, so its parent sees what happened; a fault signal
+// too, by its own default action.
 TEST(VeltaTerminal, EndingSignalsAtTheKeyWaitRestoreTheTerminal) {
   struct Case {
     const char* typed;  // the key that sends the signal, or nothing for kill
     int signal;
-  } cases[] = {{"\x03", SIGINT}, {"\x1c", SIGQUIT}, {"", SIGTERM}, {"", SIGHUP}};
+  };
+  std::vector<Case> cases = {{"\x03", SIGINT}, {"\x1c", SIGQUIT}};
+  for (int signalNumber :
+       {SIGHUP, SIGILL, SIGTRAP, SIGABRT, SIGBUS, SIGFPE, SIGUSR1, SIGSEGV, SIGUSR2, SIGPIPE,
+        SIGALRM, SIGTERM, SIGXCPU, SIGSTKFLT, SIGVTALRM, SIGPROF, SIGIO, SIGPWR, SIGSYS})
+    cases.push_back({"", signalNumber});
+  for (int signalNumber = SIGRTMIN; signalNumber <= SIGRTMAX; ++signalNumber)
+    cases.push_back({"", signalNumber});
   SKIP_WITHOUT_FAKETIME();
   for (const Case& c : cases) {
+    // A sanitized build reports these itself and ends otherwise.
+    if (sanitizedBuild && (c.signal == SIGSEGV || c.signal == SIGBUS || c.signal == SIGFPE))
+      continue;
     TerminalRun run(staleClock);
     ASSERT_TRUE(AtKeyWait(run)) << strsignal(c.signal);
     if (*c.typed)
@@ -161,22 +173,35 @@ TEST(VeltaTerminal, EndingSignalsAtTheKeyWaitRestoreTheTerminal) {
   }
 }
 
+// Ctrl-Z at the wait, as often as it is pressed: each time the terminal as it was, the stop,
+// and at fg the wait again. After the key the signal actions are those from before the
+// wait: Ctrl-Z at the latitude prompt is the ordinary stop of a cooked terminal.
 TEST(VeltaTerminal, CtrlZStopsWithTheTerminalRestoredAndFgGoesOnWaiting) {
   SKIP_WITHOUT_FAKETIME();
   TerminalRun run(staleClock);
   ASSERT_TRUE(AtKeyWait(run));
-  TypeKeys(run.child, "\x1a");
-  ASSERT_TRUE(AwaitStopped(run.child, true));
-  EXPECT_TRUE(SameModes(TerminalModes(run.child), run.child.initial));
-
-  size_t stopAt = run.child.screen.size();
-  ::kill(-run.child.job, SIGCONT);  // fg: the job is still the terminal's foreground
-  ASSERT_TRUE(AwaitStopped(run.child, false));
-  ASSERT_TRUE(AwaitRawMode(run.child, true));
-  EXPECT_EQ(run.child.screen.find(latitudePrompt, stopAt), std::string::npos);
+  std::set<int> caughtBefore = ProcessSignals(run.child.job, "SigCgt");
+  caughtBefore.erase(SIGTSTP);  // the wait's own
+  size_t stopAt = 0;
+  for (int press = 1; press <= 2; ++press) {
+    TypeKeys(run.child, "\x1a");
+    ASSERT_TRUE(AwaitStopped(run.child, true)) << press;
+    EXPECT_TRUE(SameModes(TerminalModes(run.child), run.child.initial)) << press;
+    stopAt = run.child.screen.size();
+    ::kill(-run.child.job, SIGCONT);  // fg: the job is still the terminal's foreground
+    ASSERT_TRUE(AwaitStopped(run.child, false)) << press;
+    ASSERT_TRUE(AwaitRawMode(run.child, true)) << press;
+    EXPECT_EQ(run.child.screen.find(latitudePrompt, stopAt), std::string::npos);
+  }
 
   TypeKeys(run.child, "x");
   ASSERT_TRUE(AwaitScreen(run.child, latitudePrompt, stopAt)) << run.child.screen;
+  EXPECT_EQ(ProcessSignals(run.child.job, "SigCgt"), caughtBefore);
+  TypeKeys(run.child, "\x1a");
+  ASSERT_TRUE(AwaitStopped(run.child, true));
+  EXPECT_TRUE(SameModes(TerminalModes(run.child), run.child.initial));
+  ::kill(-run.child.job, SIGCONT);
+  ASSERT_TRUE(AwaitStopped(run.child, false));
   AnswerTheStationAndFinish(run, "after Ctrl-Z and fg");
 }
 
@@ -205,6 +230,21 @@ TEST(VeltaTerminal, StartedInTheBackgroundItWaitsForFgAndKeepsTheForegroundModes
     EXPECT_TRUE(SameModes(TerminalModes(run.child), run.child.initial)) << name;
     AnswerTheStationAndFinish(run, name);
   }
+}
+
+// Started in the background ignoring both terminal stops, the job can never take the
+// keyboard: there is no wait, the run ends at once, and the shell's modes are untouched.
+TEST(VeltaTerminal, InTheBackgroundIgnoringBothStopsItNeverTakesTheKeyboard) {
+  SKIP_WITHOUT_FAKETIME();
+  TerminalRun run(staleClock,
+                  {.start = JobStart::background, .ignoredSignals = {SIGTTIN, SIGTTOU}});
+  ASSERT_TRUE(run.started);
+  struct termios prompt = run.child.initial;
+  prompt.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
+  PtyOutcome end = FinishPty(run.child);
+  EXPECT_FALSE(end.hung) << end.screen;
+  EXPECT_TRUE(SameModes(TerminalModes(run.child), prompt));
+  EXPECT_FALSE(fs::exists(run.folder.station / "VELTA.OUT"));
 }
 
 // A line typed before the warning is shown does not answer it: the wait goes on until a

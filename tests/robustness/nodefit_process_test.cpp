@@ -33,19 +33,7 @@ using test_files::Slurp;
 using test_files::Snapshot;
 using test_files::WatchListBlock;
 
-// A sanitized build handles the fault signals itself and holds freed memory back, so those
-// signals and the memory bounds are checked in a plain build only.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool sanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool sanitized = true;
-#else
-constexpr bool sanitized = false;
-#endif
-#else
-constexpr bool sanitized = false;
-#endif
+constexpr bool sanitized = sanitizedBuild;  // fault signals and memory bounds: plain builds
 
 namespace {
 // The worked example's answers up to the question "another satellite?", F10's beside
@@ -203,7 +191,7 @@ TEST(NodefitProcess, SignalsAtRandomMomentsLeaveNoTemporary) {
     Station s;
     Child c = Start(s.dir, workedF8 + "\n");
     std::this_thread::sleep_for(std::chrono::microseconds(delay(random)));
-    int signalNumber = signals[i % 8];
+    int signalNumber = signals[i % std::size(signals)];
     ::kill(c.pid, signalNumber);
     ChildOutcome o = FinishChild(c);
     ended += o.signal != 0;
@@ -360,12 +348,12 @@ TEST(NodefitProcess, OnATerminalTheFilesAreThoseOfAPipedRun) {
 // file of another name is left alone.
 TEST(NodefitProcess, ARunRemovesTheTemporariesOfAKilledRun) {
   Station s;
-  Put(s.dir / ".nodefit-Ab12Cd", "left by a killed run");
+  Put(s.dir / ".nodefit-4242-Ab12Cd", "left by a killed run");
   Put(s.dir / "NOTES.TXT", "kept");
   Child c = Start(s.dir, workedF8 + "\n");
   ASSERT_EQ(FinishChild(c).status, 0);
   auto files = s.Files();
   EXPECT_EQ(files.size(), 3u);
-  EXPECT_EQ(files.count(".nodefit-Ab12Cd"), 0u);
+  EXPECT_EQ(files.count(".nodefit-4242-Ab12Cd"), 0u);
   EXPECT_EQ(files["NOTES.TXT"], "kept");
 }

@@ -105,17 +105,28 @@ TEST(SharedFiles, VeltasAtOnceLeaveAHeaderAndRowsOfOneRun) {
   }
 }
 
-// What a killed run leaves (a temporary, a second name) the next run of either program
-// removes under its lock; names that only look like them, and the other program's, stay.
+// What a killed run leaves (a temporary, a second name: the kind, its process id and six
+// letters or digits) the next run of either program removes under its lock; names that only
+// look like them, an operator's six letters after the kind among them, a symbolic link
+// named like one, and the other program's, stay.
 TEST(SharedFiles, TheNextRunRemovesAKilledRunsLeftoversAndNothingElse) {
-  const char* operators[] = {".velta-",    ".velta-my.data", ".velta-AbC12", ".nodefit-mydata.txt",
-                             ".nodefitrc", "F8VELTA.TMP~"};
+  const char* operators[] = {".velta-",         ".velta-my.data",  ".velta-AbC12",
+                             ".velta-notes1",   ".velta-AbC123",   ".nodefit-mydata.txt",
+                             ".nodefitrc",      ".nodefit-backup", ".nodefit-BACKUP~",
+                             ".velta-0-AbC123", "F8VELTA.TMP~",    ".nodefit-4242-AbC12"};
   struct Case {
     const char* program;
     std::vector<std::string> removed, kept;
+    const char* link;  // a symbolic link named like a temporary, to an operator's file
   } cases[] = {
-      {"VELTA", {".velta-AbC123", ".velta-zzZZ99~"}, {".nodefit-AbC123"}},
-      {"NODEFIT", {".nodefit-AbC123", ".nodefit-zzZZ99~"}, {".velta-AbC123"}},
+      {"VELTA",
+       {".velta-4242-AbC123", ".velta-17-zzZZ99~"},
+       {".nodefit-4242-AbC123"},
+       ".velta-4242-Link01"},
+      {"NODEFIT",
+       {".nodefit-4242-AbC123", ".nodefit-17-zzZZ99~"},
+       {".velta-4242-AbC123"},
+       ".nodefit-4242-Link01"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.program);
@@ -126,6 +137,8 @@ TEST(SharedFiles, TheNextRunRemovesAKilledRunsLeftoversAndNothingElse) {
     for (const char* name : operators) kept.push_back(name);
     for (const std::string& name : c.removed) Put(s.station / name, "left by a killed run");
     for (const std::string& name : kept) Put(s.station / name, "the operator's");
+    Put(s.station / "NOTES", "the operator's");
+    fs::create_symlink("NOTES", s.station / c.link);
     ChildPlan plan = std::string(c.program) == "VELTA" ? Velta(s.station, "45\n-75\n")
                                                        : Nodefit(s.station, workedF8);
     ChildOutcome o = RunChild(plan);
@@ -133,6 +146,8 @@ TEST(SharedFiles, TheNextRunRemovesAKilledRunsLeftoversAndNothingElse) {
     for (const std::string& name : c.removed) EXPECT_FALSE(fs::exists(s.station / name)) << name;
     for (const std::string& name : kept)
       EXPECT_EQ(Slurp(s.station / name), "the operator's") << name;
+    EXPECT_TRUE(fs::is_symlink(s.station / c.link));
+    EXPECT_EQ(Slurp(s.station / "NOTES"), "the operator's");
   }
 }
 

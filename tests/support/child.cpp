@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
+#include <fstream>
 #include <grp.h>
 #include <poll.h>
 #include <semaphore.h>
@@ -317,4 +318,16 @@ ChildOutcome FinishChild(Child& child) {
 ChildOutcome RunChild(const ChildPlan& plan) {
   Child child = StartChild(plan);
   return FinishChild(child);
+}
+
+std::set<int> ProcessSignals(pid_t pid, const std::string& field) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  std::set<int> signals;
+  for (std::string line; std::getline(status, line);) {
+    if (!line.starts_with(field + ":")) continue;
+    unsigned long long mask = std::stoull(line.substr(field.size() + 1), nullptr, 16);
+    for (int s = 1; s <= 64; ++s)
+      if (mask & (1ULL << (s - 1))) signals.insert(s);
+  }
+  return signals;
 }

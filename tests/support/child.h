@@ -5,6 +5,7 @@
 #pragma once
 
 #include <filesystem>
+#include <set>
 #include <string>
 #include <sys/resource.h>
 #include <sys/types.h>
@@ -84,6 +85,24 @@ std::string FaketimeLibrary();
   do {                                                                             \
     if (FaketimeLibrary().empty()) GTEST_SKIP() << "libfaketime is not installed"; \
   } while (false)
+
+// The signals a running process catches (field "SigCgt") or ignores ("SigIgn"), as the
+// system reports them in /proc; empty when it cannot be read.
+std::set<int> ProcessSignals(pid_t pid, const std::string& field);
+
+// A sanitized build handles the fault signals itself and holds freed memory back, so tests
+// of those signals and of memory bounds are made in a plain build only.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool sanitizedBuild = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+inline constexpr bool sanitizedBuild = true;
+#else
+inline constexpr bool sanitizedBuild = false;
+#endif
+#else
+inline constexpr bool sanitizedBuild = false;
+#endif
 
 // Steady-clock milliseconds, for deadlines.
 long long SteadyMs();
