@@ -22,7 +22,9 @@ bool FileFaultSprung();
 void TraceFileCalls(bool on);
 const std::vector<std::string>& FileCallTrace();
 
-// EINTR is retried inside, except by SysClose: a descriptor is gone whatever close says.
+// EINTR is retried inside SysOpen, SysRead, SysWrite and SysFlock, the calls that may wait (a
+// terminal, a pipe, a lock); the others return it as any failure, and SysClose never
+// retries: a descriptor is gone whatever close says.
 int SysOpen(const char* path, int flags, mode_t mode = 0);
 ssize_t SysRead(int fd, void* buffer, size_t size);
 ssize_t SysWrite(int fd, const void* data, size_t size);

@@ -63,8 +63,9 @@ std::vector<PassEntry> SearchPasses(const VeltaRun& run) {
 
   // Catch-up to the first crossing of the start day. A period of at most one day raises
   // the day by at most one a step, so the start day is met exactly. The loader keeps the
-  // period between 1 and 1440 minutes and the epoch less than 184 days before the year,
-  // which bounds this to under 800,000 steps.
+  // period between 1 and 1440 minutes and the epoch within a year before today (a date
+  // more than a day ahead is last year's, day -362 or so in early January), which bounds
+  // this to 366 days of one-minute orbits: under 530,000 steps.
   while (WholeDay(node.nodalTime) < window.windowStartDay) AdvanceOneOrbit(node, e);
 
   for (;;) {
