@@ -68,7 +68,7 @@ void SaveElementsAndWatchList(Console& console, const std::string& folder,
   }
   if (!commit.error) return;
   int code = commit.error == ENOSPC ? diskFullCode : commit.error;
-  if (commit.firstKeptNew)
+  if (commit.earlierReplaced)
     throw ProgramStop{code, " " + elementPlace + " was replaced; " + watchPlace +
                                 " was not and keeps its old content.\n" +
                                 RuntimeErrorText(code, watchPlace)};

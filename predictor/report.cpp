@@ -127,7 +127,7 @@ void WritePassReport(const VeltaRun& run, const std::vector<PassEntry>& passes,
   CommitResult commit = CommitReplace({&rows, &header}, Durability::renameOnly);
   if (!commit.error) return;
   const std::string& failedName = commit.failed == 0 ? rowsName : headerName;
-  if (commit.firstKeptNew)
+  if (commit.earlierReplaced)
     throw ProgramStop{1, "Cannot write " + PrintableText(headerName) + ": " +
                              std::strerror(commit.error) + "; " + PrintableText(rowsName, 300) +
                              " was replaced, " + PrintableText(headerName) + " was not.\n"};
