@@ -3,7 +3,7 @@
 #include "common/longitude.h"
 #include "predictor/report.h"
 #include "predictor/search.h"
-#include "predictor/station.h"
+#include "predictor/station_geometry.h"
 #include "predictor/time_base.h"
 
 #include <benchmark/benchmark.h>
