@@ -54,6 +54,6 @@ struct CalendarTime {
 
 // The inverse of CalendarToDayTime: month, day of month, hour and minute of t in `year`.
 // A time before day 1 names no month of its own and keeps `monthBefore`, the month the
-// caller showed last (January when that is none). Fractions are dropped at every stage,
+// caller showed last (January when it is no month). Fractions are dropped at every stage,
 // so a time a hair short of a whole minute shows the previous minute.
 CalendarTime SplitDayTime(double t, int monthBefore, int year);
