@@ -3,7 +3,7 @@
 #include "common/longitude.h"
 #include "predictor/report.h"
 #include "predictor/search.h"
-#include "predictor/station.h"
+#include "predictor/station_geometry.h"
 #include "predictor/time_base.h"
 
 #include <benchmark/benchmark.h>
@@ -51,10 +51,9 @@ BENCHMARK(BM_SearchYearOldElements);
 
 void BM_PassRowText(benchmark::State& state) {
   PassEntry entry{12357, true, 68.04, 75.2660, 75.2748, 3.62, true};
-  int month = 1;
   for (auto _ : state) {
-    std::string row = PassRowText(entry, "F8", month, 2026);
-    benchmark::DoNotOptimize(row.data());
+    PassRow row = PassRowText(entry, "F8", 1, 2026);
+    benchmark::DoNotOptimize(row.text.data());
   }
 }
 BENCHMARK(BM_PassRowText);

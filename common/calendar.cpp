@@ -19,22 +19,27 @@ long long DayNumber(int year, int month, int day) {
   return before * 365 + before / 4 - before / 100 + before / 400 + DayOfYear(year, month, day);
 }
 
-static double Fraction(double x) { return x - std::trunc(x); }
-
-// Whole part toward zero as an integer; values no listed time can reach are held at the
-// int range.
-static int WholePart(double x) {
-  if (!(x > -2e9 && x < 2e9)) return x > 0 ? 2000000000 : -2000000000;
-  return static_cast<int>(x);
+int WholeDay(double t, DayRounding rounding) {
+  if (!(t > -2e9 && t < 2e9)) return t > 0 ? 2000000000 : -2000000000;
+  double whole = std::trunc(t);
+  double rest = t - whole;  // exact, so that a half is told as such
+  if (rounding == DayRounding::down && rest < 0) whole -= 1;
+  if (rounding == DayRounding::nearest && rest >= 0.5) whole += 1;
+  if (rounding == DayRounding::nearest && rest <= -0.5) whole -= 1;
+  return static_cast<int>(whole);
 }
 
-DayTime SplitDayTime(double t, int& month, int year) {
-  if (!IsValidMonth(month)) month = 1;  // a month carried in must index the table
-  int wholeDay = WholePart(t);
-  DayTime out;
+static double Fraction(double x) { return x - std::trunc(x); }
+
+static int Dropped(double x) { return WholeDay(x, DayRounding::towardZero); }
+
+CalendarTime SplitDayTime(double t, int monthBefore, int year) {
+  CalendarTime out;
+  out.month = IsValidMonth(monthBefore) ? monthBefore : 1;  // it must index the table
+  int wholeDay = Dropped(t);
   double r;
   if (IsLeapYearEveryFourth(year) && wholeDay == 60) {
-    month = 2;
+    out.month = 2;
     out.day = 29;
     r = t;
   } else {
@@ -43,13 +48,13 @@ DayTime SplitDayTime(double t, int& month, int year) {
       wholeDay = wholeDay - 1;
     }
     for (int m = 1; m <= 12; ++m)
-      if (daysBeforeMonth[static_cast<size_t>(m)] < wholeDay) month = m;
-    r = t - daysBeforeMonth[static_cast<size_t>(month)];
-    out.day = WholePart(r);
+      if (daysBeforeMonth[static_cast<size_t>(m)] < wholeDay) out.month = m;
+    r = t - daysBeforeMonth[static_cast<size_t>(out.month)];
+    out.day = Dropped(r);
   }
   double h = Fraction(r) * 24;
-  out.hour = WholePart(h);
+  out.hour = Dropped(h);
   double u = Fraction(h) * 60;
-  out.minute = WholePart(u);
+  out.minute = Dropped(u);
   return out;
 }

@@ -36,20 +36,24 @@ std::int16_t DayOfYear(int year, int month, int day);
 // two is the real number of days between the dates, across years and leap days.
 long long DayNumber(int year, int month, int day);
 
-// The day of a day-of-year time: its whole part toward minus infinity, so that a moment
-// of 31 December of last year, day 0.75, lies on day 0 and one before it on day -1.
-inline int WholeDay(double t) {
-  if (!(t > -2e9 && t < 2e9)) return t > 0 ? 2000000000 : -2000000000;
-  double whole = static_cast<double>(static_cast<long long>(t));
-  return static_cast<int>(whole > t ? whole - 1 : whole);
-}
+// The ways a day-of-year time becomes a whole day. down: toward minus infinity, the day a
+// moment lies on, so that 31 December of last year, day 0.75, lies on day 0 and a moment
+// before it on day -1. towardZero: the fraction dropped, as the report's day, hour and
+// minute are. nearest: halves away from zero, as the age of the elements and the search
+// window's middle day are taken.
+enum class DayRounding { down, towardZero, nearest };
 
-struct DayTime {
-  int day = 0, hour = 0, minute = 0;
+// The one way a day-of-year time, or an hour or minute of one, is taken whole. Values no
+// listed time can reach (a NaN too) are held at +-2,000,000,000.
+int WholeDay(double t, DayRounding rounding);
+
+// A day-of-year time split back into the calendar.
+struct CalendarTime {
+  int month = 1, day = 0, hour = 0, minute = 0;
 };
 
-// The inverse of CalendarToDayTime: day of month, hour and minute of t in `year`.
-// `month` is replaced when a month qualifies and kept otherwise (a time before day 1).
-// Fractions are dropped at every stage, so a time a hair short of a whole minute shows
-// the previous minute.
-DayTime SplitDayTime(double t, int& month, int year);
+// The inverse of CalendarToDayTime: month, day of month, hour and minute of t in `year`.
+// A time before day 1 names no month of its own and keeps `monthBefore`, the month the
+// caller showed last (January when it is no month). Fractions are dropped at every stage,
+// so a time a hair short of a whole minute shows the previous minute.
+CalendarTime SplitDayTime(double t, int monthBefore, int year);

@@ -1,4 +1,4 @@
-// The computer clock: local date and time, the date read first.
+// The computer clock: local date and time, both from one reading.
 #pragma once
 
 struct ClockReading {

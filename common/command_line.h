@@ -18,9 +18,10 @@ std::vector<std::string> ProgramArguments(int argc, char** argv);
 // takes what the screen cannot.
 Console StandardConsole();
 
-// The process set up the same way for both programs: the standard streams unbuffered from
-// C's, and the ending signals' one rule (signals.h: the keyboard put back, the temporaries
-// removed, SIGXFSZ ignored so that a write past a size limit is reported).
+// The process set up the same way for both programs: the C++ standard streams apart from C's
+// stdio, each with a buffer of its own that the programs flush where a line must show, and
+// the ending signals' one rule (signals.h: the keyboard put back, the temporaries removed,
+// SIGXFSZ ignored so that a write past a size limit is reported).
 void SetUpProcess();
 
 // When the first argument is exactly "--help" or "--version", writes the usage text, or the

@@ -1,7 +1,9 @@
 // The seam: every system call that file work in either program makes, one function each,
-// and nowhere else. Each call is counted by the fault hook, so that a test can fail any
-// file operation of a whole run, and each is an ordinary libc call underneath, so that a
-// test can wrap the real ones at link time and see their order.
+// and nowhere else (the one exception: the signal handler of temporaries.cpp unlinks the
+// noted temporaries itself, as the counting and tracing here are not safe in a handler).
+// Each call is counted by the fault hook, so that a test can fail any file operation of a
+// whole run, and each is an ordinary libc call underneath, so that a test can wrap the real
+// ones at link time and see their order.
 #pragma once
 
 #include <cstddef>
@@ -22,7 +24,9 @@ bool FileFaultSprung();
 void TraceFileCalls(bool on);
 const std::vector<std::string>& FileCallTrace();
 
-// EINTR is retried inside, except by SysClose: a descriptor is gone whatever close says.
+// EINTR is retried inside SysOpen, SysRead, SysWrite and SysFlock, the calls that may wait (a
+// terminal, a pipe, a lock); the others return it as any failure, and SysClose never
+// retries: a descriptor is gone whatever close says.
 int SysOpen(const char* path, int flags, mode_t mode = 0);
 ssize_t SysRead(int fd, void* buffer, size_t size);
 ssize_t SysWrite(int fd, const void* data, size_t size);

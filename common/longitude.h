@@ -12,7 +12,8 @@ inline double EastPositive(double degrees, char letter) {
   return letter == 'W' ? 360 - degrees : degrees;
 }
 
-// A station longitude typed East-positive (West as negative, at most 180) to West-positive.
+// A station longitude typed East-positive (West as negative, from -360 to 180) to
+// West-positive.
 inline double WestPositiveFromSigned(double eastLongitude) {
   return eastLongitude > 0 ? 360 - eastLongitude : std::fabs(eastLongitude);
 }

@@ -141,11 +141,11 @@ void PutBackOrDrop(Replacements replacements, std::vector<SecondName>& names, si
         if (SysRename(name.path.c_str(), r->target.c_str()) == 0)
           name.old = OldFile::none;
         else
-          result.firstKeptNew = true;
+          result.earlierReplaced = true;
       } else if (name.old == OldFile::none) {
-        if (SysUnlink(r->target.c_str()) != 0) result.firstKeptNew = true;
+        if (SysUnlink(r->target.c_str()) != 0) result.earlierReplaced = true;
       } else {
-        result.firstKeptNew = true;
+        result.earlierReplaced = true;
       }
     }
     if (name.old == OldFile::kept) SysUnlink(name.path.c_str());

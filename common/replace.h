@@ -53,10 +53,10 @@ int WriteReplace(Replacement& replace, std::string_view text);
 enum class Durability { durable, renameOnly };
 
 struct CommitResult {
-  int error = 0;              // 0, or the errno value of the step that failed
-  size_t failed = 0;          // which replacement that step belonged to, when error is set
-  bool firstKeptNew = false;  // the files before `failed` keep their new content: no second
-                              // name could be kept to put them back by (no hard links)
+  int error = 0;                 // 0, or the errno value of the step that failed
+  size_t failed = 0;             // which replacement that step belonged to, when error is set
+  bool earlierReplaced = false;  // the files before `failed` keep their new content: no
+                                 // second name could be kept to put them back by (no hard links)
 };
 
 // Commits the replacements together, in the order given, in named passes: close the

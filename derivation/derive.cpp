@@ -20,14 +20,14 @@ constexpr const char* implausibleLine =
 // fails every test.
 void RefuseImplausible(const Derivation& d) {
   if (!(d.periodMinutes >= lowestPeriod && d.periodMinutes <= highestPeriod))
-    ExplainedRuntimeError(implausibleCode, implausibleLine, "derivation, period");
+    ExplainedRuntimeError(rangeErrorCode, implausibleLine, "derivation, period");
   double earthTurn = d.periodMinutes * 360 / siderealDayMinutes;
   // Beyond a whole turn an orbit is no satellite's either, and VELTA would refuse the file.
   if (!(std::fabs(d.precessionPerOrbit - earthTurn) <= precessionTolerance) ||
       !(std::fabs(d.precessionPerOrbit) <= 360))
-    ExplainedRuntimeError(implausibleCode, implausibleLine, "derivation, precession");
+    ExplainedRuntimeError(rangeErrorCode, implausibleLine, "derivation, precession");
   if (!std::isfinite(d.meanMotion))
-    ExplainedRuntimeError(implausibleCode, implausibleLine, "derivation, mean motion");
+    ExplainedRuntimeError(rangeErrorCode, implausibleLine, "derivation, mean motion");
 }
 }  // namespace
 

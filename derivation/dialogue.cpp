@@ -71,7 +71,7 @@ int TakeWhole(Console& console, const std::string& which, const Entry& entry) {
     Show(console, entry.prompt);
     WholeNumber whole = ParseWhole(TakeWord(console, place), int16Low, int16High);
     if (whole.status == WholeStatus::notANumber) RuntimeError(notANumberCode, place);
-    if (whole.status == WholeStatus::outOfRange) RuntimeError(rangeCode, place);
+    if (whole.status == WholeStatus::outOfRange) RuntimeError(rangeErrorCode, place);
     if (whole.value >= entry.low && whole.value <= entry.high) return static_cast<int>(whole.value);
   }
 }

@@ -1,6 +1,7 @@
 #include "derivation/nodefit_run.h"
 
 #include "common/command_line.h"
+#include "common/file_names.h"
 #include "common/stop.h"
 #include "derivation/derive.h"
 #include "derivation/dialogue.h"
@@ -11,8 +12,10 @@
 #include <ostream>
 
 namespace {
-const char usage[] =
-    "Usage: NODEFIT             new elements from two node crossings, beside WATCH.DAT\n"
+const std::string usage =
+    "Usage: NODEFIT             new elements from two node crossings, beside " +
+    std::string(watchListName) +
+    "\n"
     "       NODEFIT --help      this text\n"
     "       NODEFIT --version   the program's name and release number\n"
     "The dialogue, the files and the exit statuses: man NODEFIT\n";
@@ -20,7 +23,8 @@ const char usage[] =
 // One satellite, from the watch list test to the repeat question. True to go on. No file
 // is written before both crossings are taken and the elements derived.
 bool ProcessSatellite(Console& console, const std::string& folder) {
-  if (!WatchListPresent(folder)) throw ProgramStop{0, " File WATCH.DAT not found.\n"};
+  if (!WatchListPresent(folder))
+    throw ProgramStop{0, " File " + std::string(watchListName) + " not found.\n"};
   CheckWatchListReadable(folder);
 
   std::string designator = TakeDesignator(console);
@@ -45,7 +49,7 @@ bool ProcessSatellite(Console& console, const std::string& folder) {
 int RunNodefit(const std::vector<std::string>& args, Console& console, const std::string& folder) {
   // Only a first argument of exactly --help or --version means anything; the dialogue takes
   // no arguments and every other one is passed over.
-  if (std::optional<int> status = AnswerHelpOrVersion(args, "NODEFIT", usage, console))
+  if (std::optional<int> status = AnswerHelpOrVersion(args, "NODEFIT", usage.c_str(), console))
     return *status;
   try {
     while (ProcessSatellite(console, folder)) {

@@ -9,8 +9,9 @@ inline constexpr int endOfInputCode = 100;      // the keyboard's input ended be
 inline constexpr int diskFullCode = 101;        // a write cut short by a full disk
 inline constexpr int notANumberCode = 106;      // an answer that is not a number
 inline constexpr int divisionByZeroCode = 200;  // crossings that give no period or precession
-inline constexpr int rangeCode = 201;           // a whole number outside -32768 to 32767
-inline constexpr int implausibleCode = 201;     // crossings that give elements no satellite has
+// A value out of its range: a whole number outside -32768 to 32767, or crossings that give
+// elements no satellite has.
+inline constexpr int rangeErrorCode = 201;
 
 // The report's text, line end included.
 std::string RuntimeErrorText(int code, const std::string& place);

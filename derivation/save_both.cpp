@@ -22,7 +22,8 @@ void LockForSaving(Console& console, FolderLocks& locks, const std::string& elem
   std::vector<std::string> folders = DistinctFolders(elementFile, watchFile);
   int error = LockFolders(locks, folders, false);
   if (error == EWOULDBLOCK) {
-    Show(console, " Another NODEFIT is updating WATCH.DAT here; waiting for it to finish.\n");
+    Show(console, " Another NODEFIT is updating " + std::string(watchListName) +
+                      " here; waiting for it to finish.\n");
     error = LockFolders(locks, folders, true);
   }
   if (error) FileError(error, std::string(watchListName) + ", lock");
@@ -63,12 +64,12 @@ void SaveElementsAndWatchList(Console& console, const std::string& folder,
     AbortReplace(watchFile);
     commit = CommitReplace({&elementFile}, Durability::durable);
     if (!commit.error)
-      Show(console, " Satellite " + PrintableText(designator) +
-                        " is not in WATCH.DAT; the watch list is left unchanged.\n");
+      Show(console, " Satellite " + PrintableText(designator) + " is not in " +
+                        std::string(watchListName) + "; the watch list is left unchanged.\n");
   }
   if (!commit.error) return;
   int code = commit.error == ENOSPC ? diskFullCode : commit.error;
-  if (commit.firstKeptNew)
+  if (commit.earlierReplaced)
     throw ProgramStop{code, " " + elementPlace + " was replaced; " + watchPlace +
                                 " was not and keeps its old content.\n" +
                                 RuntimeErrorText(code, watchPlace)};

@@ -27,7 +27,7 @@ esac
 
 . tools/debian-packages.sh
 mapfile -t need < <(missing_build_packages)
-faketime_lib() { ls /usr/lib/*/faketime/libfaketime.so.1 2>/dev/null | head -n 1; }
+faketime_lib() { bash "$top/tools/faketime-library.sh" || true; }
 [ "$what" = day ] || [ -n "$(faketime_lib)" ] || need+=(libfaketime)
 install_or_stop "${need[@]}"
 

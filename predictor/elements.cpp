@@ -8,7 +8,6 @@
 #include "common/longitude.h"
 #include "common/stop.h"
 
-#include <cmath>
 #include <cstring>
 #include <ostream>
 
@@ -44,8 +43,6 @@ static std::string OpenElementFile(LineReader& reader, const std::string& folder
   throw CannotRead(found.name, std::strerror(found.error));
 }
 
-static long long Nearest(double x) { return std::llround(x); }  // halves away from zero
-
 ReferenceElements LoadElements(const std::string& argument, const std::string& folder,
                                const TimeBase& time, Console& console) {
   const std::string fileName = ElementFileName(argument);
@@ -80,7 +77,8 @@ ReferenceElements LoadElements(const std::string& argument, const std::string& f
   e.periodMinutes = elements.periodMinutes;
   e.precessionPerOrbit = elements.precessionPerOrbit;
 
-  long long age = Nearest(time.nowDay) - Nearest(e.epochDay);
+  long long age = static_cast<long long>(WholeDay(time.nowDay, DayRounding::nearest)) -
+                  WholeDay(e.epochDay, DayRounding::nearest);
   if (age > staleLimitDays) {
     console.out << "\nWARNING...the ephemeris elements are over 2 weeks old.\n"
                    "Press any key to continue...";

@@ -9,7 +9,7 @@
 #include "common/stale_temporaries.h"
 #include "common/stop.h"
 #include "common/temporary_names.h"
-#include "predictor/day_time.h"
+#include "predictor/report_time.h"
 
 #include <cerrno>
 #include <cmath>
@@ -41,33 +41,33 @@ std::string HeaderFileText(const BaseStation& s) {
 }
 
 // The month, the day of month, hour and minute of t, placed in the year it falls in.
-static DayTime ShownDayTime(double t, int& month, int clockYear, int* dayOfYear = nullptr) {
+static CalendarTime ShownTime(double t, int monthBefore, int clockYear, int* dayOfYear = nullptr) {
   YearTime placed = PlaceInYear(t, clockYear);
-  if (dayOfYear) *dayOfYear = WholeDay(placed.t);
-  return SplitDayTime(placed.t, month, placed.year);
+  if (dayOfYear) *dayOfYear = WholeDay(placed.t, DayRounding::down);
+  return SplitDayTime(placed.t, monthBefore, placed.year);
 }
 
-std::string PassRowText(const PassEntry& entry, const std::string& designator, int& month,
-                        int clockYear) {
+PassRow PassRowText(const PassEntry& entry, const std::string& designator, int monthBefore,
+                    int clockYear) {
   int dayOfYear = 0;
-  DayTime nodal = ShownDayTime(entry.nodalTime, month, clockYear, &dayOfYear);
+  CalendarTime nodal = ShownTime(entry.nodalTime, monthBefore, clockYear, &dayOfYear);
   std::string row;
   row.reserve(96);  // one allocation for the row: it is built field by field
   row += PadLeft(designator, 4);
   row += IntegerField(entry.orbit, 6);
   row += entry.ascending ? " A" : " D";
   row += LongitudeWithLetter(entry.nodeLongitude);
-  row += IntegerField(month, 5);
+  row += IntegerField(nodal.month, 5);
   row += IntegerField(dayOfYear, 7);
   row += "   ";
-  row += FormatDayTime(nodal.day, nodal.hour, nodal.minute);
+  row += TimeColumnText(nodal.day, nodal.hour, nodal.minute);
   row += "   ";
-  DayTime overhead = ShownDayTime(entry.overheadTime, month, clockYear);
-  row += FormatDayTime(overhead.day, overhead.hour, overhead.minute);
+  CalendarTime overhead = ShownTime(entry.overheadTime, nodal.month, clockYear);
+  row += TimeColumnText(overhead.day, overhead.hour, overhead.minute);
   row += FixedField(entry.distance, 11, 1);
   if (entry.withinSixDegrees) row += "      *";
   row += "\r\n";
-  return row;
+  return {row, overhead.month};
 }
 
 std::string RowsFileText(const std::vector<PassEntry>& passes, const std::string& designator,
@@ -75,7 +75,11 @@ std::string RowsFileText(const std::vector<PassEntry>& passes, const std::string
   std::string text;
   text.reserve(80 * passes.size() + 2);
   int month = 1;
-  for (const PassEntry& entry : passes) text += PassRowText(entry, designator, month, clockYear);
+  for (const PassEntry& entry : passes) {
+    PassRow row = PassRowText(entry, designator, month, clockYear);
+    text += row.text;
+    month = row.month;
+  }
   text += "\r\n";
   return text;
 }
@@ -124,7 +128,7 @@ void WritePassReport(const VeltaRun& run, const std::vector<PassEntry>& passes,
   CommitResult commit = CommitReplace({&rows, &header}, Durability::renameOnly);
   if (!commit.error) return;
   const std::string& failedName = commit.failed == 0 ? rowsName : headerName;
-  if (commit.firstKeptNew)
+  if (commit.earlierReplaced)
     throw ProgramStop{1, "Cannot write " + PrintableText(headerName) + ": " +
                              std::strerror(commit.error) + "; " + PrintableText(rowsName, 300) +
                              " was replaced, " + PrintableText(headerName) + " was not.\n"};

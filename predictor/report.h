@@ -8,10 +8,14 @@
 #include <vector>
 
 std::string HeaderFileText(const BaseStation& station);
-// One row. `month` is carried from one row to the next: a time that names no month of
-// its own keeps the one before.
-std::string PassRowText(const PassEntry& entry, const std::string& designator, int& month,
-                        int clockYear);
+// One row, and the month it showed last. That month is carried to the next row: a time
+// that names no month of its own keeps `monthBefore`, the one before.
+struct PassRow {
+  std::string text;
+  int month = 1;
+};
+PassRow PassRowText(const PassEntry& entry, const std::string& designator, int monthBefore,
+                    int clockYear);
 // Every row in the order given, then the empty line that ends the file.
 std::string RowsFileText(const std::vector<PassEntry>& passes, const std::string& designator,
                          int clockYear);

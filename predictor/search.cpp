@@ -6,9 +6,10 @@
 #include <cmath>
 
 SearchWindow WindowAround(double nowDay) {
-  // Halves upward. The window reaches across the turn of the year either way: day 0 is
-  // 31 December of last year, day 367 of a leap year 1 January of the next.
-  int n = static_cast<int>(std::floor(nowDay + 0.5));
+  // Halves upward: the clock's day is 1 or later. The window reaches across the turn of the
+  // year either way: day 0 is 31 December of last year, day 367 of a leap year 1 January of
+  // the next.
+  int n = WholeDay(nowDay, DayRounding::nearest);
   return {n - 1, n + 1};
 }
 
@@ -63,12 +64,14 @@ std::vector<PassEntry> SearchPasses(const VeltaRun& run) {
 
   // Catch-up to the first crossing of the start day. A period of at most one day raises
   // the day by at most one a step, so the start day is met exactly. The loader keeps the
-  // period between 1 and 1440 minutes and the epoch less than 184 days before the year,
-  // which bounds this to under 800,000 steps.
-  while (WholeDay(node.nodalTime) < window.windowStartDay) AdvanceOneOrbit(node, e);
+  // period between 1 and 1440 minutes and the epoch within a year before today (a date
+  // more than a day ahead is last year's, day -362 or so in early January), which bounds
+  // this to 366 days of one-minute orbits: under 530,000 steps.
+  while (WholeDay(node.nodalTime, DayRounding::down) < window.windowStartDay)
+    AdvanceOneOrbit(node, e);
 
   for (;;) {
-    int currentDay = WholeDay(node.nodalTime);
+    int currentDay = WholeDay(node.nodalTime, DayRounding::down);
     TestHalf(run, node, true, passes);
     HalfStep(node, e);
     TestHalf(run, node, false, passes);

@@ -2,9 +2,7 @@
 
 #include "common/longitude.h"
 #include "common/number_read.h"
-#include "common/number_text.h"
 #include "common/stop.h"
-#include "predictor/trig.h"
 
 #include <cmath>
 #include <ostream>
@@ -50,16 +48,4 @@ BaseStation EnterStation(Console& console) {
   }
   station.baseLongitude = WestPositiveFromSigned(longitude);
   return station;
-}
-
-StationGeometry DeriveStationGeometry(const BaseStation& station, double periodMinutes) {
-  StationGeometry g;
-  g.nodeToLatitudeMinutes = periodMinutes * station.baseLatitude / 360;
-  double ratio = TAND(station.baseLatitude) / TAND(inclinationSupplement);
-  std::optional<double> offsetInSpace = ARCSIND(ratio);
-  if (!offsetInSpace)
-    throw ProgramStop{
-        1, "\nWARNING *** ARCSIN error, trying ARCSIN of " + FixedField(ratio, 8, 4) + "\n"};
-  g.crossingOffset = *offsetInSpace + g.nodeToLatitudeMinutes * earthRotationPerMinute;
-  return g;
 }

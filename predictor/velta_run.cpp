@@ -6,6 +6,7 @@
 #include "predictor/report.h"
 #include "predictor/search.h"
 #include "predictor/station.h"
+#include "predictor/station_geometry.h"
 #include "predictor/time_base.h"
 
 #include <ostream>

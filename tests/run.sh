@@ -15,7 +15,7 @@ cd "$(dirname "$0")/.."
 
 mapfile -t need < <(missing_build_packages)
 [ -f /usr/include/gtest/gtest.h ] || need+=(libgtest-dev)
-ls /usr/lib/*/faketime/libfaketime.so.1 >/dev/null 2>&1 || need+=(libfaketime)  # the tests' clock
+bash tools/faketime-library.sh >/dev/null || need+=(libfaketime)  # the tests' clock
 [ -f /usr/share/zoneinfo/Pacific/Kiritimati ] || need+=(tzdata)  # a clock far from UTC
 # The packaging checks build and inspect a Debian package and check the manual pages.
 command -v dpkg-shlibdeps >/dev/null || need+=(dpkg-dev)

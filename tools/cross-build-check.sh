@@ -7,8 +7,8 @@
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 # The clock is libfaketime preloaded, standing still at the run's moment.
-faketime_lib=$(ls /usr/lib/*/faketime/libfaketime.so.1 /usr/lib/faketime/libfaketime.so.1 2>/dev/null | head -n 1 || true)
-[ -n "$faketime_lib" ] || { echo "libfaketime is needed (apt-get install libfaketime)"; exit 1; }
+faketime_lib=$(bash "$top/tools/faketime-library.sh") ||
+  { echo "libfaketime is needed (apt-get install libfaketime)"; exit 1; }
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 

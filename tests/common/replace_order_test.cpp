@@ -270,7 +270,7 @@ TEST(ReplaceOrder, WithoutHardLinksAFailedSecondRenameKeepsTheFirstNewFile) {
     linkRefusal = 0;
     EXPECT_EQ(result.error, EIO);
     EXPECT_EQ(result.failed, 1u);
-    EXPECT_TRUE(result.firstKeptNew);
+    EXPECT_TRUE(result.earlierReplaced);
     EXPECT_EQ(test_files::Slurp(s.first), "new 1\r\n");
     EXPECT_EQ(test_files::Slurp(s.second), "old 2\r\n");
     EXPECT_EQ(std::distance(fs::directory_iterator(s.dir), fs::directory_iterator()), 2);

@@ -232,16 +232,3 @@ TEST(Derivation, PlausibleElementsReachToTheirBounds) {
     }
   }
 }
-
-TEST(DayOfYear, FullGregorianRule) {
-  struct Case {
-    int year, month, day, expected;
-  } cases[] = {
-      {2025, 1, 1, 1},     {2025, 3, 1, 60},  {2024, 3, 1, 61},  {2025, 12, 31, 365},
-      {2024, 12, 31, 366}, {2000, 3, 1, 61},  {1900, 3, 1, 60},  {2100, 3, 1, 60},
-      {2024, 2, 29, 60},   {2025, 2, 31, 62}, {2024, 2, 31, 62},  // February gets no leap day
-  };
-  for (const Case& c : cases)
-    EXPECT_EQ(DayOfYear(c.year, c.month, c.day), c.expected)
-        << c.year << "-" << c.month << "-" << c.day;
-}

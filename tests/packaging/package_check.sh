@@ -135,7 +135,7 @@ exercise_programs() {  # exercise_programs BIN DOC
 
   # A prediction from the sample elements on a fixed day, as the README shows it.
   local faketime_lib
-  faketime_lib=$(ls /usr/lib/*/faketime/libfaketime.so.1 /usr/lib/faketime/libfaketime.so.1 2>/dev/null | head -n 1 || true)
+  faketime_lib=$(bash "$source/tools/faketime-library.sh" || true)
   if [ -n "$faketime_lib" ]; then
     work=$(mktemp -d "$scratch/predict.XXXXXX")
     cp "$doc/examples/F8.DAT" "$work/"

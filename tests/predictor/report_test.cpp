@@ -61,7 +61,6 @@ TEST(Report, RowColumns) {
        "  F8 12357 A    180.0 W     12    364   30/0600   30/0545        1.0      *\r\n"},
   };
   for (const auto& c : cases) {
-    int month = 1;
-    EXPECT_EQ(PassRowText(c.entry, c.designator, month, c.year), c.row);
+    EXPECT_EQ(PassRowText(c.entry, c.designator, 1, c.year).text, c.row);
   }
 }

@@ -388,7 +388,7 @@ TEST(VeltaRun, EmptyDesignatorNamesTheRowsFileVeltaTmp) {
 
 // The turn of the year. One orbit a day and no precession put one ascending node a day
 // over the node's longitude at the same time of day, so every row follows from the
-// calendar alone: the epoch (last year's when it lies over 183 days ahead), the window
+// calendar alone: the epoch (last year's when it lies more than a day ahead), the window
 // of three days around today reaching across the year's end, the catch-up counted by
 // floors, and each time shown in the year it falls in.
 namespace {

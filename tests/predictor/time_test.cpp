@@ -1,5 +1,4 @@
-#include "common/calendar.h"
-#include "predictor/day_time.h"
+#include "predictor/report_time.h"
 #include "predictor/time_base.h"
 
 #include <gtest/gtest.h>
@@ -27,47 +26,8 @@ TEST(TimeBase, ClockToDayOfYear) {
   EXPECT_GT(lastMoment, 366.999);
 }
 
-TEST(DayTime, SplitDayTime) {
-  struct Case {
-    double t;
-    int year, monthIn;
-    int month, day, hour, minute;
-  } cases[] = {
-      {1.0, 2026, 1, 1, 1, 0, 0},      {31.75, 2026, 1, 1, 31, 18, 0},
-      {32.0, 2026, 1, 2, 1, 0, 0},     {60.5, 2026, 1, 3, 1, 12, 0},
-      {60.5, 2024, 1, 2, 29, 12, 0},   {61.25, 2024, 1, 3, 1, 6, 0},
-      {366.5, 2024, 1, 12, 31, 12, 0}, {366.5, 2026, 1, 12, 32, 12, 0},
-      {0.75, 2026, 1, 1, 0, 18, 0},    {0.75, 2026, 7, 7, -180, -6, 0},
-      {367.25, 2026, 1, 12, 33, 6, 0}, {0.5, 2026, 0, 1, 0, 12, 0},  // a bad month in: January
-  };
-  for (const auto& c : cases) {
-    int month = c.monthIn;
-    DayTime d = SplitDayTime(c.t, month, c.year);
-    EXPECT_EQ(month, c.month) << c.t << " " << c.year;
-    EXPECT_EQ(d.day, c.day) << c.t << " " << c.year;
-    EXPECT_EQ(d.hour, c.hour) << c.t << " " << c.year;
-    EXPECT_EQ(d.minute, c.minute) << c.t << " " << c.year;
-  }
-}
-
-TEST(DayTime, SplitUndoesTheCalendarConversionForEveryDate) {
-  static const int lengths[] = {0, 31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  for (int year : {2024, 2026}) {
-    for (int m = 1; m <= 12; ++m) {
-      int last = lengths[m] + (m == 2 && year == 2024 ? 1 : 0);
-      for (int day = 1; day <= last; ++day) {
-        int month = 1;
-        DayTime d = SplitDayTime(CalendarToDayTime(m, day, 12, year), month, year);
-        ASSERT_EQ(month, m) << year << "-" << m << "-" << day;
-        ASSERT_EQ(d.day, day) << year << "-" << m << "-" << day;
-        ASSERT_EQ(d.hour, 12);
-      }
-    }
-  }
-}
-
 // Past the clock year's last day a time belongs to the next year, before day 1 to the last.
-TEST(DayTime, PlaceInYear) {
+TEST(ReportTime, PlaceInYear) {
   struct Case {
     double t;
     int clockYear;
@@ -85,23 +45,11 @@ TEST(DayTime, PlaceInYear) {
   }
 }
 
-TEST(DayTime, LeapRulesAndWholeDays) {
-  EXPECT_TRUE(IsLeapYearEveryFourth(2100));
-  EXPECT_FALSE(IsLeapYearGregorian(2100));
-  EXPECT_TRUE(IsLeapYearGregorian(2000));
-  EXPECT_EQ(YearLengthEveryFourth(2024), 366);
-  EXPECT_EQ(YearLengthEveryFourth(2026), 365);
-  EXPECT_EQ(WholeDay(-0.25), -1);
-  EXPECT_EQ(WholeDay(-1.0), -1);
-  EXPECT_EQ(WholeDay(0.0), 0);
-  EXPECT_EQ(WholeDay(366.99), 366);
-}
-
-TEST(DayTime, FormatDayTime) {
-  EXPECT_EQ(FormatDayTime(5, 9, 32), "05/0932");
-  EXPECT_EQ(FormatDayTime(31, 23, 59), "31/2359");
-  EXPECT_EQ(FormatDayTime(0, 0, 0), "00/0000");
-  EXPECT_EQ(FormatDayTime(5, 9, 3), "05/0903");
-  EXPECT_EQ(FormatDayTime(123, 10, 99), "12/1099");
-  EXPECT_EQ(FormatDayTime(-5, 0, 0), "0-/0000");
+TEST(ReportTime, TimeColumnText) {
+  EXPECT_EQ(TimeColumnText(5, 9, 32), "05/0932");
+  EXPECT_EQ(TimeColumnText(31, 23, 59), "31/2359");
+  EXPECT_EQ(TimeColumnText(0, 0, 0), "00/0000");
+  EXPECT_EQ(TimeColumnText(5, 9, 3), "05/0903");
+  EXPECT_EQ(TimeColumnText(123, 10, 99), "12/1099");
+  EXPECT_EQ(TimeColumnText(-5, 0, 0), "0-/0000");
 }

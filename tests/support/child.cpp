@@ -102,13 +102,9 @@ ChildPlan NodefitPlan(const std::filesystem::path& folder, const std::string& ty
 }
 
 std::string FaketimeLibrary() {
-  for (const char* dir :
-       {"/usr/lib/x86_64-linux-gnu/faketime", "/usr/lib/aarch64-linux-gnu/faketime",
-        "/usr/lib/faketime", "/usr/local/lib/faketime"}) {
-    std::string path = std::string(dir) + "/libfaketime.so.1";
-    if (::access(path.c_str(), R_OK) == 0) return path;
-  }
-  return {};
+  // Found when the build was configured; a library removed since is not preloaded.
+  const std::string path = FAKETIME_LIBRARY;
+  return !path.empty() && ::access(path.c_str(), R_OK) == 0 ? path : std::string();
 }
 
 [[noreturn]] void ExecProgram(const ChildPlan& plan, const std::string& program) {

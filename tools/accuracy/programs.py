@@ -6,7 +6,6 @@ repeated.  Nothing here computes a prediction: the rows are read back from the
 files the programs write.
 """
 
-import glob
 import os
 import subprocess
 
@@ -16,12 +15,12 @@ CRLF = "\r\n"
 def faketime_library():
     """The libfaketime library to preload, or None when it is not installed.
 
-    The library itself rather than the faketime wrapper: the wrapper keeps shared
-    memory named after its pid, which a killed run leaves behind for a later one.
+    tools/faketime-library.sh finds it, as for every other test and check.
     """
-    found = sorted(glob.glob("/usr/lib/*/faketime/libfaketime.so.1") +
-                   glob.glob("/usr/lib/faketime/libfaketime.so.1"))
-    return found[0] if found else None
+    script = os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir,
+                          "faketime-library.sh")
+    found = subprocess.run(["bash", script], stdout=subprocess.PIPE, text=True)
+    return found.stdout.strip() if found.returncode == 0 else None
 
 
 def build(root):

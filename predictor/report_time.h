@@ -15,4 +15,4 @@ struct YearTime {
 YearTime PlaceInYear(double t, int clockYear);
 
 // Seven characters: day, "/", hour and minute, each as two characters.
-std::string FormatDayTime(int day, int hour, int minute);
+std::string TimeColumnText(int day, int hour, int minute);

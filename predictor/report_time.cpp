@@ -1,9 +1,9 @@
-#include "predictor/day_time.h"
+#include "predictor/report_time.h"
 
 #include "common/calendar.h"
 
 YearTime PlaceInYear(double t, int clockYear) {
-  int wholeDay = WholeDay(t);
+  int wholeDay = WholeDay(t, DayRounding::down);
   if (wholeDay > YearLengthEveryFourth(clockYear))
     return {t - YearLengthEveryFourth(clockYear), clockYear + 1};
   if (wholeDay < 1) return {t + YearLengthEveryFourth(clockYear - 1), clockYear - 1};
@@ -22,7 +22,7 @@ static void AppendTwoCharacters(std::string& out, int value) {
   out += text;
 }
 
-std::string FormatDayTime(int day, int hour, int minute) {
+std::string TimeColumnText(int day, int hour, int minute) {
   std::string text;
   AppendTwoCharacters(text, day);
   text.push_back('/');
