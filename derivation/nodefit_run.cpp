@@ -1,13 +1,17 @@
 #include "derivation/nodefit_run.h"
 
 #include "common/command_line.h"
+#include "common/element_file.h"
 #include "common/stop.h"
 #include "derivation/derive.h"
 #include "derivation/dialogue.h"
 #include "derivation/file_checks.h"
+#include "derivation/runtime_error.h"
 #include "derivation/save_both.h"
 #include "derivation/watch_list.h"
 
+#include <exception>
+#include <new>
 #include <ostream>
 
 namespace {
@@ -43,16 +47,24 @@ bool ProcessSatellite(Console& console, const std::string& folder) {
 }  // namespace
 
 int RunNodefit(const std::vector<std::string>& args, Console& console, const std::string& folder) {
-  // Only a first argument of exactly --help or --version means anything; the dialogue takes
-  // no arguments and every other one is passed over.
-  if (std::optional<int> status = AnswerHelpOrVersion(args, "NODEFIT", usage, console))
-    return *status;
   try {
+    // Only a first argument of exactly --help or --version means anything; the dialogue
+    // takes no arguments and every other one is passed over.
+    if (std::optional<int> status = AnswerHelpOrVersion(args, "NODEFIT", usage, console))
+      return *status;
     while (ProcessSatellite(console, folder)) {
     }
     return 0;
   } catch (const ProgramStop& stop) {
     // The temporaries in hand have removed themselves; the old files stay as they were.
     return ReportStop(console, stop);
+  } catch (const std::bad_alloc&) {
+    return ReportFixedStop(console, outOfMemoryCode, outOfMemoryReport);
+  } catch (const std::exception& unforeseen) {
+    return ReportStop(
+        console,
+        {unforeseenCode, RuntimeErrorText(unforeseenCode, PrintableText(unforeseen.what()))});
+  } catch (...) {
+    return ReportFixedStop(console, unforeseenCode, "Runtime error 217 at NODEFIT.\n");
   }
 }

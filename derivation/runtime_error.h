@@ -11,6 +11,11 @@ inline constexpr int notANumberCode = 106;      // an answer that is not a numbe
 inline constexpr int divisionByZeroCode = 200;  // crossings that give no period or precession
 inline constexpr int rangeCode = 201;           // a whole number outside -32768 to 32767
 inline constexpr int implausibleCode = 201;     // crossings that give elements no satellite has
+inline constexpr int outOfMemoryCode = 203;     // memory ran out (the classic heap overflow)
+inline constexpr int unforeseenCode = 217;      // an exception no step of the run expects
+
+// The report of a memory shortage, fixed so that writing it needs no memory.
+inline constexpr char outOfMemoryReport[] = "Runtime error 203 at memory.\n";
 
 // The report's text, line end included.
 std::string RuntimeErrorText(int code, const std::string& place);

@@ -6,6 +6,7 @@
 #include "common/find_file.h"
 #include "common/longitude.h"
 #include "common/stop.h"
+#include "predictor/screen.h"
 
 #include <cmath>
 #include <cstring>
@@ -81,8 +82,9 @@ ReferenceElements LoadElements(const std::string& argument, const std::string& f
 
   long long age = Nearest(time.nowDay) - Nearest(e.epochDay);
   if (age > staleLimitDays) {
-    console.out << "\nWARNING...the ephemeris elements are over 2 weeks old.\n"
-                   "Press any key to continue...";
+    static constexpr char warning[] = "WARNING...the ephemeris elements are over 2 weeks old.\n";
+    console.out << '\n' << warning << "Press any key to continue...";
+    ShowNowOrStop(console, warning);  // a warning the screen cannot show is never lost
     WaitForKey(console);
   }
   return e;
