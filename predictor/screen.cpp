@@ -15,7 +15,7 @@ void ShowNowOrStop(Console& console, std::string_view unshown) {
 
 void StopForNoStation(const Console& console) {
   if (console.readError)
-    throw ProgramStop{1, "\n" + CannotText("read", "standard input",
-                                           std::strerror(console.readError))};
+    throw ProgramStop{
+        1, "\n" + CannotText("read", "standard input", std::strerror(console.readError))};
   throw ProgramStop{1, "\nEnd of input: the station position was not entered.\n"};
 }
