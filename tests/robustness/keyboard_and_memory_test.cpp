@@ -112,7 +112,10 @@ TEST(TypedAnswers, AnAnswerHoldingAKeyControlIsNoNumber) {
   } velta[] = {
       {"4, Left, 5", "4\x1b[D5\n", 1},
       {"4, Backspace as 0x08, 5", "4\b5\n", 1},
-      {"4, DEL, 5", "4\x7f" "5\n", 1},
+      {"4, DEL, 5",
+       "4\x7f"
+       "5\n",
+       1},
       {"45, a blank and Left", "45 \x1b[D\n", 1},
       {"Up alone, then 4 and Left", "\x1b[A\n4\x1b[D\n", 2},
       {"a NUL after 45", std::string("45\0\n", 4), 1},
@@ -138,7 +141,8 @@ TEST(TypedAnswers, AnAnswerHoldingAKeyControlIsNoNumber) {
     std::string typed;
     std::string report;  // empty: the worked example is written
   } nodefit[] = {
-      {"minutes 4, Left, 7", WorkedWith(8, "4\x1b[D7\n"), "Runtime error 106 at first orbit, minutes.\n"},
+      {"minutes 4, Left, 7", WorkedWith(8, "4\x1b[D7\n"),
+       "Runtime error 106 at first orbit, minutes.\n"},
       {"a second longitude 118, Left, .70", WorkedWith(10, "118\x1b[D.70\n"),
        "Runtime error 106 at second orbit, longitude.\n"},
       {"an orbit number with a backspace", WorkedWith(1, "1234\b5\n"),
@@ -229,8 +233,8 @@ TEST(UnreadableKeyboard, EveryFailureToReadTheAnswersEndsWithItsReason) {
     ChildOutcome o = RunChild(velta);
     EXPECT_EQ(o.signal, 0);
     EXPECT_EQ(o.status, 1);
-    EXPECT_TRUE(o.screen.ends_with("  \nCannot read standard input: " + std::string(c.reason) +
-                                   ".\n"))
+    EXPECT_TRUE(
+        o.screen.ends_with("  \nCannot read standard input: " + std::string(c.reason) + ".\n"))
         << o.screen;
     ExpectVeltaFolder(v.dir, false);
 
