@@ -133,9 +133,10 @@ TEST(Console, AKeyboardThatCannotBeReadEndsTheAnswersWithItsError) {
     std::ostringstream out;
     Console console{in, out};
     std::string line;
-    if (kind == 0) EXPECT_FALSE(ReadLine(console, line));
-    if (kind == 1) EXPECT_EQ(ReadWord(console), std::nullopt);
-    if (kind == 2) EXPECT_FALSE(ReadAnswerLine(console));
+    bool ended = kind == 0   ? !ReadLine(console, line)
+                 : kind == 1 ? !ReadWord(console).has_value()
+                             : !ReadAnswerLine(console).has_value();
+    EXPECT_TRUE(ended);
     EXPECT_EQ(console.readError, EISDIR);
     EXPECT_EQ(ReadWord(console), std::nullopt);  // and it stays ended
   }

@@ -158,7 +158,9 @@ TEST(VeltaTerminal, TheScreenIsClearedOnlyWhenTermNamesATerminalThatCanBe) {
          at = end.screen.find("\x1b[2J\x1b[H", at + 1))
       ++clears;
     EXPECT_EQ(clears, c.clears ? 2u : 0u) << end.screen;  // before the banner, after the station
-    if (!c.clears) EXPECT_EQ(end.screen.find('\x1b'), std::string::npos) << end.screen;
+    if (!c.clears) {
+      EXPECT_EQ(end.screen.find('\x1b'), std::string::npos) << end.screen;
+    }
     EXPECT_EQ(Slurp(run.folder.station / "VELTA.OUT"), Slurp(northWest / "VELTA.OUT"));
   }
 }

@@ -159,7 +159,8 @@ TEST(TypedAnswers, AnAnswerHoldingAKeyControlIsNoNumber) {
     test_files::PrepareNodefitFolder(f.dir);
     ChildOutcome o = RunChild(NodefitPlan(f.dir, c.typed));
     EXPECT_EQ(o.status, c.report.empty() ? 0 : 106) << o.screen;
-    if (!c.report.empty()) EXPECT_TRUE(o.screen.ends_with(c.report)) << o.screen;
+    EXPECT_TRUE(o.screen.ends_with(c.report.empty() ? std::string("EXIT \n") : c.report))
+        << o.screen;
     ExpectNodefitFolder(f.dir, c.report.empty());
   }
 }
@@ -338,11 +339,11 @@ TEST(OutOfMemory, UnderEveryAddressSpaceLimitTheRunEndsAsDocumented) {
       if (o.status == p.stopStatus && o.screen.ends_with(p.stop)) {
         ++stops;
         EXPECT_EQ(files.size(), p.velta ? 3u : 2u);
-        if (p.velta)
-          EXPECT_TRUE(files["VELTA.OUT"] == oldHeader && files["F8VELTA.TMP"] == oldRows);
-        else
-          EXPECT_TRUE(files["F8.DAT"] == oldF8Elements &&
-                      files["WATCH.DAT"] == Fixture("WATCH.before"));
+        bool untouched =
+            p.velta
+                ? files["VELTA.OUT"] == oldHeader && files["F8VELTA.TMP"] == oldRows
+                : files["F8.DAT"] == oldF8Elements && files["WATCH.DAT"] == Fixture("WATCH.before");
+        EXPECT_TRUE(untouched);
         continue;
       }
       ASSERT_EQ(o.status, 0) << o.screen << o.errors;
