@@ -4,7 +4,9 @@
 
 #include <cerrno>
 #include <cstring>
+#include <exception>
 #include <iostream>
+#include <string_view>
 #include <unistd.h>
 
 const char* const programVersion = PROGRAM_VERSION;
@@ -13,12 +15,46 @@ std::vector<std::string> ProgramArguments(int argc, char** argv) {
   return std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc);
 }
 
-Console StandardConsole() {
-  return Console{std::cin,     std::cout, ::isatty(STDIN_FILENO) == 1, ::isatty(STDOUT_FILENO) == 1,
-                 STDIN_FILENO, &std::cerr};
+Console StandardConsole(const char* term) {
+  Console console{
+      std::cin,     std::cout, ::isatty(STDIN_FILENO) == 1, ::isatty(STDOUT_FILENO) == 1,
+      STDIN_FILENO, &std::cerr};
+  std::string_view type = term ? term : "";
+  console.outClears = console.outIsTerminal && !type.empty() && type != "dumb";
+  return console;
 }
 
-void SetUpProcess() {
+namespace {
+LastStop theLastStop = {1, ""};
+
+// The whole text to one descriptor; false when it cannot take it.
+bool WriteWhole(int fd, const char* text, size_t size) {
+  while (size > 0) {
+    ssize_t n = ::write(fd, text, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    text += n;
+    size -= static_cast<size_t>(n);
+  }
+  return true;
+}
+
+// What the standard library would abort with ends here. A temporary in hand at that moment
+// stays, as after a kill: the old files are untouched, and the next run removes it.
+[[noreturn]] void EndAtLastStop() { ::_exit(ReportLastStop()); }
+}  // namespace
+
+int ReportLastStop() noexcept {
+  // The C++ streams may be half made when memory ran out: the descriptors are written.
+  size_t size = std::strlen(theLastStop.message);
+  if (!WriteWhole(STDOUT_FILENO, theLastStop.message, size))
+    WriteWhole(STDERR_FILENO, theLastStop.message, size);
+  return theLastStop.status;
+}
+
+void SetUpProcess(LastStop lastStop) {
+  theLastStop = lastStop;
+  std::set_terminate(EndAtLastStop);
   std::ios::sync_with_stdio(false);
   SetUpEndingSignals();
 }

@@ -3,14 +3,34 @@
 #include "common/number_read.h"
 
 #include <cstdio>
+#include <ios>
 #include <istream>
 #include <ostream>
+#include <system_error>
 
 void ClearScreen(Console& console) {
-  if (console.outIsTerminal) console.out << "\x1b[2J\x1b[H" << std::flush;
+  if (console.outIsTerminal && console.outClears) console.out << "\x1b[2J\x1b[H" << std::flush;
 }
 
-// The next typed character, or EOF; the end of the input is kept in the stream's state.
+int FlushScreen(Console& console) {
+  if (!console.out) return EIO;
+  errno = 0;
+  console.out << std::flush;
+  if (console.out) return 0;
+  return errno ? errno : EIO;
+}
+
+// The system's error number that a failed read of the keyboard was reported with.
+static int ReadFailure(const std::ios_base::failure& failure) {
+  const std::error_code& code = failure.code();
+  bool fromSystem =
+      code.category() == std::system_category() || code.category() == std::generic_category();
+  if (fromSystem && code.value() > 0) return code.value();
+  return errno > 0 ? errno : EIO;
+}
+
+// The next typed character, or EOF; the end of the input is kept in the stream's state,
+// and so is a failure to read it, with its error number in the console.
 static int NextTyped(Console& console) {
   if (!console.typedAhead.empty()) {
     auto c = static_cast<unsigned char>(console.typedAhead.front());
@@ -18,7 +38,15 @@ static int NextTyped(Console& console) {
     return c;
   }
   std::streambuf* typed = console.in.rdbuf();
-  int c = typed ? typed->sbumpc() : std::char_traits<char>::eof();
+  int c = std::char_traits<char>::eof();
+  try {
+    if (typed) c = typed->sbumpc();
+  } catch (const std::ios_base::failure& failure) {
+    // The standard library tells a failed read() of the keyboard by this exception.
+    console.readError = ReadFailure(failure);
+    console.in.setstate(std::ios::badbit);
+    return EOF;
+  }
   if (c == std::char_traits<char>::eof()) {
     console.in.setstate(std::ios::eofbit);
     return EOF;
@@ -26,24 +54,47 @@ static int NextTyped(Console& console) {
   return c;
 }
 
-bool ReadLine(Console& console, std::string& line) {
-  line.clear();
-  if (console.typedAhead.empty() && !console.in.good()) return false;
+std::optional<AnswerLine> ReadAnswerLine(Console& console) {
+  if (console.typedAhead.empty() && !console.in.good()) return std::nullopt;
   int c = NextTyped(console);
-  if (c == EOF) return false;
+  if (c == EOF) return std::nullopt;
+  AnswerLine answer;
+  std::string& line = answer.text;
   size_t length = 0;
-  for (; c != EOF && c != '\n'; c = NextTyped(console), ++length)
+  for (; c != EOF && c != '\n'; c = NextTyped(console), ++length) {
     if (line.size() <= lineKeep) line.push_back(static_cast<char>(c));  // one spare for a CR
+    if (IsKeyControl(static_cast<char>(c))) answer.keyControl = true;
+  }
   if (length == line.size() && !line.empty() && line.back() == '\r') line.pop_back();
   if (line.size() > lineKeep) line.resize(lineKeep);
+  return answer;
+}
+
+bool ReadLine(Console& console, std::string& line) {
+  std::optional<AnswerLine> answer = ReadAnswerLine(console);
+  if (!answer) {
+    line.clear();
+    return false;
+  }
+  line = std::move(answer->text);
   return true;
 }
 
 std::optional<std::string> ReadWord(Console& console) {
   if (console.typedAhead.empty() && !console.in.good()) return std::nullopt;
+  bool keyControl = false;  // in the line read so far
   int c = NextTyped(console);
-  while (c != EOF && IsBlankOrControl(static_cast<char>(c))) c = NextTyped(console);
-  if (c == EOF) return std::nullopt;
+  for (; c != EOF; c = NextTyped(console)) {
+    if (c == '\n') {
+      if (keyControl) return std::string();  // a line of key controls alone is no number
+      continue;
+    }
+    if (IsKeyControl(static_cast<char>(c)))
+      keyControl = true;
+    else if (!IsBlankOrControl(static_cast<char>(c)))
+      break;
+  }
+  if (c == EOF) return keyControl ? std::optional<std::string>("") : std::nullopt;
   std::string word;
   bool tooLong = false;
   for (; c != EOF && !IsBlankOrControl(static_cast<char>(c)); c = NextTyped(console)) {
@@ -52,7 +103,8 @@ std::optional<std::string> ReadWord(Console& console) {
     else
       tooLong = true;
   }
-  while (c != EOF && c != '\n') c = NextTyped(console);
-  if (tooLong) word.clear();
+  for (; c != EOF && c != '\n'; c = NextTyped(console))
+    if (IsKeyControl(static_cast<char>(c))) keyControl = true;
+  if (tooLong || keyControl) word.clear();
   return word;
 }

@@ -14,21 +14,50 @@ struct Console {
   int inFd = -1;  // the keyboard's descriptor for the single-key wait; -1 when there is none
   std::ostream* err = nullptr;  // where a last message goes when the screen cannot take it
   std::string typedAhead = {};  // keys the key wait read that belong to the next answers
+  bool outClears = false;       // the screen is a terminal that takes the clearing codes
+  int readError = 0;            // the system's error number once the keyboard could not be read
 };
+
+// A control character other than a tab or a carriage return: what a cursor or editing key
+// leaves in a line the terminal does not edit (Left sends "\x1b[D", Backspace 0x08 or
+// 0x7f). A typed line holding one is not what the screen showed, so it is never a number.
+inline constexpr bool IsKeyControl(char c) {
+  auto u = static_cast<unsigned char>(c);
+  return (u < 0x20 && c != '\t' && c != '\r') || u == 0x7f;
+}
 
 // How much of a typed line or word is kept; the rest is read and passed over, so that a
 // line of any length, or input that never ends, is never held whole.
 inline constexpr size_t lineKeep = 4096;
 inline constexpr size_t wordKeep = 4096;
 
-// Clears the screen when the screen is a terminal; writes nothing otherwise.
+// Clears the screen when it is a terminal that can be cleared (outClears); writes nothing
+// otherwise, so that no escape codes reach a file, a pipe or a dumb terminal.
 void ClearScreen(Console& console);
+
+// Writes what waits for the screen at once. Returns 0, or the system's error number when
+// the screen cannot take it (EIO when the system gave none); a screen that failed once
+// stays failed.
+int FlushScreen(Console& console);
+
+// Reading the keyboard: the end of the input and a failure to read it (a folder or a
+// closed descriptor as standard input, EIO for a job in the background) both end the
+// answers; a failure also leaves the system's error number in console.readError.
 
 // Reads one typed line without its line end (a CR before the LF is dropped too), keeping
 // at most its first lineKeep characters. Returns false at the end of the input.
 bool ReadLine(Console& console, std::string& line);
 
-// Passes over blanks, control characters and line ends, takes the word that follows and
-// drops the rest of its line. A word longer than wordKeep characters is given as the empty
-// word, which no caller takes for a number. nullopt at the end of the input.
+// A typed line as ReadLine keeps it, and whether the whole line, the part not kept
+// included, held a key control.
+struct AnswerLine {
+  std::string text;
+  bool keyControl = false;
+};
+std::optional<AnswerLine> ReadAnswerLine(Console& console);
+
+// Passes over blanks, tabs, CRs and empty lines, takes the word that follows and drops the
+// rest of its line. A word longer than wordKeep characters, and any answer line that holds
+// a key control, is given as the empty word, which no caller takes for a number. nullopt
+// at the end of the input.
 std::optional<std::string> ReadWord(Console& console);

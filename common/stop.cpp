@@ -16,7 +16,11 @@ std::string CannotText(std::string_view verb, std::string_view name, std::string
 }
 
 int ReportStop(Console& console, const ProgramStop& stop) {
-  if (console.out) console.out << stop.message << std::flush;
-  if (!console.out && console.err) *console.err << stop.message << std::flush;
-  return stop.status;
+  return ReportFixedStop(console, stop.status, stop.message);
+}
+
+int ReportFixedStop(Console& console, int status, std::string_view message) noexcept {
+  if (console.out) console.out << message << std::flush;
+  if (!console.out && console.err) *console.err << message << std::flush;
+  return status;
 }

@@ -18,3 +18,7 @@ std::string CannotText(std::string_view verb, std::string_view name, std::string
 // Writes the stop once, to the screen; when the screen cannot take it (closed, full, or
 // failed already) to standard error as well, so that it is never lost. Returns its status.
 int ReportStop(Console& console, const ProgramStop& stop);
+
+// ReportStop for a text fixed in the program, which needs no memory to be written: the
+// report of a memory shortage.
+int ReportFixedStop(Console& console, int status, std::string_view message) noexcept;

@@ -19,10 +19,16 @@ void Show(Console& console, std::string_view text) {
   }
 }
 
+// The answers ended at place: at the end of the input, or at a keyboard that cannot be
+// read, whose error number is then the code.
+[[noreturn]] static void AnswersEnded(const Console& console, const std::string& place) {
+  RuntimeError(console.readError ? console.readError : endOfInputCode, place);
+}
+
 std::string TakeDesignator(Console& console) {
   Show(console, "Enter Satellite Designator: F8, F9, F10, or N11: \n");
   std::string line;
-  if (!ReadLine(console, line)) RuntimeError(endOfInputCode, "designator");
+  if (!ReadLine(console, line)) AnswersEnded(console, "designator");
   std::string designator = line.substr(0, designatorMaxLength);
   for (char& c : designator)
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
@@ -60,7 +66,7 @@ std::string EntryPlace(const std::string& which, const Entry& entry) {
 // The first word of the next answer that holds one; blank answers are waited through.
 std::string TakeWord(Console& console, const std::string& place) {
   std::optional<std::string> word = ReadWord(console);
-  if (!word) RuntimeError(endOfInputCode, place);
+  if (!word) AnswersEnded(console, place);
   return *word;
 }
 
@@ -88,13 +94,16 @@ double TakeReal(Console& console, const std::string& which, const Entry& entry) 
   }
 }
 
-// The first character of the answer, made a capital; asked again until it is E or W.
+// The first character of the answer, made a capital; asked again until it is E or W. An
+// answer holding a key control is asked again too: "W" and a Left is not what it shows.
 char TakeLetter(Console& console, const std::string& which, const Entry& entry) {
   std::string place = EntryPlace(which, entry);
   for (;;) {
     Show(console, entry.prompt);
-    std::string line;
-    if (!ReadLine(console, line)) RuntimeError(endOfInputCode, place);
+    std::optional<AnswerLine> answer = ReadAnswerLine(console);
+    if (!answer) AnswersEnded(console, place);
+    if (answer->keyControl) continue;
+    const std::string& line = answer->text;
     char letter = line.empty() ? '\0' : line[0];
     if (letter == 'e' || letter == 'w') letter = static_cast<char>(letter - 'a' + 'A');
     if (letter == 'E' || letter == 'W') return letter;
@@ -124,6 +133,9 @@ double WatchLongitude(const CrossingEntry& entry) {
 bool AskAnother(Console& console) {
   Show(console, "\nProcess another satellite? (Y) or (RETURN) to EXIT \n");
   std::string answer;
-  if (!ReadLine(console, answer)) return false;
+  if (!ReadLine(console, answer)) {
+    if (console.readError) RuntimeError(console.readError, "repeat question");
+    return false;
+  }
   return answer == "Y" || answer == "y";
 }

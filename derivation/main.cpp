@@ -1,10 +1,14 @@
 // NODEFIT: derives a satellite's elements from two observed ascending-node crossings.
 #include "common/command_line.h"
 #include "derivation/nodefit_run.h"
+#include "derivation/runtime_error.h"
 
 // Gathers what the process is given and hands it to the run: the arguments and the console.
-int main(int argc, char** argv) {
-  SetUpProcess();
-  Console console = StandardConsole();
+// The dialogue never clears the screen, so not even TERM is read from the environment.
+int main(int argc, char** argv) try {
+  SetUpProcess({outOfMemoryCode, outOfMemoryReport});
+  Console console = StandardConsole(nullptr);
   return RunNodefit(ProgramArguments(argc, argv), console, ".");
+} catch (...) {
+  return ReportLastStop();  // the arguments could not even be gathered
 }

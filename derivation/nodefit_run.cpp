@@ -1,24 +1,30 @@
 #include "derivation/nodefit_run.h"
 
 #include "common/command_line.h"
+#include "common/element_file.h"
 #include "common/file_names.h"
 #include "common/stop.h"
 #include "derivation/derive.h"
 #include "derivation/dialogue.h"
 #include "derivation/file_checks.h"
+#include "derivation/runtime_error.h"
 #include "derivation/save_both.h"
 #include "derivation/watch_list.h"
 
+#include <exception>
+#include <new>
 #include <ostream>
 
 namespace {
-const std::string usage =
-    "Usage: NODEFIT             new elements from two node crossings, beside " +
-    std::string(watchListName) +
-    "\n"
-    "       NODEFIT --help      this text\n"
-    "       NODEFIT --version   the program's name and release number\n"
-    "The dialogue, the files and the exit statuses: man NODEFIT\n";
+// Made when asked for, not before main: a process short of memory must reach its run.
+std::string UsageText() {
+  return "Usage: NODEFIT             new elements from two node crossings, beside " +
+         std::string(watchListName) +
+         "\n"
+         "       NODEFIT --help      this text\n"
+         "       NODEFIT --version   the program's name and release number\n"
+         "The dialogue, the files and the exit statuses: man NODEFIT\n";
+}
 
 // One satellite, from the watch list test to the repeat question. True to go on. No file
 // is written before both crossings are taken and the elements derived.
@@ -47,16 +53,25 @@ bool ProcessSatellite(Console& console, const std::string& folder) {
 }  // namespace
 
 int RunNodefit(const std::vector<std::string>& args, Console& console, const std::string& folder) {
-  // Only a first argument of exactly --help or --version means anything; the dialogue takes
-  // no arguments and every other one is passed over.
-  if (std::optional<int> status = AnswerHelpOrVersion(args, "NODEFIT", usage.c_str(), console))
-    return *status;
   try {
+    // Only a first argument of exactly --help or --version means anything; the dialogue
+    // takes no arguments and every other one is passed over.
+    if (std::optional<int> status =
+            AnswerHelpOrVersion(args, "NODEFIT", UsageText().c_str(), console))
+      return *status;
     while (ProcessSatellite(console, folder)) {
     }
     return 0;
   } catch (const ProgramStop& stop) {
     // The temporaries in hand have removed themselves; the old files stay as they were.
     return ReportStop(console, stop);
+  } catch (const std::bad_alloc&) {
+    return ReportFixedStop(console, outOfMemoryCode, outOfMemoryReport);
+  } catch (const std::exception& unforeseen) {
+    return ReportStop(
+        console,
+        {unforeseenCode, RuntimeErrorText(unforeseenCode, PrintableText(unforeseen.what()))});
+  } catch (...) {
+    return ReportFixedStop(console, unforeseenCode, "Runtime error 217 at NODEFIT.\n");
   }
 }

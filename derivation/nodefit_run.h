@@ -9,5 +9,6 @@
 // Runs the whole program against a console, with every file named inside `folder`. args
 // are the command-line arguments after the program name: none, or exactly --help or
 // --version. Returns the exit status: 0 for a normal end (or the help or version text),
-// the fatal report's code otherwise.
+// the fatal report's code otherwise. No exception leaves it: memory running out, and anything
+// unforeseen, is a fatal report too.
 int RunNodefit(const std::vector<std::string>& args, Console& console, const std::string& folder);

@@ -12,6 +12,11 @@ inline constexpr int divisionByZeroCode = 200;  // crossings that give no period
 // A value out of its range: a whole number outside -32768 to 32767, or crossings that give
 // elements no satellite has.
 inline constexpr int rangeErrorCode = 201;
+inline constexpr int outOfMemoryCode = 203;  // memory ran out (the classic heap overflow)
+inline constexpr int unforeseenCode = 217;   // an exception no step of the run expects
+
+// The report of a memory shortage, fixed so that writing it needs no memory.
+inline constexpr char outOfMemoryReport[] = "Runtime error 203 at memory.\n";
 
 // The report's text, line end included.
 std::string RuntimeErrorText(int code, const std::string& place);

@@ -85,8 +85,20 @@ static void CheckBoundedLines(std::string_view text, size_t keep) {
   FUZZ_REQUIRE(count == raw.size(), "every bounded line is seen");
 }
 
+// True when the line holds a key control, which makes it no number.
+static bool HoldsKeyControl(std::string_view line) {
+  for (char c : line)
+    if (IsKeyControl(c)) return true;
+  return false;
+}
+
+// A line ReadWord answers with: one holding a word or a key control.
+static bool IsAnswerLine(std::string_view raw) {
+  return FirstWord(WithoutLineEnd(raw)).found || HoldsKeyControl(WithoutLineEnd(raw));
+}
+
 // Typed answers: ReadWord gives the first word of the first line that holds one, or the
-// empty word for one longer than wordKeep.
+// empty word for one longer than wordKeep and for a line that holds a key control.
 static void CheckTypedWords(std::string_view text, const std::vector<std::string_view>& raw) {
   std::istringstream in{std::string(text)};
   std::ostringstream out;
@@ -94,7 +106,7 @@ static void CheckTypedWords(std::string_view text, const std::vector<std::string
   size_t next = 0;
   for (;;) {
     std::optional<std::string> word = ReadWord(console);
-    while (next < raw.size() && !FirstWord(WithoutLineEnd(raw[next])).found) ++next;
+    while (next < raw.size() && !IsAnswerLine(raw[next])) ++next;
     if (!word) {
       FUZZ_REQUIRE(next == raw.size(), "the end of input only after the last word");
       return;
@@ -102,6 +114,7 @@ static void CheckTypedWords(std::string_view text, const std::vector<std::string
     FUZZ_REQUIRE(next < raw.size(), "a word comes from a line");
     std::string_view expected = FirstWord(WithoutLineEnd(raw[next])).word;
     if (expected.size() > wordKeep) expected = {};  // too long to be a number: given empty
+    if (HoldsKeyControl(WithoutLineEnd(raw[next]))) expected = {};  // edited: no number
     FUZZ_REQUIRE(*word == expected, "the first word of the line");
     ++next;
   }

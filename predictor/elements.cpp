@@ -7,6 +7,7 @@
 #include "common/key_wait.h"
 #include "common/longitude.h"
 #include "common/stop.h"
+#include "predictor/screen.h"
 
 #include <cstring>
 #include <ostream>
@@ -80,8 +81,9 @@ ReferenceElements LoadElements(const std::string& argument, const std::string& f
   long long age = static_cast<long long>(WholeDay(time.nowDay, DayRounding::nearest)) -
                   WholeDay(e.epochDay, DayRounding::nearest);
   if (age > staleLimitDays) {
-    console.out << "\nWARNING...the ephemeris elements are over 2 weeks old.\n"
-                   "Press any key to continue...";
+    static constexpr char warning[] = "WARNING...the ephemeris elements are over 2 weeks old.\n";
+    console.out << '\n' << warning << "Press any key to continue...";
+    ShowNowOrStop(console, warning);  // a warning the screen cannot show is never lost
     WaitForKey(console);
   }
   return e;

@@ -3,6 +3,7 @@
 #include "common/longitude.h"
 #include "common/number_read.h"
 #include "common/stop.h"
+#include "predictor/screen.h"
 
 #include <cmath>
 #include <ostream>
@@ -15,9 +16,9 @@ static const char longitudeRetry[] = "Please enter a longitude between 0 and 180
 // Reads a number; a word that is not one gets a short note and the same prompt again.
 static double ReadNumber(Console& console, const char* prompt) {
   for (;;) {
-    console.out << std::flush;  // the prompt must be on the screen before the wait
+    ShowNowOrStop(console);  // the prompt must be on the screen before the wait
     auto word = ReadWord(console);
-    if (!word) throw ProgramStop{1, "\nEnd of input: the station position was not entered.\n"};
+    if (!word) StopForNoStation(console);
     if (auto value = ParseReal(*word)) return *value;
     console.out << "A number is expected.\n" << prompt;
   }

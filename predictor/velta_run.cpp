@@ -1,6 +1,7 @@
 #include "predictor/velta_run.h"
 
 #include "common/command_line.h"
+#include "common/element_file.h"
 #include "common/stop.h"
 #include "predictor/elements.h"
 #include "predictor/report.h"
@@ -9,6 +10,8 @@
 #include "predictor/station_geometry.h"
 #include "predictor/time_base.h"
 
+#include <exception>
+#include <new>
 #include <ostream>
 
 namespace {
@@ -21,11 +24,11 @@ const char usage[] =
 
 int RunVelta(const std::vector<std::string>& args, const ClockReading& clock, Console& console,
              const std::string& folder) {
-  VeltaRun run;
-  run.time = ClockDayOfYear(clock);  // the clock is placed before the argument is looked at
-  if (std::optional<int> status = AnswerHelpOrVersion(args, "VELTA", usage, console))
-    return *status;
   try {
+    VeltaRun run;
+    run.time = ClockDayOfYear(clock);  // the clock is placed before the argument is looked at
+    if (std::optional<int> status = AnswerHelpOrVersion(args, "VELTA", usage, console))
+      return *status;
     if (args.empty() || args[0].empty())
       throw ProgramStop{2, "Use VELTA F* to run program! * = 8 or 10\n"};
     run.elements = LoadElements(args[0], folder, run.time, console);
@@ -35,6 +38,13 @@ int RunVelta(const std::vector<std::string>& args, const ClockReading& clock, Co
     WritePassReport(run, passes, folder, console);
   } catch (const ProgramStop& stop) {
     return ReportStop(console, stop);
+  } catch (const std::bad_alloc&) {
+    return ReportFixedStop(console, 1, veltaOutOfMemory);
+  } catch (const std::exception& unforeseen) {
+    return ReportStop(console, {1, "Internal error: " + PrintableText(unforeseen.what(), 300) +
+                                       "; the run stopped.\n"});
+  } catch (...) {
+    return ReportFixedStop(console, 1, "Internal error: the run stopped.\n");
   }
   console.out << std::flush;
   return 0;

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <ios>
 #include <sstream>
 #include <streambuf>
+#include <system_error>
 
 namespace {
 // Typed input made on the fly: `count` copies of one character, then `tail`. Nothing of it
@@ -63,10 +66,83 @@ TEST(Console, ALongLineIsCutAndPassedOver) {
 }
 
 TEST(Console, WordsSkipBlankLinesAndDropTheRestOfTheirLine) {
-  Typed t(" \t\r\n\n  12 30\n\x01-5x\r\n   ");
+  Typed t(" \t\r\n\n  12 30\n\t-5x\r\n   ");
   EXPECT_EQ(ReadWord(t.console), "12");
   EXPECT_EQ(ReadWord(t.console), "-5x");
   EXPECT_EQ(ReadWord(t.console), std::nullopt);
+}
+
+// A line holding a key control (a cursor or editing key's bytes) is no number wherever it
+// stands, and a line of them alone is no empty answer to wait through; tabs and CRs are
+// blanks. The line after it is read as ever. The E or W answer is told of it.
+TEST(Console, AnAnswerLineHoldingAKeyControlIsNoNumber) {
+  const struct {
+    const char* name;
+    std::string typed;
+    std::string word;
+  } cases[] = {
+      {"Left inside a number", "4\x1b[D7\n", ""},
+      {"Left before a number", "\x1b[D47\n", ""},
+      {"Left after a number and a blank", "47 \x1b[D\n", ""},
+      {"backspace inside a number", "4\b7\n", ""},
+      {"DEL inside a number",
+       "4\x7f"
+       "7\n",
+       ""},
+      {"a NUL after a number", std::string("47\0\n", 4), ""},
+      {"an arrow alone on a line", "\x1b[A\n", ""},
+      {"a backspace alone on a line", "\b\n", ""},
+      {"a key control on the last line, no line end", "\x1b", ""},
+      {"a tab and a CR are blanks", "\t47\t1\r\n", "47"},
+      {"a CR inside the line", "47\r3\n", "47"},
+      {"UTF-8 and a raw C1 byte are no key controls", "4\xc2\x85 \x9b\n", "4\xc2\x85"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Typed t(c.typed + "\n\n 8\n");
+    EXPECT_EQ(ReadWord(t.console), c.word);
+    EXPECT_EQ(ReadWord(t.console), "8");
+    EXPECT_EQ(ReadWord(t.console), std::nullopt);
+  }
+
+  // Beyond the part of the line that is kept too.
+  Typed letter("W" + std::string(2 * lineKeep, ' ') + "\x1b[D\nW\t\r\n");
+  std::optional<AnswerLine> line = ReadAnswerLine(letter.console);
+  ASSERT_TRUE(line);
+  EXPECT_TRUE(line->keyControl);
+  EXPECT_EQ(line->text.size(), lineKeep);
+  line = ReadAnswerLine(letter.console);
+  ASSERT_TRUE(line);
+  EXPECT_FALSE(line->keyControl);
+  EXPECT_EQ(line->text, "W\t");
+  EXPECT_FALSE(ReadAnswerLine(letter.console));
+}
+
+// A keyboard that cannot be read ends the answers as the end of the input does, with the
+// system's error number kept for the report.
+TEST(Console, AKeyboardThatCannotBeReadEndsTheAnswersWithItsError) {
+  struct Failing : std::streambuf {
+    int_type underflow() override {
+      throw std::ios_base::failure("read", std::error_code(EISDIR, std::system_category()));
+    }
+  };
+  for (int kind = 0; kind < 3; ++kind) {
+    SCOPED_TRACE(kind);
+    Failing typed;
+    std::istream in(&typed);
+    std::ostringstream out;
+    Console console{in, out};
+    std::string line;
+    bool ended = kind == 0   ? !ReadLine(console, line)
+                 : kind == 1 ? !ReadWord(console).has_value()
+                             : !ReadAnswerLine(console).has_value();
+    EXPECT_TRUE(ended);
+    EXPECT_EQ(console.readError, EISDIR);
+    EXPECT_EQ(ReadWord(console), std::nullopt);  // and it stays ended
+  }
+  Typed ended("");
+  EXPECT_EQ(ReadWord(ended.console), std::nullopt);
+  EXPECT_EQ(ended.console.readError, 0);
 }
 
 // A word of wordKeep characters is kept; one more makes it the empty word, never a number.

@@ -178,6 +178,39 @@ TEST(NodefitRun, EndOfInputAtAnyPromptLeavesTheOldFilesAsTheyWere) {
   EXPECT_EQ(Slurp(s.station / "WATCH.DAT"), Fixture("WATCH.after"));
 }
 
+// A keyboard that fails gives its error number as the code at the answer asked, the
+// repeat question included (after the files were written); memory that runs out is 203,
+// anything unforeseen 217 with what met it; never an exception out of the run.
+TEST(NodefitRun, AFailingKeyboardOrMemoryEndsWithItsCode) {
+  std::vector<std::string> lines = TypedLines();
+  const struct {
+    size_t answers;  // typed before the failure
+    FailingKeyboard::Failure failure;
+    int status;
+    std::string report;
+    bool written;
+  } cases[] = {
+      {0, FailingKeyboard::ios, 5, "Runtime error 005 at designator.\n", false},
+      {8, FailingKeyboard::ios, 5, "Runtime error 005 at first orbit, minutes.\n", false},
+      {3, FailingKeyboard::ios, 5, "Runtime error 005 at first orbit, E or W.\n", false},
+      {17, FailingKeyboard::ios, 5, "Runtime error 005 at repeat question.\n", true},
+      {4, FailingKeyboard::memory, 203, "Runtime error 203 at memory.\n", false},
+      {12, FailingKeyboard::other, 217, "Runtime error 217 at basic_string::_M_create.\n", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.report);
+    Scratch s("failing-keyboard");
+    PrepareNodefitFolder(s.station);
+    FailingKeyboard typed(Join(lines, c.answers), c.failure);
+    InProcessOutcome o = RunNodefitFailing(s, typed);
+    EXPECT_EQ(o.status, c.status);
+    EXPECT_TRUE(o.screen.ends_with(c.report)) << o.screen;
+    EXPECT_EQ(Slurp(s.station / "F8.DAT"),
+              c.written ? test_files::WorkedElementFile() : oldF8Elements);
+    EXPECT_EQ(Snapshot(s.station).size(), 2u);
+  }
+}
+
 TEST(NodefitRun, FatalAnswersAndDerivationsLeaveTheOldFilesAsTheyWere) {
   const std::string implausible =
       " These two crossings give no orbit a satellite can have; nothing was written. "

@@ -50,6 +50,34 @@ TEST(VeltaRun, WithoutArgumentOnlyTheUsageLine) {
   EXPECT_EQ(FileCount(s), 0u);
 }
 
+// A keyboard that fails stops the run with the system's reason, memory that runs out with
+// its fixed line, anything unforeseen with what met it; never an exception out of the run,
+// and no report file written.
+TEST(VeltaRun, AFailingKeyboardOrMemoryStopsWithTheReason) {
+  const struct {
+    std::string typed;
+    FailingKeyboard::Failure failure;
+    std::string screenEnd;
+  } cases[] = {
+      {"", FailingKeyboard::ios,
+       std::string(latPrompt) + "\nCannot read standard input: Input/output error.\n"},
+      {"45\n", FailingKeyboard::ios,
+       std::string(lonPrompt) + "\nCannot read standard input: Input/output error.\n"},
+      {"45\n", FailingKeyboard::memory, "Out of memory: the run stopped.\n"},
+      {"", FailingKeyboard::other, "Internal error: basic_string::_M_create; the run stopped.\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.screenEnd);
+    Scratch s("failing-keyboard");
+    WriteElements(s, "F8.DAT", Sample());
+    FailingKeyboard typed(c.typed, c.failure);
+    InProcessOutcome o = RunVeltaFailing(s, typed);
+    EXPECT_EQ(o.status, 1);
+    EXPECT_TRUE(o.screen.ends_with(c.screenEnd)) << o.screen;
+    EXPECT_EQ(FileCount(s), 1u);
+  }
+}
+
 TEST(VeltaRun, MissingElementFileHaltsWithTheNameTried) {
   Scratch s("missing");
   InProcessOutcome o = RunVeltaInProcess(s, {"f8"}, "45\n-75\n");

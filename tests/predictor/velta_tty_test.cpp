@@ -11,6 +11,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -19,7 +20,9 @@ namespace fs = std::filesystem;
 using test_files::Slurp;
 
 namespace {
-// Elements of 15 March read on 1 June: the age warning and its key wait.
+// Elements of 15 March read on 1 June: the age warning and its key wait; read on 16 March,
+// none.
+constexpr const char* freshClock = "2026-03-16 12:00:00";
 constexpr const char* staleClock = "2026-06-01 12:00:00";
 constexpr const char* pressAnyKey = "Press any key to continue...";
 constexpr const char* latitudePrompt = "Enter latitude (0 to 90, North = positive):  ";
@@ -29,6 +32,7 @@ struct RunOptions {
   JobStart start = JobStart::foreground;
   std::string typedBefore = {};          // in the terminal's input before VELTA starts
   std::vector<int> ignoredSignals = {};  // ignored from the start
+  std::optional<std::string> term = "xterm";
 };
 
 // A run of VELTA F8 in a folder of its own, on its own terminal; what is left of it is
@@ -47,6 +51,7 @@ struct TerminalRun {
     plan.fakeTime = clock;
     plan.timeZone = options.zone;
     plan.ignoredSignals = options.ignoredSignals;
+    plan.term = options.term;
     started = StartPty(plan, child, options.start, options.typedBefore);
   }
   ~TerminalRun() { EndPty(child); }
@@ -124,6 +129,40 @@ TEST(VeltaTerminal, TypeAheadAfterTheKeyIsKeptForTheStation) {
     EXPECT_EQ(end.status, 0) << c.name << "\n" << end.screen;
     EXPECT_EQ(Slurp(run.folder.station / "VELTA.OUT"), Slurp(northWest / "VELTA.OUT")) << c.name;
     EXPECT_TRUE(SameModes(TerminalModes(run.child), run.child.initial)) << c.name;
+  }
+}
+
+// The screen is cleared only on a terminal that can be cleared: TERM set, not empty, not
+// dumb. Otherwise not one escape code is written, and the report is the same.
+TEST(VeltaTerminal, TheScreenIsClearedOnlyWhenTermNamesATerminalThatCanBe) {
+  SKIP_WITHOUT_FAKETIME();
+  const struct {
+    const char* name;
+    std::optional<std::string> term;
+    bool clears;
+  } cases[] = {
+      {"xterm", "xterm", true}, {"linux", "linux", true},       {"dumb", "dumb", false},
+      {"empty", "", false},     {"unset", std::nullopt, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    RunOptions options;
+    options.term = c.term;
+    TerminalRun run(freshClock, options);
+    ASSERT_TRUE(run.started);
+    ASSERT_TRUE(AwaitScreen(run.child, latitudePrompt)) << run.child.screen;
+    TypeKeys(run.child, "45\r-75\r");
+    PtyOutcome end = FinishPty(run.child);
+    EXPECT_EQ(end.status, 0) << end.screen;
+    size_t clears = 0;
+    for (size_t at = end.screen.find("\x1b[2J\x1b[H"); at != std::string::npos;
+         at = end.screen.find("\x1b[2J\x1b[H", at + 1))
+      ++clears;
+    EXPECT_EQ(clears, c.clears ? 2u : 0u) << end.screen;  // before the banner, after the station
+    if (!c.clears) {
+      EXPECT_EQ(end.screen.find('\x1b'), std::string::npos) << end.screen;
+    }
+    EXPECT_EQ(Slurp(run.folder.station / "VELTA.OUT"), Slurp(northWest / "VELTA.OUT"));
   }
 }
 

@@ -1,11 +1,17 @@
 // Both programs with a screen that cannot take their words (standard output closed, or
 // full): every stop still reaches standard error, once, with its status; --help and
-// --version that cannot be written end with status 1 and a line on standard error.
+// --version that cannot be written end with status 1 and a line on standard error; VELTA
+// stops at a screen that fails before it replaces anything.
 #include <gtest/gtest.h>
 
-#include "tests/support/child.h"
-#include "tests/support/scratch.h"
+#include "common/element_file.h"
 
+#include "tests/support/child.h"
+#include "tests/support/files.h"
+#include "tests/support/scratch.h"
+#include "tests/support/worked_example.h"
+
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -60,6 +66,60 @@ TEST(ClosedScreen, EveryStopReachesStandardErrorOnce) {
       } else {
         EXPECT_EQ(o.errors, c.errors);
       }
+    }
+  }
+}
+
+namespace {
+// The worked example's elements with the first crossing on the day `daysAgo` days before
+// today (UTC, the children's time zone), as an element file.
+std::string ElementsOf(int daysAgo) {
+  ElementSet e = test_files::WorkedExampleElements();
+  std::time_t then = std::time(nullptr) - daysAgo * 86400L;
+  std::tm day{};
+  ::gmtime_r(&then, &day);
+  e.first.month = day.tm_mon + 1;
+  e.first.day = day.tm_mday;
+  e.first.hour = 0;
+  e.first.minute = 5;
+  std::string text;
+  for (const std::string& line : ElementFileLines("F8", e)) text += line + "\r\n";
+  return text;
+}
+}  // namespace
+
+// VELTA on a screen that cannot take its words stops at the first of them, before any
+// report file is replaced: the reason on standard error, status 1. The age warning it
+// could not show goes to standard error before the reason, so it is never lost. The real
+// clock: the clock's library, preloaded, takes a closed descriptor 1 for a file of its own.
+TEST(ClosedScreen, VeltaStopsBeforeAnyReportAndKeepsTheAgeWarning) {
+  const std::string oldHeader = "OLD HEADER\r\n", oldRows = "OLD ROWS\r\n";
+  const std::string warning = "WARNING...the ephemeris elements are over 2 weeks old.\n";
+  for (ScreenKind screen : {ScreenKind::closed, ScreenKind::full}) {
+    for (bool stale : {false, true}) {
+      SCOPED_TRACE(std::string(screen == ScreenKind::closed ? "closed" : "full") +
+                   (stale ? ", elements over 2 weeks old" : ""));
+      Scratch s("closed-screen-velta");
+      test_files::Put(s.station / "F8.DAT", ElementsOf(stale ? 30 : 0));
+      test_files::Put(s.station / "VELTA.OUT", oldHeader);
+      test_files::Put(s.station / "F8VELTA.TMP", oldRows);
+      ChildPlan plan;
+      plan.program = VELTA_PATH;
+      plan.args = {"F8"};
+      plan.folder = s.station.string();
+      plan.typed = "45\n-75\n";
+      plan.screen = screen;
+      plan.errorsApart = true;
+      plan.deadlineSeconds = 10;
+      ChildOutcome o = RunChild(plan);
+      EXPECT_EQ(o.status, 1);
+      EXPECT_EQ(o.errors, (stale ? warning : "") + "Cannot write the screen: " +
+                              (screen == ScreenKind::closed ? "Bad file descriptor"
+                                                            : "No space left on device") +
+                              ".\n");
+      EXPECT_EQ(test_files::Slurp(s.station / "VELTA.OUT"), oldHeader);
+      EXPECT_EQ(test_files::Slurp(s.station / "F8VELTA.TMP"), oldRows);
+      EXPECT_EQ(test_files::Snapshot(s.station).size(), 3u);
     }
   }
 }

@@ -264,13 +264,10 @@ TEST(HostileInput, VeltaEndsEachHostileInputAsStated) {
                 Damaged(1,
                         "a designator that can name a file (no '/', control character or byte "
                         "order mark), found \"F\\x008\"")),
-      {"NUL bytes in the typed answers",
-       {"F8"},
-       VeltaFolder(f8),
-       std::string("45\0\0 x\n-75\0\n", 12),
-       0,
-       "",
-       Reported(normalHeader, normalRows)},
+      VeltaStop("NUL bytes in the typed answers: no number, asked again", f8,
+                std::string("45\0\0 x\n-75\0\n", 12), 1,
+                "A number is expected.\nEnter latitude (0 to 90, North = positive):  \n"
+                "End of input: the station position was not entered.\n"),
       VeltaStop("a designator line of 3 MB", std::string(3u << 20, 'D') + f8.substr(2), station, 1,
                 Damaged(1, "the designator line, found a line of more than 4096 characters")),
       VeltaStop("a designator of 300 characters", std::string(300, 'D') + f8.substr(2), station, 1,

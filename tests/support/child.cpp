@@ -141,6 +141,12 @@ std::string FaketimeLibrary() {
   std::vector<char*> argv;
   for (std::string& w : words) argv.push_back(w.data());
   argv.push_back(nullptr);
+  // Last, as it holds for the program only: this process has more mapped than it allows.
+  if (plan.addressSpaceLimit >= 0) {
+    rlimit limit{static_cast<rlim_t>(plan.addressSpaceLimit),
+                 static_cast<rlim_t>(plan.addressSpaceLimit)};
+    if (::setrlimit(RLIMIT_AS, &limit) != 0) ::_exit(126);
+  }
   ::execv(argv[0], argv.data());
   ::_exit(127);
 }
@@ -199,10 +205,11 @@ Child StartChild(const ChildPlan& plan) {
   if (plan.errorsApart && ::pipe2(err, O_CLOEXEC) != 0) return child;
   pid_t pid = ::fork();
   if (pid == 0) {
-    int keyboard =
-        piped ? in[0]
-              : ::open(plan.typedPath.empty() ? "/dev/null" : plan.typedPath.c_str(), O_RDONLY);
+    int keyboard = piped ? in[0]
+                         : ::open(plan.typedPath.empty() ? "/dev/null" : plan.typedPath.c_str(),
+                                  O_RDONLY | plan.typedPathFlags);
     if (keyboard < 0 || ::dup2(keyboard, STDIN_FILENO) < 0) ::_exit(126);
+    if (plan.keyboardClosed) ::close(STDIN_FILENO);
     if (::dup2(plan.errorsApart ? err[1] : out[1], STDERR_FILENO) < 0) ::_exit(126);
     if (plan.screen == ScreenKind::captured && ::dup2(out[1], STDOUT_FILENO) < 0) ::_exit(126);
     if (plan.screen == ScreenKind::closed) ::close(STDOUT_FILENO);

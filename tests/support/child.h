@@ -5,6 +5,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <set>
 #include <string>
 #include <sys/resource.h>
@@ -20,13 +21,17 @@ struct ChildPlan {
   std::string typed;               // piped to standard input as the child reads
   bool keyboardStaysOpen = false;  // the pipe stays open after typed: an operator still at the desk
   std::string typedPath;           // instead of the pipe: this file or device as standard input
+  int typedPathFlags = 0;          // added to O_RDONLY when typedPath is opened (O_WRONLY: EBADF)
+  bool keyboardClosed = false;     // no standard input at all: descriptor 0 closed
   ScreenKind screen = ScreenKind::captured;
   bool errorsApart = false;  // standard error captured on its own, not with the screen
   std::string fakeTime;      // when set, the clock stands still at this local time
   std::string timeZone = "UTC";
   mode_t umask = 022;
-  long long fileSizeLimit = -1;     // RLIMIT_FSIZE in bytes; writes beyond it fail with EFBIG
-  bool unprivileged = false;        // run as nobody when the tests run as root
+  long long fileSizeLimit = -1;      // RLIMIT_FSIZE in bytes; writes beyond it fail with EFBIG
+  long long addressSpaceLimit = -1;  // RLIMIT_AS in bytes, as prlimit --as sets it
+  std::optional<std::string> term = "xterm";  // TERM on a pseudo-terminal; nullopt: unset
+  bool unprivileged = false;                  // run as nobody when the tests run as root
   std::vector<int> ignoredSignals;  // ignored from the start, as a shell's trap '' leaves them
   int deadlineSeconds = 60;         // for the whole run
 };

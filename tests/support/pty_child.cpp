@@ -87,7 +87,10 @@ void StopProcesses(PtyChild& child) {
   for (int fd = 0; fd < 3; ++fd)
     if (::dup2(slave, fd) < 0) ::_exit(126);
   if (slave > 2) ::close(slave);
-  ::setenv("TERM", "xterm", 1);
+  if (plan.term)
+    ::setenv("TERM", plan.term->c_str(), 1);
+  else
+    ::unsetenv("TERM");
   ExecProgram(plan, plan.program);
 }
 
