@@ -22,6 +22,19 @@ bool FileFaultSprung();
 void TraceFileCalls(bool on);
 const std::vector<std::string>& FileCallTrace();
 
+// Marks the file operations made while it lives as clean-up, whose failure costs a run
+// nothing it promises: a second name or a temporary left for the next run to remove, a
+// lock given up a moment late. The fault hook notes whether the fault it gave fell on one,
+// so that a test failing every step in turn knows which may end in success.
+struct BenignFileSteps {
+  BenignFileSteps();
+  BenignFileSteps(const BenignFileSteps&) = delete;
+  BenignFileSteps& operator=(const BenignFileSteps&) = delete;
+  ~BenignFileSteps();
+};
+// True when the fault last given fell on a step marked benign.
+bool FileFaultBenign();
+
 // EINTR is retried inside, except by SysClose: a descriptor is gone whatever close says.
 int SysOpen(const char* path, int flags, mode_t mode = 0);
 ssize_t SysRead(int fd, void* buffer, size_t size);

@@ -123,6 +123,7 @@ void SetUpFileSignals() {
 }
 
 void RemoveStaleTemporaries(const std::string& folder, std::string_view kind) {
+  BenignFileSteps benign;  // what cannot be removed now, the next run removes
   DIR* dir = SysOpendir(folder.c_str());
   if (!dir) return;
   while (struct dirent* entry = SysReaddir(dir)) {

@@ -218,12 +218,30 @@ TEST(ReplaceOrder, AFailedSyncOrFirstRenameLeavesBothOldFiles) {
     Pair s;
     failCall = what;
     std::string temps[2];
-    EXPECT_EQ(CommitBoth(s, Durability::durable, temps).error, EIO) << what;
+    CommitResult result = CommitBoth(s, Durability::durable, temps);
+    EXPECT_EQ(result.error, EIO) << what;
+    EXPECT_FALSE(result.replacedNotDurable || result.firstKeptNew) << what;
     EXPECT_EQ(test_files::Slurp(s.first), "old 1\r\n") << what;
     EXPECT_EQ(test_files::Slurp(s.second), "old 2\r\n") << what;
     EXPECT_EQ(std::distance(fs::directory_iterator(s.dir), fs::directory_iterator()), 2) << what;
     EXPECT_EQ(Find("rename", temps[1]), -1) << what;
   }
+}
+
+// The folder's sync fails after both renames: nothing is undone, and the result tells
+// that both files are new but may not survive a power loss.
+TEST(ReplaceOrder, AFailedFolderSyncLeavesBothNewFilesAndSaysSo) {
+  Pair s;
+  failCall = "fsync";
+  failSkip = 2;  // the two temporaries' syncs go through
+  std::string temps[2];
+  CommitResult result = CommitBoth(s, Durability::durable, temps);
+  EXPECT_EQ(result.error, EIO);
+  EXPECT_TRUE(result.replacedNotDurable);
+  EXPECT_FALSE(result.firstKeptNew);
+  EXPECT_EQ(test_files::Slurp(s.first), "new 1\r\n");
+  EXPECT_EQ(test_files::Slurp(s.second), "new 2\r\n");
+  EXPECT_EQ(std::distance(fs::directory_iterator(s.dir), fs::directory_iterator()), 2);
 }
 
 // The second rename fails after the first has replaced its file: the first file is put
