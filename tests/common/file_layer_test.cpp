@@ -84,6 +84,9 @@ TEST(LineReader, LinesReadInPiecesMatchTheWholeText) {
       longLine + "\r\nnext\r\n",  // the CR is the buffer's last character
       longLine + "\r\x1a",        // the mark right behind it
       longLine + "\r",            // the CR at the very end
+      longLine + "\x1a",          // the mark the buffer's last character
+      longLine + "b\x1a tail",    // the mark the next buffer's first, inside a line
+      longLine + "\n\x1a",        // and right after a line end
       longLine + "b\nnext",
       std::string(3 * edge + 17, 'z') + "\r\n" + std::string(edge, 'y'),
       "a\rb\r\n",  // a CR inside a line is a character
@@ -436,5 +439,6 @@ TEST(FileNames, OneWayToJoinAFolderAndAName) {
   EXPECT_EQ(FolderOf("a/b/F8.DAT"), "a/b");
   EXPECT_EQ(RowsFileName("F8"), "F8VELTA.TMP");
   EXPECT_EQ(ElementFileName("F8"), "F8.DAT");
-  EXPECT_EQ(designatorFileLength + rowsFileSuffix.size(), longestFileName);
+  // The longest designator still names a rows file the system takes: 255 characters.
+  EXPECT_EQ(RowsFileName(std::string(designatorFileLength, 'X')).size(), 255u);
 }
