@@ -153,7 +153,11 @@ int SyncFolderOnce(const std::string& folder, std::vector<struct stat>& synced) 
   int fd = SysOpen(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return errno;
   struct stat status {};
-  int error = SysFstat(fd, &status) != 0 ? errno : 0;
+  if (SysFstat(fd, &status) != 0) {
+    int error = errno;
+    SysClose(fd);
+    return error;
+  }
   bool seen = false;
   for (const struct stat& s : synced) seen = seen || SameFolder(s, status);
   if (seen) {
@@ -161,7 +165,7 @@ int SyncFolderOnce(const std::string& folder, std::vector<struct stat>& synced) 
     SysClose(fd);
     return 0;
   }
-  if (!error && SysFsync(fd) != 0 && errno != EINVAL) error = errno;
+  int error = SysFsync(fd) != 0 && errno != EINVAL ? errno : 0;
   if (SysClose(fd) != 0 && !error) error = errno;
   if (!error) synced.push_back(status);
   return error;
@@ -205,8 +209,8 @@ std::vector<std::string> DistinctFolders(const std::string& one, const std::stri
   // A folder that cannot be looked at here is named as given: locking tells the two apart
   // again, or says why it cannot.
   BenignFileSteps benign;
-  struct stat a {
-  }, b{};
+  struct stat a {};
+  struct stat b {};
   if (SysStat(first.c_str(), &a) == 0 && SysStat(second.c_str(), &b) == 0 && SameFolder(a, b))
     return {first};
   return {first, second};
