@@ -10,6 +10,8 @@
 namespace {
 long faultAt = 0, faultSeen = 0;
 int faultError = 0;
+int benignDepth = 0;       // how many BenignFileSteps are alive
+bool faultBenign = false;  // the fault given fell on a benign step
 bool tracing = false;
 std::vector<std::string> trace;
 std::map<int, std::string> tracedFds;  // the paths descriptors were opened with
@@ -26,6 +28,7 @@ void NoteFd(const char* call, int fd) {
 bool Faulted() {
   if (faultAt <= 0 || ++faultSeen != faultAt) return false;
   faultAt = 0;
+  faultBenign = benignDepth > 0;
   errno = faultError;
   return true;
 }
@@ -42,9 +45,14 @@ void ArmFileFault(long failAt, int error) {
   faultAt = failAt;
   faultError = error;
   faultSeen = 0;
+  faultBenign = false;
 }
 
 bool FileFaultSprung() { return faultAt == 0; }
+
+BenignFileSteps::BenignFileSteps() { ++benignDepth; }
+BenignFileSteps::~BenignFileSteps() { --benignDepth; }
+bool FileFaultBenign() { return faultBenign; }
 
 void TraceFileCalls(bool on) {
   tracing = on;

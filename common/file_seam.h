@@ -24,6 +24,19 @@ bool FileFaultSprung();
 void TraceFileCalls(bool on);
 const std::vector<std::string>& FileCallTrace();
 
+// Marks the file operations made while it lives as clean-up, whose failure costs a run
+// nothing it promises: a second name or a temporary left for the next run to remove, a
+// lock given up a moment late. The fault hook notes whether the fault it gave fell on one,
+// so that a test failing every step in turn knows which may end in success.
+struct BenignFileSteps {
+  BenignFileSteps();
+  BenignFileSteps(const BenignFileSteps&) = delete;
+  BenignFileSteps& operator=(const BenignFileSteps&) = delete;
+  ~BenignFileSteps();
+};
+// True when the fault last given fell on a step marked benign.
+bool FileFaultBenign();
+
 // EINTR is retried inside SysOpen, SysRead, SysWrite and SysFlock, the calls that may wait (a
 // terminal, a pipe, a lock); the others return it as any failure, and SysClose never
 // retries: a descriptor is gone whatever close says.

@@ -9,11 +9,14 @@
 
 FolderLocks::~FolderLocks() { UnlockFolders(*this); }
 
+bool SameFolder(const struct stat& one, const struct stat& other) {
+  return one.st_dev == other.st_dev && one.st_ino == other.st_ino;
+}
+
 namespace {
 struct OpenFolder {
   int fd;
-  dev_t device;
-  ino_t inode;
+  struct stat status;
 };
 }  // namespace
 
@@ -33,16 +36,18 @@ int LockFolders(FolderLocks& locks, const std::vector<std::string>& folders, boo
       SysClose(fd);
       break;
     }
-    bool seen = std::any_of(open.begin(), open.end(), [&](const OpenFolder& f) {
-      return f.device == status.st_dev && f.inode == status.st_ino;
-    });
-    if (seen)
+    bool seen = std::any_of(open.begin(), open.end(),
+                            [&](const OpenFolder& f) { return SameFolder(f.status, status); });
+    if (seen) {
+      BenignFileSteps benign;  // a second descriptor of a folder already open
       SysClose(fd);
-    else
-      open.push_back({fd, status.st_dev, status.st_ino});
+    } else {
+      open.push_back({fd, status});
+    }
   }
   std::sort(open.begin(), open.end(), [](const OpenFolder& a, const OpenFolder& b) {
-    return a.device != b.device ? a.device < b.device : a.inode < b.inode;
+    const struct stat &x = a.status, &y = b.status;
+    return x.st_dev != y.st_dev ? x.st_dev < y.st_dev : x.st_ino < y.st_ino;
   });
   for (const OpenFolder& f : open) locks.fds.push_back(f.fd);
   for (size_t i = 0; !error && i < locks.fds.size(); ++i)
@@ -53,6 +58,7 @@ int LockFolders(FolderLocks& locks, const std::vector<std::string>& folders, boo
 }
 
 void UnlockFolders(FolderLocks& locks) {
+  BenignFileSteps benign;  // the lock goes with the descriptor, whatever close says
   for (int fd : locks.fds) SysClose(fd);
   locks.fds.clear();
 }

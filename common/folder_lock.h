@@ -5,7 +5,12 @@
 #pragma once
 
 #include <string>
+#include <sys/stat.h>
 #include <vector>
+
+// Two folders are one when their device and inode numbers are, whatever their paths' text:
+// a folder named by two paths is one folder to lock, to list and to sync.
+bool SameFolder(const struct stat& one, const struct stat& other);
 
 struct FolderLocks {
   std::vector<int> fds;  // one open descriptor per folder locked; closing one releases it

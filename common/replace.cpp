@@ -2,6 +2,7 @@
 
 #include "common/file_names.h"
 #include "common/file_seam.h"
+#include "common/folder_lock.h"
 #include "common/signals.h"
 #include "common/temporary_names.h"
 #include "common/temporary_registry.h"
@@ -37,16 +38,6 @@ int FlushPending(Replacement& replace) {
   }
   replace.pending.clear();
   return 0;
-}
-
-// Opens, syncs and closes a folder so that the renames in it reach the disk. A folder on
-// a file system that cannot sync folders (EINVAL) has nothing more to do.
-int SyncFolder(const std::string& folder) {
-  int fd = SysOpen(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return errno;
-  int error = SysFsync(fd) != 0 && errno != EINVAL ? errno : 0;
-  if (SysClose(fd) != 0 && !error) error = errno;
-  return error;
 }
 
 using Replacements = std::initializer_list<Replacement*>;
@@ -98,8 +89,10 @@ CommitResult TestTargets(Replacements replacements) {
 }
 
 // Each old file gets a second name beside its temporary, so that a rename that fails can
-// put back the files renamed before it. A file system without hard links keeps none.
+// put back the files renamed before it. A file system without hard links keeps none, and a
+// link that fails costs nothing unless a rename fails too.
 std::vector<SecondName> KeepSecondNames(Replacements replacements) {
+  BenignFileSteps benign;
   std::vector<SecondName> names;
   for (Replacement* r : replacements) {
     SecondName name;
@@ -148,23 +141,48 @@ void PutBackOrDrop(Replacements replacements, std::vector<SecondName>& names, si
         result.earlierReplaced = true;
       }
     }
-    if (name.old == OldFile::kept) SysUnlink(name.path.c_str());
+    if (name.old == OldFile::kept) {
+      BenignFileSteps benign;  // a second name left over is the next run's to remove
+      SysUnlink(name.path.c_str());
+    }
     ++index;
   }
 }
 
-// Makes the renames themselves durable, once for each folder.
+// Opens, syncs and closes a folder unless it is one of those synced already. A folder on
+// a file system that cannot sync folders (EINVAL) has nothing more to do.
+int SyncFolderOnce(const std::string& folder, std::vector<struct stat>& synced) {
+  int fd = SysOpen(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return errno;
+  struct stat status {};
+  if (SysFstat(fd, &status) != 0) {
+    int error = errno;
+    SysClose(fd);
+    return error;
+  }
+  bool seen = false;
+  for (const struct stat& s : synced) seen = seen || SameFolder(s, status);
+  if (seen) {
+    BenignFileSteps benign;  // a second descriptor of a folder synced already
+    SysClose(fd);
+    return 0;
+  }
+  int error = SysFsync(fd) != 0 && errno != EINVAL ? errno : 0;
+  if (SysClose(fd) != 0 && !error) error = errno;
+  if (!error) synced.push_back(status);
+  return error;
+}
+
+// Makes the renames themselves durable, once for each folder. When every rename was made,
+// a sync that fails leaves all the new files in place, but a power loss may undo them.
 void SyncFolders(Replacements replacements, CommitResult& result) {
-  std::vector<std::string> synced;
+  std::vector<struct stat> synced;
   size_t index = 0;
   for (Replacement* r : replacements) {
-    std::string folder = FolderOf(r->target);
-    bool done = false;
-    for (const std::string& f : synced) done = done || f == folder;
-    if (!done) {
-      synced.push_back(folder);
-      int error = SyncFolder(folder);
-      if (error && !result.error) result = Failure(error, index);
+    int error = SyncFolderOnce(FolderOf(r->target), synced);
+    if (error && !result.error) {
+      result = Failure(error, index);
+      result.replacedNotDurable = true;
     }
     ++index;
   }
@@ -190,7 +208,13 @@ int ResolveTarget(const std::string& path, std::string& file) {
 
 std::vector<std::string> DistinctFolders(const std::string& one, const std::string& other) {
   std::string first = FolderOf(one), second = FolderOf(other);
-  if (first == second) return {first};
+  // A folder that cannot be looked at here is named as given: locking tells the two apart
+  // again, or says why it cannot.
+  BenignFileSteps benign;
+  struct stat a {};
+  struct stat b {};
+  if (SysStat(first.c_str(), &a) == 0 && SysStat(second.c_str(), &b) == 0 && SameFolder(a, b))
+    return {first};
   return {first, second};
 }
 
@@ -259,6 +283,7 @@ CommitResult CommitReplace(Replacements replacements, Durability durability) {
 }
 
 void AbortReplace(Replacement& replace) {
+  BenignFileSteps benign;  // a temporary left behind is the next run's to remove
   if (replace.fd >= 0) SysClose(replace.fd);
   replace.fd = -1;
   replace.pending.clear();

@@ -34,7 +34,8 @@ struct Replacement {
 // errno value (ELOOP for a loop of links).
 int ResolveTarget(const std::string& path, std::string& file);
 
-// The folders two files (links followed already) live in, the same one named once.
+// The folders two files (links followed already) live in, the same one (SameFolder) named
+// once.
 std::vector<std::string> DistinctFolders(const std::string& one, const std::string& other);
 
 // 0 when the file (links followed) may be replaced, else the errno value that says why not:
@@ -52,11 +53,15 @@ int WriteReplace(Replacement& replace, std::string_view text);
 // folders after the renames, so that a power loss leaves either the old or the new file.
 enum class Durability { durable, renameOnly };
 
+// A commit either replaced nothing (error set, the two flags false), replaced every target
+// (error 0), or, with error set, says what it did replace.
 struct CommitResult {
-  int error = 0;                 // 0, or the errno value of the step that failed
-  size_t failed = 0;             // which replacement that step belonged to, when error is set
-  bool earlierReplaced = false;  // the files before `failed` keep their new content: no
-                                 // second name could be kept to put them back by (no hard links)
+  int error = 0;                    // 0, or the errno value of the step that failed
+  size_t failed = 0;                // which replacement that step belonged to, when error is set
+  bool earlierReplaced = false;     // the files before `failed` keep their new content: no
+                                    // second name could be kept to put them back by (no hard links)
+  bool replacedNotDurable = false;  // every target holds its new content, but a folder's
+                                    // sync failed: a power loss may still undo the renames
 };
 
 // Commits the replacements together, in the order given, in named passes: close the
@@ -66,7 +71,8 @@ struct CommitResult {
 // sync the folders when durable. The ending signals are held back from the second names to
 // the end. A failure leaves every target as it was and removes every temporary, except
 // where the file system could keep no second name: a target already renamed then keeps its
-// new content, never losing what the rename put in place.
+// new content, never losing what the rename put in place. A folder sync that fails after
+// every rename is made undoes nothing: every target is new, and the result says so.
 CommitResult CommitReplace(std::initializer_list<Replacement*> replacements, Durability durability);
 
 // Drops the temporary, leaving the target as it was. Safe to call at any time.

@@ -5,6 +5,7 @@
 #include "common/temporary_names.h"
 
 void RemoveStaleTemporaries(const std::string& folder, std::string_view kind) {
+  BenignFileSteps benign;  // what cannot be removed now, the next run removes
   DIR* dir = SysOpendir(folder.c_str());
   if (!dir) return;
   while (struct dirent* entry = SysReaddir(dir)) {

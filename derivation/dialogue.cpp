@@ -14,8 +14,7 @@ void Show(Console& console, std::string_view text) {
   console.out << text << std::flush;
   if (!console.out) {
     // Nothing more can be shown here; the run's end tells it on standard error as well.
-    int error = errno ? errno : EIO;
-    RuntimeError(error == ENOSPC ? diskFullCode : error, "screen");
+    FileError(errno, "screen");
   }
 }
 

@@ -28,11 +28,14 @@ void CheckWatchListReadable(const std::string& folder) {
 }
 
 // True when both names lead to one file: a link, hard or symbolic, from one to the other.
-static bool SameFile(const std::string& one, const std::string& other) {
+// EBUSY when the two names lead to one file, 0 when they do not or one is not there yet,
+// else the errno value of a file that cannot be looked at, and so cannot be told apart.
+static int SameFileError(const std::string& one, const std::string& other) {
   struct stat a {
   }, b{};
-  return SysStat(one.c_str(), &a) == 0 && SysStat(other.c_str(), &b) == 0 && a.st_dev == b.st_dev &&
-         a.st_ino == b.st_ino;
+  if (SysStat(one.c_str(), &a) != 0) return errno == ENOENT ? 0 : errno;
+  if (SysStat(other.c_str(), &b) != 0) return errno == ENOENT ? 0 : errno;
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino ? EBUSY : 0;
 }
 
 int DesignatorFileError(const std::string& folder, const std::string& designator) {
@@ -44,13 +47,17 @@ int DesignatorFileError(const std::string& folder, const std::string& designator
   for (char c : designator)
     if (c == '/' || static_cast<unsigned char>(c) < 0x20 || c == 0x7f) return EINVAL;
   if (designator.find("\xEF\xBB\xBF") != std::string::npos) return EINVAL;
-  long nameMax = SysPathconf(folder.c_str(), _PC_NAME_MAX);
+  long nameMax = 0;
+  {
+    BenignFileSteps benign;  // a folder that cannot tell its limit has the usual one
+    nameMax = SysPathconf(folder.c_str(), _PC_NAME_MAX);
+  }
   if (nameMax <= 0) nameMax = static_cast<long>(longestFileName);
   if (ElementFileName(designator).size() > static_cast<size_t>(nameMax)) return ENAMETOOLONG;
   // The element file would be the watch list itself: writing one would lose the other.
   const std::string elementPath = InFolder(folder, ElementFileName(designator));
-  if (designator == "WATCH" || SameFile(elementPath, WatchPath(folder))) return EBUSY;
-  return 0;
+  if (designator == "WATCH") return EBUSY;
+  return SameFileError(elementPath, WatchPath(folder));
 }
 
 void CheckSaveTargets(const std::string& folder, const std::string& designator) {

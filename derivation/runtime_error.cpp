@@ -19,11 +19,15 @@ void ExplainedRuntimeError(int code, const std::string& explanation, const std::
   throw ProgramStop{code, explanation + "\n" + RuntimeErrorText(code, place)};
 }
 
-void FileError(int error, const std::string& place) {
+int SystemErrorCode(int error) {
+  if (error == ENOSPC) return diskFullCode;
   // An operation that failed without saying why still ends the run as an I/O error.
-  RuntimeError(error > 0 ? error : EIO, place);
+  return error > 0 ? error : EIO;
 }
 
-void WriteError(int error, const std::string& place) {
-  FileError(error == ENOSPC ? diskFullCode : error, place);
+void FileError(int error, const std::string& place) { RuntimeError(SystemErrorCode(error), place); }
+
+void ExplainedFileError(int error, const std::string& explanation, const std::string& place) {
+  int code = SystemErrorCode(error);
+  throw ProgramStop{code, explanation + RuntimeErrorText(code, place)};
 }

@@ -28,8 +28,13 @@ std::string RuntimeErrorText(int code, const std::string& place);
 [[noreturn]] void ExplainedRuntimeError(int code, const std::string& explanation,
                                         const std::string& place);
 
-// A file operation that failed with an errno value: that value is the code.
+// The code of a failure the system gave as an errno value: that value, except a full disk
+// (ENOSPC), which gives 101 wherever it is met, and no value at all, an I/O error.
+int SystemErrorCode(int error);
+
+// A file or screen operation that failed with an errno value, coded by SystemErrorCode.
 [[noreturn]] void FileError(int error, const std::string& place);
 
-// Writing, flushing or closing a file being written: a full disk gives 101.
-[[noreturn]] void WriteError(int error, const std::string& place);
+// The same after one line, given with its line end, that says what was replaced.
+[[noreturn]] void ExplainedFileError(int error, const std::string& explanation,
+                                     const std::string& place);

@@ -10,6 +10,7 @@
 #include "derivation/runtime_error.h"
 
 #include <cerrno>
+#include <cstring>
 
 namespace {
 // One operator at a time: takes the lock of the folders, telling the operator when another
@@ -50,28 +51,40 @@ void SaveElementsAndWatchList(Console& console, const std::string& folder,
   Replacement elementFile, watchFile;
   StartReplace(elementFile, elementPath, elementPlace);
   for (const std::string& line : ElementFileLines(designator, elements))
-    if (int error = WriteReplace(elementFile, line + "\r\n")) WriteError(error, elementPlace);
+    if (int error = WriteReplace(elementFile, line + "\r\n")) FileError(error, elementPlace);
 
   Show(console, " Updating Watch.dat file \n");
   StartReplace(watchFile, watchPath, watchPlace);
   WatchStream stream = StreamWatchUpdate(watchPath, watchFile, designator, values);
   if (stream.readError) FileError(stream.readError, watchPlace);
-  if (stream.writeError) WriteError(stream.writeError, watchPlace);
+  if (stream.writeError) FileError(stream.writeError, watchPlace);
   CommitResult commit;
   if (stream.found) {
     commit = CommitReplace({&elementFile, &watchFile}, Durability::durable);
   } else {
     AbortReplace(watchFile);
     commit = CommitReplace({&elementFile}, Durability::durable);
-    if (!commit.error)
-      Show(console, " Satellite " + PrintableText(designator) + " is not in " +
+    if (!commit.error || commit.replacedNotDurable)
+      Show(console, " Satellite " + PrintableText(designator) +
+                        " is not in " +
                         std::string(watchListName) + "; the watch list is left unchanged.\n");
   }
   if (!commit.error) return;
-  int code = commit.error == ENOSPC ? diskFullCode : commit.error;
+  const std::string& failedPlace = commit.failed == 0 ? elementPlace : watchPlace;
+  if (commit.replacedNotDurable) {
+    std::string replaced =
+        stream.found ? elementPlace + " and " + watchPlace + " were" : elementPlace + " was";
+    ExplainedFileError(commit.error,
+                       " " + replaced +
+                           " replaced, but may not survive a power loss: the folder could not be "
+                           "synced (" +
+                           std::strerror(commit.error) + ").\n",
+                       failedPlace);
+  }
   if (commit.earlierReplaced)
-    throw ProgramStop{code, " " + elementPlace + " was replaced; " + watchPlace +
-                                " was not and keeps its old content.\n" +
-                                RuntimeErrorText(code, watchPlace)};
-  WriteError(commit.error, commit.failed == 0 ? elementPlace : watchPlace);
+    ExplainedFileError(commit.error,
+                       " " + elementPlace + " was replaced; " + watchPlace +
+                           " was not and keeps its old content.\n",
+                       watchPlace);
+  FileError(commit.error, failedPlace);
 }

@@ -112,7 +112,7 @@ TEST(ElementFile, LetterAndOrbitFieldRules) {
 TEST(ElementFile, TheLastValueInsideEachBoundIsRead) {
   auto lines = ElementFileLines("F8", WorkedExample());
   lines[3] = "   12  Month";
-  lines[4] = "   31  Day";
+  lines[4] = "   31  Day" + std::string(4086, ' ');  // the longest line read: 4096 characters
   lines[5] = "   23  Hour";
   lines[6] = "   59  Minute";
   lines[15] = " 1440.00000  Period";

@@ -9,13 +9,16 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/child.h"
 #include "tests/support/files.h"
 #include "tests/support/scratch.h"
 
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <grp.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -83,6 +86,9 @@ TEST(LineReader, LinesReadInPiecesMatchTheWholeText) {
       longLine + "\r\nnext\r\n",  // the CR is the buffer's last character
       longLine + "\r\x1a",        // the mark right behind it
       longLine + "\r",            // the CR at the very end
+      longLine + "\x1a",          // the mark the buffer's last character
+      longLine + "b\x1a tail",    // the mark the next buffer's first, inside a line
+      longLine + "\n\x1a",        // and right after a line end
       longLine + "b\nnext",
       std::string(3 * edge + 17, 'z') + "\r\n" + std::string(edge, 'y'),
       "a\rb\r\n",  // a CR inside a line is a character
@@ -147,23 +153,26 @@ TEST(LineReader, TheBytesFromTheMarkOnAreGivenAsTheyStand) {
   EXPECT_EQ(CloseLineReader(reader), 0);
 }
 
+// The whole mode is kept: the set-user-ID, set-group-ID and sticky bits as well.
 TEST(Replace, ReplaceKeepsTheOldFileUntilCommitAndItsPermissions) {
   Scratch scratch("textfile-replace");
   fs::path dir = scratch.station;
   std::string target = (dir / "W.DAT").string();
-  std::ofstream(target, std::ios::binary) << "old\r\n";
-  ::chmod(target.c_str(), 0640);
+  for (mode_t mode : {0640, 04755, 02750, 01644, 07600}) {
+    std::ofstream(target, std::ios::binary) << "old\r\n";
+    ::chmod(target.c_str(), mode);
 
-  Replacement r;
-  ASSERT_EQ(BeginReplace(r, target, ".test-"), 0);
-  ASSERT_EQ(WriteReplace(r, "new\r\n"), 0);
-  EXPECT_EQ(Slurp(target), "old\r\n");
-  ASSERT_EQ(CommitReplace({&r}, Durability::durable).error, 0);
-  EXPECT_EQ(Slurp(target), "new\r\n");
-  struct stat st {};
-  ::stat(target.c_str(), &st);
-  EXPECT_EQ(st.st_mode & 07777, 0640u);
-  EXPECT_EQ(Entries(dir), 1u);
+    Replacement r;
+    ASSERT_EQ(BeginReplace(r, target, ".test-"), 0);
+    ASSERT_EQ(WriteReplace(r, "new\r\n"), 0);
+    EXPECT_EQ(Slurp(target), "old\r\n");
+    ASSERT_EQ(CommitReplace({&r}, Durability::durable).error, 0);
+    EXPECT_EQ(Slurp(target), "new\r\n");
+    struct stat st {};
+    ::stat(target.c_str(), &st);
+    EXPECT_EQ(st.st_mode & 07777, mode) << std::oct << mode;
+    EXPECT_EQ(Entries(dir), 1u);
+  }
 }
 
 // 002 tells 0666 from 0644 (027 cannot): the umask alone decides a new file's mode.
@@ -186,41 +195,64 @@ TEST(Replace, ANewFileHasMode0666LessTheUmask) {
   }
 }
 
+namespace {
+// Begins replacing A.DAT and B.DAT, turns B.DAT into a folder or makes it read-only, then
+// commits both: 0 when the commit refused at B.DAT with `expected` and A.DAT stayed as it
+// was, else the number of the check that failed.
+int ChangedTargetOutcome(const fs::path& dir, bool toFolder, int expected) {
+  test_files::Put(dir / "A.DAT", "old a");
+  test_files::Put(dir / "B.DAT", "old b");
+  Replacement a, b;
+  if (BeginReplace(a, (dir / "A.DAT").string(), ".test-") != 0) return 1;
+  if (BeginReplace(b, (dir / "B.DAT").string(), ".test-") != 0) return 2;
+  WriteReplace(a, "new a");
+  WriteReplace(b, "new b");
+  if (toFolder) {
+    fs::remove(dir / "B.DAT");
+    fs::create_directory(dir / "B.DAT");
+  } else {
+    ::chmod((dir / "B.DAT").c_str(), 0444);
+  }
+  CommitResult result = CommitReplace({&a, &b}, Durability::durable);
+  if (result.error != expected) return 3;
+  if (result.failed != 1 || result.earlierReplaced || result.replacedNotDurable) return 4;
+  if (Slurp(dir / "A.DAT") != "old a") return 5;
+  if (Entries(dir) != 2) return 6;
+  return 0;
+}
+}  // namespace
+
 // An old file turned into a folder, or made read-only, after its replacement began: the
-// commit refuses before any rename, and both old files stay.
+// commit refuses before any rename, and both old files stay. Root may write a read-only
+// file, so that case runs as nobody, in a child.
 TEST(Replace, ATargetChangedAfterBeginIsRefusedWithNoRename) {
   Scratch scratch("changed");
   fs::path dir = scratch.station;
-  for (bool toFolder : {true, false}) {
-    test_files::Put(dir / "A.DAT", "old a");
-    test_files::Put(dir / "B.DAT", "old b");
-    Replacement a, b;
-    ASSERT_EQ(BeginReplace(a, (dir / "A.DAT").string(), ".test-"), 0);
-    ASSERT_EQ(BeginReplace(b, (dir / "B.DAT").string(), ".test-"), 0);
-    WriteReplace(a, "new a");
-    WriteReplace(b, "new b");
-    if (toFolder) {
-      fs::remove(dir / "B.DAT");
-      fs::create_directory(dir / "B.DAT");
-    } else {
-      ::chmod((dir / "B.DAT").c_str(), 0444);
-    }
-    CommitResult result = CommitReplace({&a, &b}, Durability::durable);
-    if (!toFolder && ::geteuid() == 0) {  // root may write a read-only file
-      EXPECT_EQ(result.error, 0);
-      fs::remove(dir / "B.DAT");
-      continue;
-    }
-    EXPECT_EQ(result.error, toFolder ? EISDIR : EACCES);
-    EXPECT_EQ(result.failed, 1u);
-    EXPECT_EQ(Slurp(dir / "A.DAT"), "old a");
-    EXPECT_EQ(Entries(dir), 2u);
-    fs::remove_all(dir / "B.DAT");
+  EXPECT_EQ(ChangedTargetOutcome(dir, true, EISDIR), 0);
+  fs::remove_all(dir / "A.DAT");
+  fs::remove_all(dir / "B.DAT");
+  if (::geteuid() != 0) {
+    EXPECT_EQ(ChangedTargetOutcome(dir, false, EACCES), 0);
+    return;
   }
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    const uid_t nobody = 65534;
+    if (::setgroups(0, nullptr) != 0 || ::setgid(nobody) != 0 || ::setuid(nobody) != 0)
+      ::_exit(100);
+    ::_exit(ChangedTargetOutcome(dir, false, EACCES));
+  }
+  ASSERT_GT(pid, 0);
+  int status = -1;
+  ASSERT_TRUE(ReapBy(pid, SteadyMs() + 10000, status));
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 // Two files committed together: every step failed in turn leaves both old files as they
-// were until the first rename, and never the second file new beside the first one old.
+// were until the first rename, and never the second file new beside the first one old; a
+// failure reported after every rename says both are new, and only a clean-up step may
+// fail without a failure reported.
 TEST(Replace, EveryFailingStepOfACommitOfTwoLeavesBothOldFiles) {
   Scratch scratch("textfile-faults");
   fs::path dir = scratch.station;
@@ -231,7 +263,7 @@ TEST(Replace, EveryFailingStepOfACommitOfTwoLeavesBothOldFiles) {
     test_files::Put(second, "old 2\r\n");
     ArmFileFault(step, EIO);
     int err = 0;
-    bool committing = false;
+    bool committing = false, replacedNotDurable = false;
     {
       Replacement one, two;
       err = BeginReplace(one, first, ".test-");
@@ -241,10 +273,12 @@ TEST(Replace, EveryFailingStepOfACommitOfTwoLeavesBothOldFiles) {
         err = WriteReplace(two, std::string(100000, 'n'));  // flushed once before the commit
       if (!err) {
         committing = true;
-        err = CommitReplace({&one, &two}, Durability::durable).error;
+        CommitResult result = CommitReplace({&one, &two}, Durability::durable);
+        err = result.error;
+        replacedNotDurable = result.replacedNotDurable;
       }
     }
-    bool faulted = FileFaultSprung();
+    bool faulted = FileFaultSprung(), benign = FileFaultBenign();
     ArmFileFault(0, 0);
     std::string now1 = Slurp(first), now2 = Slurp(second);
     std::vector<std::string> left;  // anything beside the two files
@@ -260,6 +294,7 @@ TEST(Replace, EveryFailingStepOfACommitOfTwoLeavesBothOldFiles) {
       // A clean-up step failed (a second name or a temporary not removed) or a link could
       // not be made: the commit held, and what is left is a name the next run removes.
       ++cleanUp;
+      EXPECT_TRUE(benign) << step;
       EXPECT_EQ(now1, "new 1\r\n") << step;
       EXPECT_EQ(now2.size(), 100000u) << step;
       for (const std::string& name : left) {
@@ -270,7 +305,12 @@ TEST(Replace, EveryFailingStepOfACommitOfTwoLeavesBothOldFiles) {
     }
     EXPECT_TRUE(left.empty()) << step << " " << left.front();  // no temporary left
     ++(committing ? inCommit : beforeCommit);
+    EXPECT_FALSE(benign) << step;
     EXPECT_EQ(err, EIO) << step;
+    if (replacedNotDurable) {
+      EXPECT_EQ(now1, "new 1\r\n") << step;
+      EXPECT_EQ(now2.size(), 100000u) << step;
+    }
     EXPECT_TRUE(now1 == "old 1\r\n" || now1 == "new 1\r\n") << step;
     EXPECT_TRUE(now2 == "old 2\r\n" || now2.size() == 100000) << step;
     EXPECT_TRUE(now1 == "new 1\r\n" || now2 == "old 2\r\n") << step;
@@ -397,12 +437,17 @@ TEST(Temporaries, TheSignalRegistryHoldsTheTemporariesThatExistNow) {
 }
 
 // One folder reached by two paths is locked once; a lock held elsewhere makes a try take
-// nothing, and a wait for several folders takes them all.
+// nothing, and a wait for several folders takes them all, in one order whatever the order
+// given, so that two runs never each hold one and wait for the other.
 TEST(FolderLock, LocksAreExclusiveTakenOnceAndAllOrNone) {
   Scratch scratch("lock");
   fs::path dir = scratch.station, other = scratch.root / "other";
   fs::create_directory(other);
   fs::create_directory_symlink(dir, scratch.root / "alias");
+  // Told by device and inode, not by the paths' text.
+  EXPECT_EQ(DistinctFolders((dir / "F8.DAT").string(), (scratch.root / "alias/W.DAT").string()),
+            std::vector<std::string>{dir.string()});
+  EXPECT_EQ(DistinctFolders((dir / "F8.DAT").string(), (other / "W.DAT").string()).size(), 2u);
   FolderLocks a, b;
   ASSERT_EQ(LockFolders(a, {dir.string(), (scratch.root / "alias").string()}, false), 0);
   EXPECT_EQ(a.fds.size(), 1u);
@@ -414,6 +459,19 @@ TEST(FolderLock, LocksAreExclusiveTakenOnceAndAllOrNone) {
   UnlockFolders(a);
   EXPECT_EQ(LockFolders(b, {other.string(), dir.string()}, true), 0);
   EXPECT_EQ(b.fds.size(), 2u);
+  auto lockOrder = [](const FolderLocks& locks) {
+    std::vector<std::pair<dev_t, ino_t>> order;
+    for (int fd : locks.fds) {
+      struct stat st {};
+      ::fstat(fd, &st);
+      order.emplace_back(st.st_dev, st.st_ino);
+    }
+    return order;
+  };
+  auto taken = lockOrder(b);
+  UnlockFolders(b);
+  ASSERT_EQ(LockFolders(b, {dir.string(), other.string()}, true), 0);
+  EXPECT_EQ(lockOrder(b), taken);
   EXPECT_EQ(Entries(dir), 0u);  // the folder itself is locked: no lock file
 }
 
@@ -428,5 +486,6 @@ TEST(FileNames, OneWayToJoinAFolderAndAName) {
   EXPECT_EQ(FolderOf("a/b/F8.DAT"), "a/b");
   EXPECT_EQ(RowsFileName("F8"), "F8VELTA.TMP");
   EXPECT_EQ(ElementFileName("F8"), "F8.DAT");
-  EXPECT_EQ(designatorFileLength + rowsFileSuffix.size(), longestFileName);
+  // The longest designator still names a rows file the system takes: 255 characters.
+  EXPECT_EQ(RowsFileName(std::string(designatorFileLength, 'X')).size(), 255u);
 }

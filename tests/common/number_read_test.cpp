@@ -46,6 +46,8 @@ TEST(NumberRead, WholeNumbersAndTheirRange) {
       {"32768", WholeStatus::outOfRange, 32768},
       {"-32769", WholeStatus::outOfRange, -32769},
       {"99999999999999999999", WholeStatus::outOfRange, 0},
+      {"18446744073709551617", WholeStatus::outOfRange, 0},  // 2 to the 64th, plus 1
+      {"-18446744073709551617", WholeStatus::outOfRange, 0},
       {"12.5", WholeStatus::notANumber, 0},
       {"1e3", WholeStatus::notANumber, 0},
       {"-", WholeStatus::notANumber, 0},

@@ -220,12 +220,30 @@ TEST(ReplaceOrder, AFailedSyncOrFirstRenameLeavesBothOldFiles) {
     Pair s;
     failCall = what;
     std::string temps[2];
-    EXPECT_EQ(CommitBoth(s, Durability::durable, temps).error, EIO) << what;
+    CommitResult result = CommitBoth(s, Durability::durable, temps);
+    EXPECT_EQ(result.error, EIO) << what;
+    EXPECT_FALSE(result.replacedNotDurable || result.earlierReplaced) << what;
     EXPECT_EQ(test_files::Slurp(s.first), "old 1\r\n") << what;
     EXPECT_EQ(test_files::Slurp(s.second), "old 2\r\n") << what;
     EXPECT_EQ(std::distance(fs::directory_iterator(s.dir), fs::directory_iterator()), 2) << what;
     EXPECT_EQ(Find("rename", temps[1]), -1) << what;
   }
+}
+
+// The folder's sync fails after both renames: nothing is undone, and the result tells
+// that both files are new but may not survive a power loss.
+TEST(ReplaceOrder, AFailedFolderSyncLeavesBothNewFilesAndSaysSo) {
+  Pair s;
+  failCall = "fsync";
+  failSkip = 2;  // the two temporaries' syncs go through
+  std::string temps[2];
+  CommitResult result = CommitBoth(s, Durability::durable, temps);
+  EXPECT_EQ(result.error, EIO);
+  EXPECT_TRUE(result.replacedNotDurable);
+  EXPECT_FALSE(result.earlierReplaced);
+  EXPECT_EQ(test_files::Slurp(s.first), "new 1\r\n");
+  EXPECT_EQ(test_files::Slurp(s.second), "new 2\r\n");
+  EXPECT_EQ(std::distance(fs::directory_iterator(s.dir), fs::directory_iterator()), 2);
 }
 
 // The second rename fails after the first has replaced its file: the first file is put
@@ -393,4 +411,44 @@ TEST(ReplaceOrder, WithoutHardLinksEachProgramSaysTheSecondFileWasNotReplaced) {
       << n.screen;
   EXPECT_EQ(test_files::Slurp(nodefit.station / "F8.DAT"), test_files::WorkedElementFile());
   EXPECT_EQ(test_files::Slurp(nodefit.station / "WATCH.DAT"), test_files::Fixture("WATCH.before"));
+}
+
+// The folder's sync fails after NODEFIT's renames: nothing is undone, and the run says
+// which files were replaced and that a power loss may still take them, with the reason.
+TEST(ReplaceOrder, NodefitSaysWhatWasReplacedWhenTheFolderSyncFails) {
+  const std::string notDurable =
+      " replaced, but may not survive a power loss: the folder could not be synced "
+      "(Input/output error).\n";
+  struct Case {
+    const char* designator;
+    int syncsBefore;  // the temporaries' syncs, which go through
+    std::string told;
+  } cases[] = {
+      {"F8", 2, " F8.DAT and WATCH.DAT were" + notDurable + "Runtime error 005 at F8.DAT.\n"},
+      {"N9", 1,
+       " Satellite N9 is not in WATCH.DAT; the watch list is left unchanged.\n N9.DAT was" +
+           notDurable + "Runtime error 005 at N9.DAT.\n"},
+  };
+  for (const Case& c : cases) {
+    Scratch s("nosync-nodefit");
+    test_files::Put(s.station / "WATCH.DAT", test_files::Fixture("WATCH.before"));
+    std::string typed = test_files::Fixture("worked.typed");
+    typed.replace(0, 2, c.designator);
+    calls.clear();
+    openFiles.clear();
+    recording = true;
+    failCall = "fsync";
+    failSkip = c.syncsBefore;
+    InProcessOutcome o = RunNodefitInProcess(s, typed);
+    recording = false;
+    EXPECT_EQ(o.status, EIO) << c.designator;
+    EXPECT_TRUE(o.screen.ends_with(" Updating Watch.dat file \n" + c.told)) << o.screen;
+    std::string newElements = test_files::WorkedElementFile();  // under its own designator
+    newElements.replace(0, 2, c.designator);
+    EXPECT_EQ(test_files::Slurp(s.station / (std::string(c.designator) + ".DAT")), newElements);
+    EXPECT_EQ(
+        test_files::Slurp(s.station / "WATCH.DAT"),
+        test_files::Fixture(c.designator == std::string("F8") ? "WATCH.after" : "WATCH.before"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(s.station), fs::directory_iterator()), 2);
+  }
 }

@@ -65,6 +65,8 @@ TEST(Derivation, DayCountIsTheRealDaysBetweenTheDates) {
       {2023, 2, 28, 2023, 3, 1, 1},
       {2024, 2, 28, 2024, 3, 1, 2},    // across the leap day
       {2000, 2, 28, 2000, 3, 2, 3},    // 2000 is a leap year
+      {2000, 12, 31, 2001, 1, 1, 1},   // and the year before 2001 has 366 days
+      {1900, 12, 31, 1901, 1, 1, 1},   // 1900 is none
       {2023, 2, 31, 2023, 3, 4, 1},    // 31 February 2023 is 3 March
       {2024, 2, 31, 2024, 3, 3, 1},    // and 2 March in a leap year
       {2025, 5, 20, 2025, 5, 18, -2},  // crossings typed in the wrong order, orbits too
@@ -213,9 +215,18 @@ TEST(Derivation, PlausibleElementsReachToTheirBounds) {
     double precessionOffset;  // degrees beside the Earth's turn
     bool refused;
   } cases[] = {
-      {84, 0, false},    {83, 0, true},      {1440, -1.4, false}, {1441, -1.4, true},
+      {84, 0, false},
+      {83, 0, true},
+      {1440, -1.4, false},
+      {1441, -1.4, true},
       {1440, 0, true},  // 360.99 degrees: more than a turn
-      {101, 1.4, false}, {101, -1.4, false}, {101, 1.6, true},    {101, -1.6, true},
+      {101, 1.4, false},
+      {101, -1.4, false},
+      {101, 1.6, true},
+      {101, -1.6, true},
+      // The turn is the sidereal day's: 0.07 degrees more than a solar day's in 101 minutes.
+      {101, 1.45, false},
+      {101, -1.55, true},
   };
   for (const Case& c : cases) {
     NodalCrossing first = At(1, 3, 10, 0, 0);

@@ -81,6 +81,15 @@ TEST(NodefitExecutable, TwoSatellitesInOneDialogueThenVeltaReadsTheEastNode) {
   EXPECT_EQ(Velta(s, "N11", {2025, 3, 23, 0, 0, 0}), 0);
   std::string rows = Slurp(s.station / "N11VELTA.TMP");
   EXPECT_NE(rows.find(" N11 31"), std::string::npos) << rows;  // a pass of the new satellite
+  // The same node written as 297.60 W gives the same rows, byte for byte.
+  Scratch west("nodefit-e2e-west");
+  std::string file = Slurp(s.station / "N11.DAT");
+  const std::string east = "   62.40  E  Nodal Longitude";
+  ASSERT_NE(file.find(east), std::string::npos) << file;
+  Put(west.station / "N11.DAT",
+      file.replace(file.find(east), east.size(), "  297.60  W  Nodal Longitude"));
+  EXPECT_EQ(Velta(west, "N11", {2025, 3, 23, 0, 0, 0}), 0);
+  EXPECT_EQ(Slurp(west.station / "N11VELTA.TMP"), rows);
 }
 
 TEST(NodefitExecutable, FatalEndsLeaveTheOldFilesByteForByte) {

@@ -13,6 +13,8 @@
 #include "tests/support/worked_example.h"
 
 #include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -315,60 +317,69 @@ TEST(NodefitRun, SatelliteMissingFromTheListKeepsTheListAndGoesOn) {
   EXPECT_EQ(Slurp(s.station / "F8.DAT"), oldF8Elements);
 }
 
-// Fails each file operation of a whole dialogue in turn. Each failure ends the run with its
-// code; the element file and the watch list are each either the old one or the new one,
-// never torn, and no temporary is left behind.
+// Fails each file operation of a whole dialogue in turn and holds the run to its promise at
+// every step. A failure reported (the system's code, 101 for a full disk) leaves both old
+// files and no temporary, unless a line before the report names exactly what was replaced;
+// a run that ends well has both new files, and only a step the file layer marks as
+// clean-up may fail that quietly, leaving at most temporaries the next run removes.
 TEST(NodefitRun, AFailureAtAnyFileStepLosesNothing) {
-  struct Fault {
-    int error, status;
-  } faults[] = {{EIO, 5}, {ENOSPC, -1}};
-  for (const Fault& fault : faults) {
+  const std::string bothReplaced =
+      " F8.DAT and WATCH.DAT were replaced, but may not survive a power loss: the folder "
+      "could not be synced (";
+  for (int error : {EIO, ENOSPC}) {
+    const int code = error == ENOSPC ? 101 : error;
     std::set<std::string> reported;  // the files the failures were reported at
+    bool toldNotDurable = false;
     for (long step = 1;; ++step) {
+      SCOPED_TRACE(std::to_string(error) + " at step " + std::to_string(step));
       Scratch s("fault");
       PrepareNodefitFolder(s.station);
-      ArmFileFault(step, fault.error);
+      ArmFileFault(step, error);
       InProcessOutcome o = RunNodefitInProcess(s, Fixture("worked.typed"));
-      bool reached = FileFaultSprung();
+      bool reached = FileFaultSprung(), benign = FileFaultBenign();
       ArmFileFault(0, 0);
       auto files = Snapshot(s.station);
       std::vector<std::string> left;  // beside the two files
       for (const auto& [name, content] : files)
         if (name != "F8.DAT" && name != "WATCH.DAT") left.push_back(name);
-      bool newElements = files["F8.DAT"] == test_files::WorkedElementFile();
-      EXPECT_TRUE(newElements || files["F8.DAT"] == oldF8Elements) << step;
-      bool newWatch = files["WATCH.DAT"] == Fixture("WATCH.after");
-      EXPECT_TRUE(newWatch || files["WATCH.DAT"] == Fixture("WATCH.before")) << step;
-      EXPECT_TRUE(newElements || !newWatch) << step;  // the list follows the element file
+      bool newBoth = files["F8.DAT"] == test_files::WorkedElementFile() &&
+                     files["WATCH.DAT"] == Fixture("WATCH.after");
+      bool oldBoth =
+          files["F8.DAT"] == oldF8Elements && files["WATCH.DAT"] == Fixture("WATCH.before");
       if (!reached) {
         EXPECT_EQ(o.status, 0);
-        EXPECT_TRUE(newElements && newWatch);
+        EXPECT_TRUE(newBoth);
         EXPECT_TRUE(left.empty());
         break;
       }
       if (o.status == 0) {
-        // A clean-up step failed (a second name not kept or not dropped, the folder not
-        // listed): both files are new, and what is left the next run removes.
-        EXPECT_TRUE(newElements && newWatch) << step;
+        EXPECT_TRUE(benign) << "a failed step that is no clean-up went unreported";
+        EXPECT_TRUE(newBoth);
         for (const std::string& name : left)
           EXPECT_TRUE(IsTemporaryName(name, nodefitTemporaries)) << name;
         continue;
       }
-      EXPECT_TRUE(left.empty()) << step << ": " << left.front();
-      size_t at = o.screen.rfind(" at ");
-      if (at != std::string::npos)
-        reported.insert(o.screen.substr(at + 4, o.screen.size() - at - 6));
-      // A full disk while writing reads 101; opening and reading keep the system's code.
-      if (fault.status > 0)
-        EXPECT_EQ(o.status, fault.status) << step;
-      else
-        EXPECT_TRUE(o.status == 101 || o.status == ENOSPC) << step << ": " << o.status;
-      EXPECT_TRUE(o.screen.ends_with(".\n") && o.screen.find("Runtime error ") != std::string::npos)
+      EXPECT_FALSE(benign) << o.screen;
+      EXPECT_EQ(o.status, code) << o.screen;
+      EXPECT_TRUE(left.empty()) << left.front();
+      if (o.screen.find(bothReplaced) != std::string::npos) {
+        EXPECT_TRUE(newBoth) << o.screen;
+        toldNotDurable = true;
+      } else {
+        EXPECT_TRUE(oldBoth) << o.screen;
+      }
+      char report[40];
+      std::snprintf(report, sizeof report, "Runtime error %03d at ", code);
+      size_t at = o.screen.rfind(report);
+      ASSERT_NE(at, std::string::npos) << o.screen;
+      std::string place = o.screen.substr(at + std::strlen(report));
+      EXPECT_TRUE(place == "F8.DAT.\n" || place == "WATCH.DAT.\n" || place == "WATCH.DAT, lock.\n")
           << o.screen;
+      reported.insert(place);
       ASSERT_LT(step, 200);
     }
-    // Both files' steps were reached.
-    EXPECT_EQ(reported.count("F8.DAT"), 1u) << fault.error;
-    EXPECT_EQ(reported.count("WATCH.DAT"), 1u) << fault.error;
+    // Both files' steps were reached, and the folder's sync after the renames.
+    EXPECT_EQ(reported, (std::set<std::string>{"F8.DAT.\n", "WATCH.DAT.\n", "WATCH.DAT, lock.\n"}));
+    EXPECT_TRUE(toldNotDurable);
   }
 }

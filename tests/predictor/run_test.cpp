@@ -12,6 +12,7 @@
 #include "tests/support/scratch.h"
 #include "tests/support/worked_example.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -280,11 +281,11 @@ TEST(VeltaRun, ADesignatorTooLongToNameTheRowsFileStopsAndKeepsTheOldHeader) {
   EXPECT_EQ(Slurp(s.station / "VELTA.OUT"), "old");
 }
 
-// Every file operation of a whole run, from the element file's open to the last rename,
-// failed in turn: the old report files stay exactly as they were, no temporary is left,
-// the message names the file whose operation failed and its reason, and the status is 1.
-// Only a step of the clean-up (a second name not kept or not dropped, the folder not
-// listed) may fail with the report in place; what it leaves, the next run removes.
+// Every file operation of a whole run failed in turn, held to the promise at each step: a
+// failure reported (status 1) leaves the old report files exactly as they were and no
+// temporary, its message naming the file whose operation failed and the reason; a run that
+// ends well has both new files, and only a step the file layer marks as clean-up may fail
+// that quietly, leaving at most temporaries the next run removes.
 TEST(VeltaRun, AFailureAtAnyFileStepLeavesBothOldFilesAndNamesTheFile) {
   Scratch reference("reference");
   WriteElements(reference, "F8.DAT", Sample());
@@ -297,22 +298,21 @@ TEST(VeltaRun, AFailureAtAnyFileStepLeavesBothOldFilesAndNamesTheFile) {
   const std::string newHeader = Slurp(reference.station / "VELTA.OUT");
   const std::string newRows = Slurp(reference.station / "F8VELTA.TMP");
 
-  // The temporaries are made rows file first; a second name adds "~" to its temporary.
+  // The file a call touches: a temporary, or its second name ("~"), stands for the report
+  // it replaces; they are made rows file first.
   std::vector<std::string> temporaries;
-  for (const std::string& call : trace)
-    if (call.starts_with("open ") && call.find("/.velta-") != std::string::npos)
-      temporaries.push_back(call.substr(call.rfind('/') + 1));
-  ASSERT_EQ(temporaries.size(), 2u);
   auto fileOf = [&](const std::string& call) -> std::string {
     std::string name = call.substr(call.rfind('/') + 1);
     if (name.ends_with('~')) name.pop_back();
-    if (name == temporaries[0]) return "F8VELTA.TMP";
-    if (name == temporaries[1]) return "VELTA.OUT";
-    return name;
+    if (!IsTemporaryName(name, veltaTemporaries)) return name;
+    if (std::find(temporaries.begin(), temporaries.end(), name) == temporaries.end())
+      temporaries.push_back(name);
+    return temporaries.front() == name ? "F8VELTA.TMP" : "VELTA.OUT";
   };
-  size_t lastRename = 0;
-  for (size_t i = 0; i < trace.size(); ++i)
-    if (trace[i].starts_with("rename ")) lastRename = i + 1;
+  std::vector<std::string> files;
+  for (const std::string& call : trace) files.push_back(fileOf(call));
+  ASSERT_EQ(temporaries.size(), 2u);
+
   std::set<std::string> named;
   for (size_t step = 1; step <= trace.size(); ++step) {
     const std::string& call = trace[step - 1];
@@ -324,6 +324,7 @@ TEST(VeltaRun, AFailureAtAnyFileStepLeavesBothOldFilesAndNamesTheFile) {
     ArmFileFault(static_cast<long>(step), EIO);
     InProcessOutcome o = RunVeltaInProcess(s, {"F8"}, "45\n-75\n");
     EXPECT_TRUE(FileFaultSprung());
+    bool benign = FileFaultBenign();
     ArmFileFault(0, 0);
     std::string header = Slurp(s.station / "VELTA.OUT"), rows = Slurp(s.station / "F8VELTA.TMP");
     std::vector<std::string> left;
@@ -331,24 +332,21 @@ TEST(VeltaRun, AFailureAtAnyFileStepLeavesBothOldFilesAndNamesTheFile) {
       std::string name = entry.path().filename();
       if (name != "F8.DAT" && name != "VELTA.OUT" && name != "F8VELTA.TMP") left.push_back(name);
     }
-    bool cleanUp = step > lastRename || call.starts_with("link ") || call.starts_with("opendir ") ||
-                   call.starts_with("readdir ") || call.starts_with("closedir ") ||
-                   (call.starts_with("unlink ") && call.ends_with("~"));
-    if (cleanUp) {
-      EXPECT_EQ(o.status, 0) << o.screen;
+    if (o.status == 0) {
+      EXPECT_TRUE(benign) << "a failed step that is no clean-up went unreported";
       EXPECT_EQ(header, newHeader);
       EXPECT_EQ(rows, newRows);
       for (const std::string& name : left)
         EXPECT_TRUE(IsTemporaryName(name, veltaTemporaries)) << name;
       continue;
     }
+    EXPECT_FALSE(benign) << o.screen;
     EXPECT_EQ(o.status, 1) << o.screen;
     EXPECT_EQ(header, "old header\r\n");
     EXPECT_EQ(rows, "old rows\r\n");
     EXPECT_TRUE(left.empty()) << left.front();
-    std::string file = fileOf(call);
-    if (call.ends_with(s.station.filename().string()) ||
-        call.ends_with(reference.station.filename().string())) {
+    const std::string& file = files[step - 1];
+    if (file == s.station.filename().string() || file == reference.station.filename().string()) {
       // A step on the folder itself: the lock's, or a test of one of the two files.
       EXPECT_TRUE(o.screen.ends_with(" VELTA.OUT: Input/output error.\n") ||
                   o.screen.ends_with(" F8VELTA.TMP: Input/output error.\n"))

@@ -84,8 +84,9 @@ TEST(Search, CatchUpFindsTheFirstCrossingOfTheStartDay) {
   const PassEntry& first = entries.front();
   EXPECT_EQ(std::trunc(first.nodalTime), 99);
   EXPECT_LT(first.nodalTime - step, 99);
-  long long steps = first.orbit - 100;
-  EXPECT_NEAR(first.nodalTime, 90.25 + steps * step, 1e-9);
+  // 8.75 days of 101-minute orbits: the 125th (12,625 minutes on) is the first on day 99.
+  EXPECT_EQ(first.orbit, 225);
+  EXPECT_NEAR(first.nodalTime, 99.0173611, 1e-7);
   // The last orbit examined is the first whose node falls on the day after the window.
   const PassEntry& last = entries.back();
   EXPECT_EQ(std::trunc(last.nodalTime), 102);
@@ -114,9 +115,12 @@ TEST(Search, DescendingHalfCarriesTheOrbitNumberOfItsAscendingHalf) {
   EXPECT_EQ(entries[1].orbit, entries[0].orbit);
   EXPECT_EQ(entries[2].orbit, entries[0].orbit + 1);
   EXPECT_DOUBLE_EQ(entries[1].nodeLongitude, 190);
-  EXPECT_DOUBLE_EQ(entries[0].overheadTime, entries[0].nodalTime + 20.0 / 1440);
-  EXPECT_DOUBLE_EQ(entries[1].overheadTime, entries[1].nodalTime - 20.0 / 1440);
-  EXPECT_DOUBLE_EQ(entries[1].nodalTime, entries[0].nodalTime + 101.0 / 2880);
+  // The ascending node at day 99.2 (04:48), overhead 20 minutes after it; the descending
+  // node half an orbit (50.5 minutes) later, overhead 20 minutes before that.
+  EXPECT_EQ(entries[0].nodalTime, 99.2);
+  EXPECT_NEAR(entries[0].overheadTime, 99.2138889, 1e-7);
+  EXPECT_NEAR(entries[1].nodalTime, 99.2350694, 1e-7);
+  EXPECT_NEAR(entries[1].overheadTime, 99.2211806, 1e-7);
 }
 
 // Day 0 is 31 December of last year; its nodal times are counted down from this year's

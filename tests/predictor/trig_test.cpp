@@ -20,7 +20,9 @@ TEST(Trig, ArcsineInDegreesWithItsToleranceBand) {
     EXPECT_EQ(ARCSIND(x), 90) << x;
     EXPECT_EQ(ARCSIND(-x), -90) << x;
   }
-  EXPECT_EQ(ARCSIND(TAND(81.17) / TAND(81.17)), 90);
+  // Just short of 1 there is an angle just short of 90.
+  EXPECT_NEAR(*ARCSIND(0.9999999), 89.97438, 1e-4);
+  EXPECT_NEAR(*ARCSIND(-0.9999999), -89.97438, 1e-4);
 }
 
 TEST(Trig, ArcsineBeyondTheBandHasNoAngle) {
