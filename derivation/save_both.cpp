@@ -65,8 +65,7 @@ void SaveElementsAndWatchList(Console& console, const std::string& folder,
     AbortReplace(watchFile);
     commit = CommitReplace({&elementFile}, Durability::durable);
     if (!commit.error || commit.replacedNotDurable)
-      Show(console, " Satellite " + PrintableText(designator) +
-                        " is not in " +
+      Show(console, " Satellite " + PrintableText(designator) + " is not in " +
                         std::string(watchListName) + "; the watch list is left unchanged.\n");
   }
   if (!commit.error) return;
