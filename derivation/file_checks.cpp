@@ -5,6 +5,7 @@
 #include "common/file_seam.h"
 #include "common/line_reader.h"
 #include "common/replace.h"
+#include "common/same_file.h"
 #include "derivation/runtime_error.h"
 
 #include <cerrno>
@@ -28,11 +29,10 @@ void CheckWatchListReadable(const std::string& folder) {
 }
 
 // True when both names lead to one file: a link, hard or symbolic, from one to the other.
-static bool SameFile(const std::string& one, const std::string& other) {
-  struct stat a {
-  }, b{};
-  return SysStat(one.c_str(), &a) == 0 && SysStat(other.c_str(), &b) == 0 && a.st_dev == b.st_dev &&
-         a.st_ino == b.st_ino;
+// A name that cannot be looked at is told by the checks that follow.
+static bool OneFile(const std::string& one, const std::string& other) {
+  FileIdentity a, b;
+  return IdentifyFile(one, a) == 0 && IdentifyFile(other, b) == 0 && SameFile(a, b);
 }
 
 int DesignatorFileError(const std::string& folder, const std::string& designator) {
@@ -49,15 +49,36 @@ int DesignatorFileError(const std::string& folder, const std::string& designator
   if (ElementFileName(designator).size() > static_cast<size_t>(nameMax)) return ENAMETOOLONG;
   // The element file would be the watch list itself: writing one would lose the other.
   const std::string elementPath = InFolder(folder, ElementFileName(designator));
-  if (designator == "WATCH" || SameFile(elementPath, WatchPath(folder))) return EBUSY;
+  if (designator == "WATCH" || OneFile(elementPath, WatchPath(folder))) return EBUSY;
   return 0;
+}
+
+void SaveTargetError(int error, const std::string& place) {
+  if (error == EMLINK)
+    ExplainedRuntimeError(error,
+                          " " + place +
+                              " has other names (hard links), which a replacement would leave "
+                              "with the old content; nothing was written. A symbolic link "
+                              "shares a file safely.",
+                          place);
+  FileError(error, place);
 }
 
 void CheckSaveTargets(const std::string& folder, const std::string& designator) {
   const std::string elementName = ElementFileName(designator);
   int error = DesignatorFileError(folder, designator);
   if (!error) error = CheckReplace(InFolder(folder, elementName));
-  if (error) FileError(error, PrintableText(elementName));
+  if (error) SaveTargetError(error, PrintableText(elementName));
   if (int watchError = CheckReplace(WatchPath(folder)))
-    FileError(watchError, std::string(watchListName));
+    SaveTargetError(watchError, std::string(watchListName));
+}
+
+void CheckStillTwoFiles(const std::string& folder, const std::string& designator) {
+  const std::string elementName = ElementFileName(designator);
+  FileIdentity element, watch;
+  if (int error = IdentifyFile(InFolder(folder, elementName), element))
+    FileError(error, PrintableText(elementName));
+  if (int error = IdentifyFile(WatchPath(folder), watch))
+    FileError(error, std::string(watchListName));
+  if (SameFile(element, watch)) RuntimeError(EBUSY, PrintableText(elementName));
 }

@@ -6,6 +6,7 @@
 #include "common/stop.h"
 #include "common/temporaries.h"
 #include "derivation/dialogue.h"
+#include "derivation/file_checks.h"
 #include "derivation/runtime_error.h"
 
 #include <cerrno>
@@ -29,7 +30,7 @@ void LockForSaving(Console& console, FolderLocks& locks, const std::string& elem
 }
 
 void StartReplace(Replacement& replace, const std::string& path, const std::string& place) {
-  if (int error = BeginReplace(replace, path, nodefitTemporaries)) FileError(error, place);
+  if (int error = BeginReplace(replace, path, nodefitTemporaries)) SaveTargetError(error, place);
 }
 }  // namespace
 
@@ -55,6 +56,7 @@ void SaveElementsAndWatchList(Console& console, const std::string& folder,
   WatchStream stream = StreamWatchUpdate(watchPath, watchFile, designator, values);
   if (stream.readError) FileError(stream.readError, watchPlace);
   if (stream.writeError) WriteError(stream.writeError, watchPlace);
+  CheckStillTwoFiles(folder, designator);
   CommitResult commit;
   if (stream.found) {
     commit = CommitReplace({&elementFile, &watchFile}, Durability::durable);
@@ -71,5 +73,7 @@ void SaveElementsAndWatchList(Console& console, const std::string& folder,
     throw ProgramStop{code, " " + elementPlace + " was replaced; " + watchPlace +
                                 " was not and keeps its old content.\n" +
                                 RuntimeErrorText(code, watchPlace)};
-  WriteError(commit.error, commit.failed == 0 ? elementPlace : watchPlace);
+  const std::string& failedPlace = commit.failed == 0 ? elementPlace : watchPlace;
+  if (commit.error == EMLINK) SaveTargetError(commit.error, failedPlace);
+  WriteError(commit.error, failedPlace);
 }

@@ -9,6 +9,7 @@
 #include "common/stop.h"
 #include "common/temporaries.h"
 #include "predictor/day_time.h"
+#include "predictor/report_targets.h"
 
 #include <cerrno>
 #include <cmath>
@@ -81,7 +82,9 @@ std::string RowsFileText(const std::vector<PassEntry>& passes, const std::string
 
 static ProgramStop CannotWrite(const std::string& name, int error) {
   // A folder is told as such; any other file that is no regular file by what it is not.
-  std::string why = error == EINVAL ? "not a regular file" : std::strerror(error);
+  std::string why = error == EINVAL   ? "not a regular file"
+                    : error == EMLINK ? otherNamesReason
+                                      : std::strerror(error);
   return {1, CannotText("write", name, why)};
 }
 
@@ -119,6 +122,8 @@ void WritePassReport(const VeltaRun& run, const std::vector<PassEntry>& passes,
   if (BeginReplace(header, headerPath, veltaTemporaries) == 0)
     WriteReplace(header, HeaderFileText(run.station));
   if (header.error) throw CannotWrite(headerName, header.error);
+  // Links may have changed while the passes were searched.
+  CheckReportTargets(run.elements, folder);
   // The reports are worth a rerun, not a sync: a power loss may lose them, never mix them.
   CommitResult commit = CommitReplace({&rows, &header}, Durability::renameOnly);
   if (!commit.error) return;
