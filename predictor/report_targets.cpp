@@ -36,8 +36,7 @@ void CheckReportTargets(const ReferenceElements& elements, const std::string& fo
   for (const Named& report : reports) {
     for (const Named& file : read)
       if (SameFile(report.identity, file.identity))
-        throw CannotWrite(report.name,
-                          "it is " + PrintableText(file.name, 300) + ", " + file.what);
+        throw CannotWrite(report.name, "it is " + PrintableText(file.name, 300) + ", " + file.what);
     const Named& other = &report == &reports[0] ? reports[1] : reports[0];
     if (SameFile(report.identity, other.identity))
       throw CannotWrite(report.name, "it is " + PrintableText(other.name, 300) + ", " + other.what);
