@@ -101,8 +101,8 @@ void WritePassReport(const VeltaRun& run, const std::vector<PassEntry>& passes,
   if (int error = CheckReplace(headerPath)) throw CannotWrite(headerName, error);
   if (int error = CheckReplace(rowsPath)) throw CannotWrite(rowsName, error);
 
-  // One VELTA at a time writes here, so that the header and the rows always come from one
-  // run; under the lock, what a killed run left is removed.
+  // One VELTA at a time writes here, so that runs at once never mix their files; under the
+  // lock, what a killed run left is removed.
   std::string rowsFile, headerFile;  // where they really live, links followed
   if (int error = ResolveTarget(rowsPath, rowsFile)) throw CannotWrite(rowsName, error);
   if (int error = ResolveTarget(headerPath, headerFile)) throw CannotWrite(headerName, error);
@@ -124,7 +124,8 @@ void WritePassReport(const VeltaRun& run, const std::vector<PassEntry>& passes,
   if (header.error) throw CannotWrite(headerName, header.error);
   // Links may have changed while the passes were searched.
   CheckReportTargets(run.elements, folder);
-  // The reports are worth a rerun, not a sync: a power loss may lose them, never mix them.
+  // The reports are worth a rerun, not a sync: a power loss may lose them, and one (or a
+  // SIGKILL) between the two renames leaves the new rows beside the old header.
   CommitResult commit = CommitReplace({&rows, &header}, Durability::renameOnly);
   if (!commit.error) return;
   const std::string& failedName = commit.failed == 0 ? rowsName : headerName;

@@ -91,25 +91,40 @@ TEST(ReplacedFiles, VeltaNeverWritesAReportOverAFileItReadsOrTheOtherReport) {
     std::vector<std::pair<const char*, const char*>> links;  // name, where it points
     const char* told;                                        // "" for a normal report
   } cases[] = {
-      {"header to elements", "F8", {{"VELTA.OUT", "F8.DAT"}},
+      {"header to elements",
+       "F8",
+       {{"VELTA.OUT", "F8.DAT"}},
        "Cannot write VELTA.OUT: it is F8.DAT, the element file.\n"},
-      {"rows to elements", "F8", {{"F8VELTA.TMP", "F8.DAT"}},
+      {"rows to elements",
+       "F8",
+       {{"F8VELTA.TMP", "F8.DAT"}},
        "Cannot write F8VELTA.TMP: it is F8.DAT, the element file.\n"},
-      {"elements found in another letter case", "f8", {{"VELTA.OUT", "./F8.DAT"}},
+      {"elements found in another letter case",
+       "f8",
+       {{"VELTA.OUT", "./F8.DAT"}},
        "Cannot write VELTA.OUT: it is F8.DAT, the element file.\n"},
-      {"header to the watch list", "F8", {{"VELTA.OUT", "WATCH.DAT"}},
+      {"header to the watch list",
+       "F8",
+       {{"VELTA.OUT", "WATCH.DAT"}},
        "Cannot write VELTA.OUT: it is WATCH.DAT, the watch list.\n"},
-      {"rows to the watch list", "F8", {{"F8VELTA.TMP", "../station/WATCH.DAT"}},
+      {"rows to the watch list",
+       "F8",
+       {{"F8VELTA.TMP", "../station/WATCH.DAT"}},
        "Cannot write F8VELTA.TMP: it is WATCH.DAT, the watch list.\n"},
-      {"rows to the header", "F8", {{"F8VELTA.TMP", "VELTA.OUT"}},
+      {"rows to the header",
+       "F8",
+       {{"F8VELTA.TMP", "VELTA.OUT"}},
        "Cannot write VELTA.OUT: it is F8VELTA.TMP, the rows file.\n"},
-      {"header to the rows", "F8", {{"VELTA.OUT", "F8VELTA.TMP"}},
+      {"header to the rows",
+       "F8",
+       {{"VELTA.OUT", "F8VELTA.TMP"}},
        "Cannot write VELTA.OUT: it is F8VELTA.TMP, the rows file.\n"},
-      {"both to one missing file", "F8", {{"VELTA.OUT", "gone"}, {"F8VELTA.TMP", "./gone"}},
+      {"both to one missing file",
+       "F8",
+       {{"VELTA.OUT", "gone"}, {"F8VELTA.TMP", "./gone"}},
        "Cannot write VELTA.OUT: it is F8VELTA.TMP, the rows file.\n"},
       {"both to files of their own", "F8", {{"VELTA.OUT", "../h"}, {"F8VELTA.TMP", "../r"}}, ""},
-      {"both to missing files of their own", "F8", {{"VELTA.OUT", "h"}, {"F8VELTA.TMP", "r"}},
-       ""},
+      {"both to missing files of their own", "F8", {{"VELTA.OUT", "h"}, {"F8VELTA.TMP", "r"}}, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -161,10 +176,9 @@ TEST(ReplacedFiles, AFileWithOtherNamesIsNeverSplit) {
       {"VELTA", "F8VELTA.TMP", "../kept", 1, "Cannot write F8VELTA.TMP" + std::string(otherNames)},
       {"VELTA", "VELTA.OUT", leftVelta.c_str(), 0, ""},
       {"NODEFIT", "WATCH.DAT", "../shared", 31,
-       prompt +
-           " WATCH.DAT has other names (hard links), which a replacement would leave with the "
-           "old content; nothing was written. A symbolic link shares a file safely.\n"
-           "Runtime error 031 at WATCH.DAT.\n"},
+       prompt + " WATCH.DAT has other names (hard links), which a replacement would leave with the "
+                "old content; nothing was written. A symbolic link shares a file safely.\n"
+                "Runtime error 031 at WATCH.DAT.\n"},
       {"NODEFIT", "F8.DAT", "../F8.DAT", 31,
        prompt +
            " F8.DAT has other names (hard links), which a replacement would leave with the old "
@@ -305,7 +319,7 @@ TEST(ReplacedFiles, AReplacedFileKeepsItsOwnerAndGroup) {
     ChildPlan plan = velta ? Velta(s.station, "45\n-75\n") : Nodefit(s.station, workedF8 + "\n");
     if (c.unprivileged) {
       plan.unprivileged = true;
-        if (std::string why = WhyChildCannotRun(plan); !why.empty()) GTEST_SKIP() << why;
+      if (std::string why = WhyChildCannotRun(plan); !why.empty()) GTEST_SKIP() << why;
     }
     ChildOutcome o = RunChild(plan);
     ASSERT_EQ(o.status, 0) << o.screen;
