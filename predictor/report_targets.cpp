@@ -5,6 +5,7 @@
 #include "common/same_file.h"
 #include "common/stop.h"
 
+#include <cerrno>
 #include <cstring>
 
 namespace {
@@ -17,6 +18,11 @@ struct Named {
 ProgramStop CannotWrite(const std::string& report, const std::string& why) {
   return {1, CannotText("write", report, why)};
 }
+
+// A name that the system cannot follow to a file (a loop of links, a folder it may not
+// search, a path too long) leads to no report: a report with one name is reached only by
+// a path that can be followed. VELTA runs beside such a watch list as before.
+bool LeadsNowhere(int error) { return error == ELOOP || error == EACCES || error == ENAMETOOLONG; }
 }  // namespace
 
 void CheckReportTargets(const ReferenceElements& elements, const std::string& folder) {
@@ -28,7 +34,8 @@ void CheckReportTargets(const ReferenceElements& elements, const std::string& fo
     if (int error = IdentifyTarget(InFolder(folder, report.name), report.identity))
       throw CannotWrite(report.name, std::strerror(error));
   for (Named& file : read)
-    if (int error = IdentifyFile(InFolder(folder, file.name), file.identity))
+    if (int error = IdentifyFile(InFolder(folder, file.name), file.identity);
+        error && !LeadsNowhere(error))
       throw CannotWrite(reports[0].name, "cannot tell it from " + PrintableText(file.name, 300) +
                                              ": " + std::strerror(error));
 

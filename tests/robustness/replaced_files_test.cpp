@@ -61,9 +61,10 @@ void PrepareVeltaFolder(const fs::path& folder) {
 
 // What a folder holds, a symbolic link told by where it points.
 std::map<std::string, std::string> Entries(const fs::path& folder) {
-  std::map<std::string, std::string> entries = Snapshot(folder);
-  for (auto& [name, content] : entries)
-    if (fs::is_symlink(folder / name)) content = "-> " + fs::read_symlink(folder / name).string();
+  std::map<std::string, std::string> entries;
+  for (const auto& entry : fs::directory_iterator(folder))
+    entries[entry.path().filename().string()] =
+        entry.is_symlink() ? "-> " + fs::read_symlink(entry.path()).string() : Slurp(entry.path());
   return entries;
 }
 
@@ -125,6 +126,7 @@ TEST(ReplacedFiles, VeltaNeverWritesAReportOverAFileItReadsOrTheOtherReport) {
        "Cannot write VELTA.OUT: it is F8VELTA.TMP, the rows file.\n"},
       {"both to files of their own", "F8", {{"VELTA.OUT", "../h"}, {"F8VELTA.TMP", "../r"}}, ""},
       {"both to missing files of their own", "F8", {{"VELTA.OUT", "h"}, {"F8VELTA.TMP", "r"}}, ""},
+      {"a watch list that is a loop of links", "F8", {{"WATCH.DAT", "WATCH.DAT"}}, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -146,12 +148,13 @@ TEST(ReplacedFiles, VeltaNeverWritesAReportOverAFileItReadsOrTheOtherReport) {
       continue;
     }
     EXPECT_EQ(o.status, 0) << o.screen;
-    for (auto [name, to] : c.links) {
-      EXPECT_TRUE(fs::is_symlink(s.station / name)) << name;
-      EXPECT_NE(Slurp(s.station / name), name == std::string("VELTA.OUT") ? oldHeader : oldRows);
-    }
+    for (auto [name, to] : c.links) EXPECT_TRUE(fs::is_symlink(s.station / name)) << name;
+    EXPECT_NE(Slurp(s.station / "VELTA.OUT"), oldHeader);
+    EXPECT_NE(Slurp(s.station / "F8VELTA.TMP"), oldRows);
     EXPECT_EQ(Slurp(s.station / "F8.DAT"), test_files::WorkedElementFile());
-    EXPECT_EQ(Slurp(s.station / "WATCH.DAT"), oldWatch);
+    if (!fs::is_symlink(s.station / "WATCH.DAT")) {
+      EXPECT_EQ(Slurp(s.station / "WATCH.DAT"), oldWatch);
+    }
   }
 }
 
