@@ -50,22 +50,31 @@ bool SameFile(const FileIdentity& one, const FileIdentity& other) {
 }
 
 nlink_t OtherNames(const std::string& file, const struct stat& status) {
-  if (status.st_nlink <= 1) return 0;
-  nlink_t others = status.st_nlink - 1;
-  // A commit keeps a second name of the old file beside its temporary; only SIGKILL or a
-  // crash between that link and the rename leaves one behind.
+  // A commit keeps a second name of the old file beside its temporary while it renames; a
+  // killed one leaves it behind. A run at once may make or drop one while the folder is
+  // listed, so the count holds only when the file's links stayed as they were.
   const std::string folder = FolderOf(file);
-  DIR* dir = SysOpendir(folder.c_str());
-  if (!dir) return others;
-  while (struct dirent* entry = SysReaddir(dir)) {
-    if (!IsTemporaryName(entry->d_name, veltaTemporaries) &&
-        !IsTemporaryName(entry->d_name, nodefitTemporaries))
-      continue;
-    struct stat left {};
-    if (others > 0 && SysLstat(InFolder(folder, entry->d_name).c_str(), &left) == 0 &&
-        SameInode(left, status))
-      --others;
+  struct stat now = status;
+  nlink_t others = 0;
+  for (int look = 0; look < 10 && now.st_nlink > 1; ++look) {
+    others = now.st_nlink - 1;
+    DIR* dir = SysOpendir(folder.c_str());
+    if (!dir) return others;
+    while (struct dirent* entry = SysReaddir(dir)) {
+      if (!IsTemporaryName(entry->d_name, veltaTemporaries) &&
+          !IsTemporaryName(entry->d_name, nodefitTemporaries))
+        continue;
+      struct stat left {};
+      if (others > 0 && SysLstat(InFolder(folder, entry->d_name).c_str(), &left) == 0 &&
+          SameInode(left, now))
+        --others;
+    }
+    SysClosedir(dir);
+    struct stat again {};
+    if (SysStat(file.c_str(), &again) != 0) return NotThere(errno) ? 0 : others;
+    if (SameInode(again, now) && again.st_nlink == now.st_nlink) return others;
+    now = again;
+    others = 0;
   }
-  SysClosedir(dir);
   return others;
 }
