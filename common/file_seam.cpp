@@ -162,6 +162,10 @@ int SysFchmod(int fd, mode_t mode) {
   NoteFd("fchmod", fd);
   return Faulted() ? -1 : ::fchmod(fd, mode);
 }
+int SysFchown(int fd, uid_t owner, gid_t group) {
+  NoteFd("fchown", fd);
+  return Faulted() ? -1 : ::fchown(fd, owner, group);
+}
 int SysFsync(int fd) {
   NoteFd("fsync", fd);
   return Faulted() ? -1 : ::fsync(fd);

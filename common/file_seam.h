@@ -59,5 +59,6 @@ int SysLink(const char* from, const char* to);
 int SysUnlink(const char* path);
 int SysRename(const char* from, const char* to);
 int SysFchmod(int fd, mode_t mode);
+int SysFchown(int fd, uid_t owner, gid_t group);
 int SysFsync(int fd);
 int SysFlock(int fd, int how);

@@ -3,6 +3,7 @@
 #include "common/file_names.h"
 #include "common/file_seam.h"
 #include "common/folder_lock.h"
+#include "common/same_file.h"
 #include "common/signals.h"
 #include "common/temporary_names.h"
 #include "common/temporary_registry.h"
@@ -17,13 +18,17 @@ constexpr int linkHopLimit = 40;
 constexpr size_t pendingLimit = 65536;
 
 // The old file's mode, or 0 when there is no old file; an error when it cannot be replaced.
-int OldFileMode(const std::string& file, unsigned& mode) {
+// `seen`, when given, gets the old file's status (st_nlink 0 when there is none).
+int OldFileMode(const std::string& file, unsigned& mode, struct stat* seen = nullptr) {
   mode = 0;
   struct stat old {};
   if (SysStat(file.c_str(), &old) != 0) return errno == ENOENT ? 0 : errno;
   if (!S_ISREG(old.st_mode)) return S_ISDIR(old.st_mode) ? EISDIR : EINVAL;
   if (SysAccess(file.c_str(), W_OK) != 0) return errno;
+  // Its other names would keep the old content: a rename parts a file from them.
+  if (OtherNames(file, old) > 0) return EMLINK;
   mode = old.st_mode & 07777;
+  if (seen) *seen = old;
   return 0;
 }
 
@@ -76,8 +81,8 @@ CommitResult CloseTemporaries(Replacements replacements, bool durable) {
   return {};
 }
 
-// Each old file still one that may be replaced: made read-only meanwhile, or replaced by a
-// folder, it stops all of them before any is renamed.
+// Each old file still one that may be replaced: made read-only meanwhile, given a hard
+// link, or replaced by a folder, it stops all of them before any is renamed.
 CommitResult TestTargets(Replacements replacements) {
   size_t index = 0;
   for (Replacement* r : replacements) {
@@ -231,7 +236,11 @@ int BeginReplace(Replacement& replace, const std::string& path, std::string_view
   AbortReplace(replace);
   replace.error = 0;
   if (int error = ResolveTarget(path, replace.target)) return replace.error = error;
-  if (int error = OldFileMode(replace.target, replace.mode)) return replace.error = error;
+  struct stat old {};
+  if (int error = OldFileMode(replace.target, replace.mode, &old)) return replace.error = error;
+  replace.keepsOwner = old.st_nlink > 0;
+  replace.owner = old.st_uid;
+  replace.group = old.st_gid;
 
   std::string folder = FolderOf(replace.target);
   HeldSignals held;  // a signal finds either no temporary or one it knows of
@@ -246,7 +255,11 @@ int BeginReplace(Replacement& replace, const std::string& path, std::string_view
     replace.fd = fd;
     replace.temp = temp;
     NoteTemporary(temp);
-    if (replace.mode != 0 && SysFchmod(fd, static_cast<mode_t>(replace.mode)) != 0) {
+    // The owner before the mode, as a change of owner may clear the set-ID bits. Only root
+    // may give a file away: for anyone else (EPERM) the new file stays the runner's.
+    bool owned =
+        !replace.keepsOwner || SysFchown(fd, replace.owner, replace.group) == 0 || errno == EPERM;
+    if (!owned || (replace.mode != 0 && SysFchmod(fd, static_cast<mode_t>(replace.mode)) != 0)) {
       int error = errno;
       AbortReplace(replace);
       return replace.error = error;

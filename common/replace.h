@@ -3,7 +3,9 @@
 // replacement that is aborted, or that goes out of scope uncommitted, removes its
 // temporary. A symbolic link is followed: the link stays, and the file it names (created
 // when missing) is replaced. A new file gets mode 0666 less the umask; an old file keeps
-// its mode.
+// its mode, and its owner and group where the process may give them (root); otherwise the
+// new file belongs to whoever runs the program. A file with other names (hard links) is
+// never replaced: the others would keep the old content.
 //
 // The flow: ResolveTarget for each file, LockFolders on their folders, BeginReplace,
 // WriteReplace as often as needed, then CommitReplace of all of them together (or
@@ -14,13 +16,17 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <sys/types.h>
 #include <vector>
 
 struct Replacement {
   std::string target;  // the file replaced, symbolic links followed
   std::string temp;    // the temporary's path; empty when there is none
   int fd = -1;
-  unsigned mode = 0;    // the old file's mode to give the new one; 0 for a new file
+  unsigned mode = 0;        // the old file's mode to give the new one; 0 for a new file
+  bool keepsOwner = false;  // an old file's owner and group go to the new one
+  uid_t owner = 0;
+  gid_t group = 0;
   int error = 0;        // the first failure, an errno value; later steps do nothing
   std::string pending;  // written text not yet handed to the system
 
@@ -40,8 +46,8 @@ std::vector<std::string> DistinctFolders(const std::string& one, const std::stri
 
 // 0 when the file (links followed) may be replaced, else the errno value that says why not:
 // a directory (EISDIR) or another kind of file that is no regular one (EINVAL), an old file
-// that may not be written (EACCES, EROFS), or a folder where no file can be made. Nothing
-// is created.
+// that may not be written (EACCES, EROFS) or that has other names (EMLINK), or a folder
+// where no file can be made. Nothing is created.
 int CheckReplace(const std::string& path);
 
 // Makes the temporary, a fresh name of `kind` (temporary_names.h), in the target's folder,
@@ -66,8 +72,8 @@ struct CommitResult {
 
 // Commits the replacements together, in the order given, in named passes: close the
 // temporaries (flushed, synced when durable, each step checked); test the targets (each
-// old file still a regular file that may be written); keep a second name for each old
-// file; rename in order; put back the old files (on a failure) or drop their second names;
+// old file still a regular file that may be written and has no other name); keep a second name for
+// each old file; rename in order; put back the old files (on a failure) or drop their second names;
 // sync the folders when durable. The ending signals are held back from the second names to
 // the end. A failure leaves every target as it was and removes every temporary, except
 // where the file system could keep no second name: a target already renamed then keeps its

@@ -5,6 +5,7 @@
 #include "common/file_seam.h"
 #include "common/line_reader.h"
 #include "common/replace.h"
+#include "common/same_file.h"
 #include "derivation/runtime_error.h"
 
 #include <cerrno>
@@ -31,11 +32,10 @@ void CheckWatchListReadable(const std::string& folder) {
 // EBUSY when the two names lead to one file, 0 when they do not or one is not there yet,
 // else the errno value of a file that cannot be looked at, and so cannot be told apart.
 static int SameFileError(const std::string& one, const std::string& other) {
-  struct stat a {
-  }, b{};
-  if (SysStat(one.c_str(), &a) != 0) return errno == ENOENT ? 0 : errno;
-  if (SysStat(other.c_str(), &b) != 0) return errno == ENOENT ? 0 : errno;
-  return a.st_dev == b.st_dev && a.st_ino == b.st_ino ? EBUSY : 0;
+  FileIdentity a, b;
+  if (int error = IdentifyFile(one, a)) return error;
+  if (int error = IdentifyFile(other, b)) return error;
+  return SameFile(a, b) ? EBUSY : 0;
 }
 
 int DesignatorFileError(const std::string& folder, const std::string& designator) {
@@ -60,11 +60,32 @@ int DesignatorFileError(const std::string& folder, const std::string& designator
   return SameFileError(elementPath, WatchPath(folder));
 }
 
+void SaveTargetError(int error, const std::string& place) {
+  if (error == EMLINK)
+    ExplainedRuntimeError(error,
+                          " " + place +
+                              " has other names (hard links), which a replacement would leave "
+                              "with the old content; nothing was written. A symbolic link "
+                              "shares a file safely.",
+                          place);
+  FileError(error, place);
+}
+
 void CheckSaveTargets(const std::string& folder, const std::string& designator) {
   const std::string elementName = ElementFileName(designator);
   int error = DesignatorFileError(folder, designator);
   if (!error) error = CheckReplace(InFolder(folder, elementName));
-  if (error) FileError(error, PrintableText(elementName));
+  if (error) SaveTargetError(error, PrintableText(elementName));
   if (int watchError = CheckReplace(WatchPath(folder)))
-    FileError(watchError, std::string(watchListName));
+    SaveTargetError(watchError, std::string(watchListName));
+}
+
+void CheckStillTwoFiles(const std::string& folder, const std::string& designator) {
+  const std::string elementName = ElementFileName(designator);
+  FileIdentity element, watch;
+  if (int error = IdentifyFile(InFolder(folder, elementName), element))
+    FileError(error, PrintableText(elementName));
+  if (int error = IdentifyFile(WatchPath(folder), watch))
+    FileError(error, std::string(watchListName));
+  if (SameFile(element, watch)) RuntimeError(EBUSY, PrintableText(elementName));
 }

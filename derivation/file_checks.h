@@ -21,6 +21,15 @@ void CheckWatchListReadable(const std::string& folder);
 int DesignatorFileError(const std::string& folder, const std::string& designator);
 
 // At the designator step: the element file and the watch list must both be files this run
-// may replace (a folder of that name, a name the system refuses, a write-protected file
-// end the run here).
+// may replace (a folder of that name, a name the system refuses, a write-protected file, a
+// file with other names end the run here).
 void CheckSaveTargets(const std::string& folder, const std::string& designator);
+
+// Right before the renames: the element file and the watch list are still two files (the
+// list may have become a link to the element file while the crossings were typed); else
+// the run ends as at the designator.
+void CheckStillTwoFiles(const std::string& folder, const std::string& designator);
+
+// A file that cannot be replaced ends the run at it; one with other names (EMLINK) is told
+// as such, with the safe way to share it.
+[[noreturn]] void SaveTargetError(int error, const std::string& place);

@@ -7,6 +7,7 @@
 #include "common/stop.h"
 #include "common/temporary_names.h"
 #include "derivation/dialogue.h"
+#include "derivation/file_checks.h"
 #include "derivation/runtime_error.h"
 
 #include <cerrno>
@@ -32,7 +33,7 @@ void LockForSaving(Console& console, FolderLocks& locks, const std::string& elem
 }
 
 void StartReplace(Replacement& replace, const std::string& path, const std::string& place) {
-  if (int error = BeginReplace(replace, path, nodefitTemporaries)) FileError(error, place);
+  if (int error = BeginReplace(replace, path, nodefitTemporaries)) SaveTargetError(error, place);
 }
 }  // namespace
 
@@ -58,6 +59,7 @@ void SaveElementsAndWatchList(Console& console, const std::string& folder,
   WatchStream stream = StreamWatchUpdate(watchPath, watchFile, designator, values);
   if (stream.readError) FileError(stream.readError, watchPlace);
   if (stream.writeError) FileError(stream.writeError, watchPlace);
+  CheckStillTwoFiles(folder, designator);
   CommitResult commit;
   if (stream.found) {
     commit = CommitReplace({&elementFile, &watchFile}, Durability::durable);
@@ -85,5 +87,6 @@ void SaveElementsAndWatchList(Console& console, const std::string& folder,
                        " " + elementPlace + " was replaced; " + watchPlace +
                            " was not and keeps its old content.\n",
                        watchPlace);
+  if (commit.error == EMLINK) SaveTargetError(commit.error, failedPlace);
   FileError(commit.error, failedPlace);
 }

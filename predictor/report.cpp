@@ -9,6 +9,7 @@
 #include "common/stale_temporaries.h"
 #include "common/stop.h"
 #include "common/temporary_names.h"
+#include "predictor/report_targets.h"
 #include "predictor/report_time.h"
 #include "predictor/screen.h"
 
@@ -87,7 +88,9 @@ std::string RowsFileText(const std::vector<PassEntry>& passes, const std::string
 
 static ProgramStop CannotWrite(const std::string& name, int error) {
   // A folder is told as such; any other file that is no regular file by what it is not.
-  std::string why = error == EINVAL ? "not a regular file" : std::strerror(error);
+  std::string why = error == EINVAL   ? "not a regular file"
+                    : error == EMLINK ? otherNamesReason
+                                      : std::strerror(error);
   return {1, CannotText("write", name, why)};
 }
 
@@ -105,8 +108,8 @@ void WritePassReport(const VeltaRun& run, const std::vector<PassEntry>& passes,
   if (int error = CheckReplace(headerPath)) throw CannotWrite(headerName, error);
   if (int error = CheckReplace(rowsPath)) throw CannotWrite(rowsName, error);
 
-  // One VELTA at a time writes here, so that the header and the rows always come from one
-  // run; under the lock, what a killed run left is removed.
+  // One VELTA at a time writes here, so that runs at once never mix their files; under the
+  // lock, what a killed run left is removed.
   std::string rowsFile, headerFile;  // where they really live, links followed
   if (int error = ResolveTarget(rowsPath, rowsFile)) throw CannotWrite(rowsName, error);
   if (int error = ResolveTarget(headerPath, headerFile)) throw CannotWrite(headerName, error);
@@ -126,7 +129,10 @@ void WritePassReport(const VeltaRun& run, const std::vector<PassEntry>& passes,
   if (BeginReplace(header, headerPath, veltaTemporaries) == 0)
     WriteReplace(header, HeaderFileText(run.station));
   if (header.error) throw CannotWrite(headerName, header.error);
-  // The reports are worth a rerun, not a sync: a power loss may lose them, never mix them.
+  // Links may have changed while the passes were searched.
+  CheckReportTargets(run.elements, folder);
+  // The reports are worth a rerun, not a sync: a power loss may lose them, and one (or a
+  // SIGKILL) between the two renames leaves the new rows beside the old header.
   CommitResult commit = CommitReplace({&rows, &header}, Durability::renameOnly);
   if (!commit.error) return;
   const std::string& failedName = commit.failed == 0 ? rowsName : headerName;

@@ -19,6 +19,7 @@ struct ReferenceElements {
   double epochDay = 0;          // day-of-year time of the reference crossing
   double periodMinutes = 0;
   double precessionPerOrbit = 0;
+  std::string fileName;  // the element file read, in the folder: as found, letter case its own
 };
 
 struct BaseStation {

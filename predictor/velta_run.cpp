@@ -5,6 +5,7 @@
 #include "common/stop.h"
 #include "predictor/elements.h"
 #include "predictor/report.h"
+#include "predictor/report_targets.h"
 #include "predictor/search.h"
 #include "predictor/station.h"
 #include "predictor/station_geometry.h"
@@ -32,6 +33,7 @@ int RunVelta(const std::vector<std::string>& args, const ClockReading& clock, Co
     if (args.empty() || args[0].empty())
       throw ProgramStop{2, "Use VELTA F* to run program! * = 8 or 10\n"};
     run.elements = LoadElements(args[0], folder, run.time, console);
+    CheckReportTargets(run.elements, folder);
     run.station = EnterStation(console);
     run.geometry = DeriveStationGeometry(run.station, run.elements.periodMinutes);
     std::vector<PassEntry> passes = SearchPasses(run);

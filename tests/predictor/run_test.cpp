@@ -356,7 +356,8 @@ TEST(VeltaRun, AFailureAtAnyFileStepLeavesBothOldFilesAndNamesTheFile) {
     EXPECT_TRUE(o.screen.ends_with(" " + file + ": Input/output error.\n")) << o.screen;
     named.insert(file);
   }
-  EXPECT_EQ(named, (std::set<std::string>{"F8.DAT", "F8VELTA.TMP", "VELTA.OUT"}));
+  // WATCH.DAT is looked at so that no report is written over it.
+  EXPECT_EQ(named, (std::set<std::string>{"F8.DAT", "F8VELTA.TMP", "VELTA.OUT", "WATCH.DAT"}));
 }
 
 // A word of 4096 characters is still a number; one longer is not, and is asked again.

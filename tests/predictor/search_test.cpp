@@ -42,7 +42,7 @@ static VeltaRun EquatorRun(double nowDay, double epochDay, double refLongitude,
                            double baseLongitude, double precession = 0) {
   VeltaRun run;
   run.time = {nowDay, 2026};
-  run.elements = {"F8", 100, refLongitude, epochDay, 101.0, precession};
+  run.elements = {"F8", 100, refLongitude, epochDay, 101.0, precession, "F8.DAT"};
   run.station = {0, baseLongitude};
   run.geometry = {0, 0};
   return run;

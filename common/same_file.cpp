@@ -1,0 +1,80 @@
+#include "common/same_file.h"
+
+#include "common/file_names.h"
+#include "common/file_seam.h"
+#include "common/replace.h"
+#include "common/temporary_names.h"
+
+#include <cerrno>
+
+namespace {
+// Nothing there, or a path through something that is no folder: the file is not there.
+bool NotThere(int error) { return error == ENOENT || error == ENOTDIR; }
+
+// The file's own status, links followed by the system; a loop of links is an error.
+int StatFile(FileIdentity& identity) {
+  if (SysStat(identity.file.c_str(), &identity.status) == 0) {
+    identity.there = true;
+    return 0;
+  }
+  return NotThere(errno) ? 0 : errno;
+}
+
+bool SameInode(const struct stat& one, const struct stat& other) {
+  return one.st_dev == other.st_dev && one.st_ino == other.st_ino;
+}
+}  // namespace
+
+int IdentifyFile(const std::string& path, FileIdentity& identity) {
+  identity = FileIdentity{};
+  identity.file = path;
+  return StatFile(identity);
+}
+
+int IdentifyTarget(const std::string& path, FileIdentity& identity) {
+  identity = FileIdentity{};
+  // The path links lead to, so that a missing file is told by the folder it would be made in.
+  if (int error = ResolveTarget(path, identity.file)) return error;
+  if (int error = StatFile(identity); error || identity.there) return error;
+  if (SysStat(FolderOf(identity.file).c_str(), &identity.status) == 0) {
+    identity.folderOnly = true;
+    return 0;
+  }
+  return NotThere(errno) ? 0 : errno;
+}
+
+bool SameFile(const FileIdentity& one, const FileIdentity& other) {
+  if (one.there && other.there) return SameInode(one.status, other.status);
+  return one.folderOnly && other.folderOnly && SameInode(one.status, other.status) &&
+         BaseName(one.file) == BaseName(other.file);
+}
+
+nlink_t OtherNames(const std::string& file, const struct stat& status) {
+  // A commit keeps a second name of the old file beside its temporary while it renames; a
+  // killed one leaves it behind. A run at once may make or drop one while the folder is
+  // listed, so the count holds only when the file's links stayed as they were.
+  const std::string folder = FolderOf(file);
+  struct stat now = status;
+  nlink_t others = 0;
+  for (int look = 0; look < 10 && now.st_nlink > 1; ++look) {
+    others = now.st_nlink - 1;
+    DIR* dir = SysOpendir(folder.c_str());
+    if (!dir) return others;
+    while (struct dirent* entry = SysReaddir(dir)) {
+      if (!IsTemporaryName(entry->d_name, veltaTemporaries) &&
+          !IsTemporaryName(entry->d_name, nodefitTemporaries))
+        continue;
+      struct stat left {};
+      if (others > 0 && SysLstat(InFolder(folder, entry->d_name).c_str(), &left) == 0 &&
+          SameInode(left, now))
+        --others;
+    }
+    SysClosedir(dir);
+    struct stat again {};
+    if (SysStat(file.c_str(), &again) != 0) return NotThere(errno) ? 0 : others;
+    if (SameInode(again, now) && again.st_nlink == now.st_nlink) return others;
+    now = again;
+    others = 0;
+  }
+  return others;
+}

@@ -1,0 +1,338 @@
+// The real programs and the files they replace: never one they read or replace under
+// another name (links followed, made before the run or while it asks), never a file with
+// other names (hard links), and the owner and group of the old file kept. Every wait has a
+// deadline.
+#include <gtest/gtest.h>
+
+#include "common/temporary_names.h"
+#include "tests/support/child.h"
+#include "tests/support/files.h"
+#include "tests/support/scratch.h"
+#include "tests/support/worked_example.h"
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+using test_files::oldF8Elements;
+using test_files::Put;
+using test_files::Slurp;
+using test_files::Snapshot;
+
+namespace {
+const std::string workedF8 = test_files::WorkedF8Answers();
+const std::string oldWatch = test_files::WorkedWatchList();
+const std::string oldHeader = "old header\r\n", oldRows = "old rows\r\n";
+const char otherNames[] =
+    ": it has other names (hard links), which a new report would leave with the old one; a "
+    "symbolic link shares a file safely.\n";
+
+ChildPlan Nodefit(const fs::path& folder, const std::string& typed) {
+  ChildPlan plan = NodefitPlan(folder, typed);
+  plan.timeZone = "America/New_York";
+  plan.deadlineSeconds = 30;
+  return plan;
+}
+
+ChildPlan Velta(const fs::path& folder, const std::string& station,
+                const std::string& argument = "F8") {
+  ChildPlan plan;
+  plan.program = VELTA_PATH;
+  plan.args = {argument};
+  plan.folder = folder.string();
+  plan.typed = station;
+  plan.fakeTime = "2025-03-16 12:00:00";
+  plan.timeZone = "Pacific/Kiritimati";
+  plan.deadlineSeconds = 30;
+  return plan;
+}
+
+// A VELTA station folder: the element file, the old report files and a watch list.
+void PrepareVeltaFolder(const fs::path& folder) {
+  Put(folder / "F8.DAT", test_files::WorkedElementFile());
+  Put(folder / "WATCH.DAT", oldWatch);
+  Put(folder / "VELTA.OUT", oldHeader);
+  Put(folder / "F8VELTA.TMP", oldRows);
+}
+
+// What a folder holds, a symbolic link told by where it points.
+std::map<std::string, std::string> Entries(const fs::path& folder) {
+  std::map<std::string, std::string> entries;
+  for (const auto& entry : fs::directory_iterator(folder))
+    entries[entry.path().filename().string()] =
+        entry.is_symlink() ? "-> " + fs::read_symlink(entry.path()).string() : Slurp(entry.path());
+  return entries;
+}
+
+struct Owner {
+  uid_t uid;
+  gid_t gid;
+  unsigned mode;
+};
+Owner OwnerOf(const fs::path& p) {
+  struct stat st {};
+  EXPECT_EQ(::stat(p.c_str(), &st), 0) << p;
+  return {st.st_uid, st.st_gid, st.st_mode & 07777u};
+}
+}  // namespace
+
+// A report name that leads, through a symbolic link, to the element file, to the watch list
+// or to the other report (a missing file reached by both included) is refused before the
+// station is asked, naming both; nothing is replaced. The accepted side: links to files of
+// their own.
+TEST(ReplacedFiles, VeltaNeverWritesAReportOverAFileItReadsOrTheOtherReport) {
+  SKIP_WITHOUT_FAKETIME();
+  struct Case {
+    const char* name;
+    const char* argument;
+    std::vector<std::pair<const char*, const char*>> links;  // name, where it points
+    const char* told;                                        // "" for a normal report
+  } cases[] = {
+      {"header to elements",
+       "F8",
+       {{"VELTA.OUT", "F8.DAT"}},
+       "Cannot write VELTA.OUT: it is F8.DAT, the element file.\n"},
+      {"rows to elements",
+       "F8",
+       {{"F8VELTA.TMP", "F8.DAT"}},
+       "Cannot write F8VELTA.TMP: it is F8.DAT, the element file.\n"},
+      {"elements found in another letter case",
+       "f8",
+       {{"VELTA.OUT", "./F8.DAT"}},
+       "Cannot write VELTA.OUT: it is F8.DAT, the element file.\n"},
+      {"header to the watch list",
+       "F8",
+       {{"VELTA.OUT", "WATCH.DAT"}},
+       "Cannot write VELTA.OUT: it is WATCH.DAT, the watch list.\n"},
+      {"rows to the watch list",
+       "F8",
+       {{"F8VELTA.TMP", "../station/WATCH.DAT"}},
+       "Cannot write F8VELTA.TMP: it is WATCH.DAT, the watch list.\n"},
+      {"rows to the header",
+       "F8",
+       {{"F8VELTA.TMP", "VELTA.OUT"}},
+       "Cannot write VELTA.OUT: it is F8VELTA.TMP, the rows file.\n"},
+      {"header to the rows",
+       "F8",
+       {{"VELTA.OUT", "F8VELTA.TMP"}},
+       "Cannot write VELTA.OUT: it is F8VELTA.TMP, the rows file.\n"},
+      {"both to one missing file",
+       "F8",
+       {{"VELTA.OUT", "gone"}, {"F8VELTA.TMP", "./gone"}},
+       "Cannot write VELTA.OUT: it is F8VELTA.TMP, the rows file.\n"},
+      {"both to files of their own", "F8", {{"VELTA.OUT", "../h"}, {"F8VELTA.TMP", "../r"}}, ""},
+      {"both to missing files of their own", "F8", {{"VELTA.OUT", "h"}, {"F8VELTA.TMP", "r"}}, ""},
+      {"a watch list that is a loop of links", "F8", {{"WATCH.DAT", "WATCH.DAT"}}, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Scratch s("velta-same-file");
+    PrepareVeltaFolder(s.station);
+    Put(s.root / "h", oldHeader);
+    Put(s.root / "r", oldRows);
+    for (auto [name, to] : c.links) {
+      fs::remove(s.station / name);
+      fs::create_symlink(to, s.station / name);
+    }
+    const auto before = Entries(s.station);
+    ChildOutcome o = RunChild(Velta(s.station, "45\n-75\n", c.argument));
+    if (*c.told) {
+      EXPECT_EQ(o.status, 1);
+      EXPECT_EQ(o.screen, c.told);  // the station is never asked
+      EXPECT_EQ(Entries(s.station), before);
+      EXPECT_EQ(Slurp(s.root / "h"), oldHeader);
+      continue;
+    }
+    EXPECT_EQ(o.status, 0) << o.screen;
+    for (auto [name, to] : c.links) EXPECT_TRUE(fs::is_symlink(s.station / name)) << name;
+    EXPECT_NE(Slurp(s.station / "VELTA.OUT"), oldHeader);
+    EXPECT_NE(Slurp(s.station / "F8VELTA.TMP"), oldRows);
+    EXPECT_EQ(Slurp(s.station / "F8.DAT"), test_files::WorkedElementFile());
+    if (!fs::is_symlink(s.station / "WATCH.DAT")) {
+      EXPECT_EQ(Slurp(s.station / "WATCH.DAT"), oldWatch);
+    }
+  }
+}
+
+// A file with other names is never parted from them: a report, the watch list or the
+// element file hard-linked elsewhere is refused (VELTA before the station, NODEFIT at the
+// designator), saying so and that a symbolic link shares it safely; nothing is written.
+// The accepted side: the second name a killed run's commit left beside the old file.
+TEST(ReplacedFiles, AFileWithOtherNamesIsNeverSplit) {
+  SKIP_WITHOUT_FAKETIME();
+  const std::string prompt = "Enter Satellite Designator: F8, F9, F10, or N11: \n";
+  // A second name as a killed run's commit leaves it.
+  const std::string leftVelta = TemporaryName(veltaTemporaries) + "~";
+  const std::string leftNodefit = TemporaryName(nodefitTemporaries) + "~";
+  struct Case {
+    const char* program;
+    const char* linked;     // the file given a second name
+    const char* otherName;  // that name, from the station folder
+    int status;
+    std::string told;  // the whole screen, or its end for a normal run
+  } cases[] = {
+      {"VELTA", "VELTA.OUT", "../VELTA.OUT", 1, "Cannot write VELTA.OUT" + std::string(otherNames)},
+      {"VELTA", "F8VELTA.TMP", "../kept", 1, "Cannot write F8VELTA.TMP" + std::string(otherNames)},
+      {"VELTA", "VELTA.OUT", leftVelta.c_str(), 0, ""},
+      {"NODEFIT", "WATCH.DAT", "../shared", 31,
+       prompt + " WATCH.DAT has other names (hard links), which a replacement would leave with the "
+                "old content; nothing was written. A symbolic link shares a file safely.\n"
+                "Runtime error 031 at WATCH.DAT.\n"},
+      {"NODEFIT", "F8.DAT", "../F8.DAT", 31,
+       prompt +
+           " F8.DAT has other names (hard links), which a replacement would leave with the old "
+           "content; nothing was written. A symbolic link shares a file safely.\n"
+           "Runtime error 031 at F8.DAT.\n"},
+      {"NODEFIT", "WATCH.DAT", leftNodefit.c_str(), 0, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.program) + " " + c.linked + " " + c.otherName);
+    Scratch s("hard-links");
+    bool velta = std::string(c.program) == "VELTA";
+    if (velta)
+      PrepareVeltaFolder(s.station);
+    else
+      test_files::PrepareNodefitFolder(s.station);
+    const std::string old = Slurp(s.station / c.linked);
+    fs::create_hard_link(s.station / c.linked, s.station / c.otherName);
+    const auto before = Snapshot(s.station);
+    ChildOutcome o =
+        RunChild(velta ? Velta(s.station, "45\n-75\n") : Nodefit(s.station, workedF8 + "\n"));
+    EXPECT_EQ(o.status, c.status) << o.screen;
+    if (c.status != 0) {
+      EXPECT_EQ(o.screen, c.told);
+      EXPECT_EQ(Snapshot(s.station), before);
+      EXPECT_EQ(Slurp(s.station / c.otherName), old);
+      continue;
+    }
+    // The killed run's leftover is removed under the lock; the file is replaced.
+    EXPECT_FALSE(fs::exists(s.station / c.otherName));
+    EXPECT_NE(Slurp(s.station / c.linked), old);
+  }
+}
+
+// The watch list swapped for a link to the element file while the crossings are typed, or
+// a report name swapped for a link to the element file while the station is asked: the
+// same-file test is made again right before the renames, so nothing is written over the
+// element file, and the old files stay as they were.
+TEST(ReplacedFiles, ALinkMadeWhileTheRunAsksIsFoundBeforeTheRenames) {
+  SKIP_WITHOUT_FAKETIME();
+  for (bool symbolic : {true, false}) {
+    SCOPED_TRACE(symbolic ? "symbolic" : "hard");
+    Scratch s("swapped-list");
+    test_files::PrepareNodefitFolder(s.station);
+    ChildPlan plan = Nodefit(s.station, "");
+    plan.keyboardStaysOpen = true;
+    Child c = StartChild(plan);
+    ASSERT_TRUE(TypeOn(c, "f8\n12345\n"));
+    ASSERT_TRUE(AwaitShown(c, "Enter long:"));
+    fs::rename(s.station / "WATCH.DAT", s.root / "WATCH.kept");
+    if (symbolic)
+      fs::create_symlink("F8.DAT", s.station / "WATCH.DAT");
+    else
+      fs::create_hard_link(s.station / "F8.DAT", s.station / "WATCH.DAT");
+    ASSERT_TRUE(TypeOn(c, workedF8.substr(std::string("f8\n12345\n").size()) + "\n"));
+    ChildOutcome o = FinishChild(c);
+    // A hard link is a second name of the element file as well, and told as that.
+    const std::string told = symbolic ? "\nRuntime error 016 at F8.DAT.\n"
+                                      : " A symbolic link shares a file safely.\n"
+                                        "Runtime error 031 at F8.DAT.\n";
+    EXPECT_EQ(o.status, symbolic ? 16 : 31);
+    EXPECT_TRUE(o.screen.ends_with(told)) << o.screen;
+    EXPECT_EQ(Slurp(s.station / "F8.DAT"), oldF8Elements);
+    EXPECT_EQ(Snapshot(s.station).size(), 2u);  // no temporary left
+    EXPECT_EQ(fs::is_symlink(s.station / "WATCH.DAT"), symbolic);
+    EXPECT_EQ(Slurp(s.root / "WATCH.kept"), oldWatch);
+  }
+  {
+    SCOPED_TRACE("VELTA");
+    Scratch s("swapped-report");
+    PrepareVeltaFolder(s.station);
+    ChildPlan plan = Velta(s.station, "");
+    plan.keyboardStaysOpen = true;
+    Child c = StartChild(plan);
+    ASSERT_TRUE(AwaitShown(c, "Enter latitude"));
+    fs::remove(s.station / "VELTA.OUT");
+    fs::create_symlink("F8.DAT", s.station / "VELTA.OUT");
+    ASSERT_TRUE(TypeOn(c, "45\n-75\n"));
+    CloseKeyboard(c);
+    ChildOutcome o = FinishChild(c);
+    EXPECT_EQ(o.status, 1);
+    EXPECT_TRUE(o.screen.ends_with("Cannot write VELTA.OUT: it is F8.DAT, the element file.\n"))
+        << o.screen;
+    EXPECT_EQ(Slurp(s.station / "F8.DAT"), test_files::WorkedElementFile());
+    EXPECT_EQ(Slurp(s.station / "F8VELTA.TMP"), oldRows);
+    EXPECT_EQ(Snapshot(s.station).size(), 4u);  // no temporary left
+  }
+}
+
+// As root a replaced file keeps its owner and group (and its mode, set-ID bits included,
+// which a change of owner would clear); a new file is the runner's. A user who may not
+// give a file away makes the new file their own, with the old mode.
+TEST(ReplacedFiles, AReplacedFileKeepsItsOwnerAndGroup) {
+  SKIP_WITHOUT_FAKETIME();
+  if (::geteuid() != 0) GTEST_SKIP() << "only root may give files to other users";
+  struct Case {
+    const char* program;
+    bool unprivileged;
+    std::vector<std::pair<const char*, Owner>> old;  // the files there before and theirs
+    std::vector<std::pair<const char*, Owner>> after;
+  } cases[] = {
+      {"NODEFIT",
+       false,
+       {{"WATCH.DAT", {4242, 4343, 0640}}, {"F8.DAT", {4444, 4545, 02604}}},
+       {{"WATCH.DAT", {4242, 4343, 0640}}, {"F8.DAT", {4444, 4545, 02604}}}},
+      {"NODEFIT",
+       false,
+       {{"WATCH.DAT", {4242, 4343, 0640}}},
+       {{"WATCH.DAT", {4242, 4343, 0640}}, {"F8.DAT", {0, 0, 0644}}}},
+      {"VELTA",
+       false,
+       {{"VELTA.OUT", {4242, 4343, 0604}}, {"F8VELTA.TMP", {4444, 4545, 04640}}},
+       {{"VELTA.OUT", {4242, 4343, 0604}}, {"F8VELTA.TMP", {4444, 4545, 04640}}}},
+      {"NODEFIT",
+       true,
+       {{"WATCH.DAT", {0, 0, 0666}}, {"F8.DAT", {0, 0, 0666}}},
+       {{"WATCH.DAT", {65534, 65534, 0666}}, {"F8.DAT", {65534, 65534, 0666}}}},
+      {"VELTA",
+       true,
+       {{"VELTA.OUT", {0, 0, 0666}}, {"F8VELTA.TMP", {0, 0, 0666}}},
+       {{"VELTA.OUT", {65534, 65534, 0666}}, {"F8VELTA.TMP", {65534, 65534, 0666}}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.program) + (c.unprivileged ? " unprivileged" : " as root"));
+    Scratch s("owners");
+    bool velta = std::string(c.program) == "VELTA";
+    if (velta)
+      PrepareVeltaFolder(s.station);
+    else
+      test_files::PrepareNodefitFolder(s.station);
+    for (const char* name : {"VELTA.OUT", "F8VELTA.TMP", "F8.DAT"})
+      if (!velta || std::string(name) != "F8.DAT") fs::remove(s.station / name);
+    for (const auto& [name, owner] : c.old) {
+      if (!fs::exists(s.station / name)) Put(s.station / name, "old\r\n");
+      ASSERT_EQ(::chown((s.station / name).c_str(), owner.uid, owner.gid), 0);
+      ASSERT_EQ(::chmod((s.station / name).c_str(), owner.mode), 0);
+    }
+    if (!velta && !fs::exists(s.station / "WATCH.DAT")) Put(s.station / "WATCH.DAT", oldWatch);
+    ChildPlan plan = velta ? Velta(s.station, "45\n-75\n") : Nodefit(s.station, workedF8 + "\n");
+    if (c.unprivileged) {
+      plan.unprivileged = true;
+      if (std::string why = WhyChildCannotRun(plan); !why.empty()) GTEST_SKIP() << why;
+    }
+    ChildOutcome o = RunChild(plan);
+    ASSERT_EQ(o.status, 0) << o.screen;
+    for (const auto& [name, owner] : c.after) {
+      SCOPED_TRACE(name);
+      EXPECT_NE(Slurp(s.station / name), "old\r\n");
+      Owner now = OwnerOf(s.station / name);
+      EXPECT_EQ(now.uid, owner.uid);
+      EXPECT_EQ(now.gid, owner.gid);
+      EXPECT_EQ(now.mode, owner.mode);
+    }
+  }
+}
