@@ -8,6 +8,7 @@
 
 #include "tests/support/child.h"
 #include "tests/support/files.h"
+#include "tests/support/pty_child.h"
 #include "tests/support/scratch.h"
 #include "tests/support/worked_example.h"
 
@@ -17,6 +18,8 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 using test_files::Fixture;
 using test_files::Put;
@@ -372,4 +375,51 @@ TEST(NodefitDoubts, TheEarlierFileIsUsedOnlyWhenSoundAndRecent) {
       EXPECT_NE(Slurp(s.station / "F8.DAT"), c.earlier);
     }
   }
+}
+
+// On a terminal the operator types the mistyped pair, reads the note, presses Enter at the
+// question and types the right pair: the files are those of the worked example.
+TEST(NodefitDoubts, OnATerminalEnterAtTheQuestionTypesBothAgain) {
+  Scratch s("nodefit-doubt");
+  Put(s.station / "WATCH.DAT", Fixture("WATCH.before"));
+  Put(s.station / "F8.DAT", test_files::WorkedElementFile());
+  ChildPlan plan = NodefitPlan(s.station, "");
+  plan.timeZone = "America/St_Johns";
+  plan.deadlineSeconds = 30;
+
+  const char* prompts[] = {
+      "Enter orbit #:  ", "Enter long:     ", "E or W:         ", "Enter Year [YYYY]:    ",
+      "Enter month:    ", "Enter day:      ", "Enter hour:     ", "Enter minutes:  "};
+  auto crossing = [&](std::vector<std::pair<std::string, std::string>>& steps,
+                      std::vector<std::string> answers) {
+    for (size_t i = 0; i < answers.size(); ++i) steps.push_back({prompts[i], answers[i]});
+  };
+  std::vector<std::pair<std::string, std::string>> steps = {{"N11: ", "f8"}};
+  for (const char* second : {"12358", "12359"}) {
+    crossing(steps, {"12345", "123.45", "W", "2025", "3", "15", "10", "5"});
+    crossing(steps, {second, "118.70", "W", "2025", "3", "16", "9", "47"});
+    if (second == std::string("12358")) steps.push_back({"to type them again ", ""});
+  }
+  steps.push_back({"to EXIT ", ""});
+
+  PtyChild t;
+  ASSERT_TRUE(StartPty(plan, t));
+  size_t from = 0;
+  for (const auto& [prompt, answer] : steps) {
+    if (!AwaitScreen(t, prompt, from)) {
+      EndPty(t);
+      FAIL() << prompt << "\n" << t.screen;
+    }
+    from = t.screen.find(prompt, from) + prompt.size();
+    TypeKeys(t, answer + "\r");
+  }
+  PtyOutcome end = FinishPty(t);
+  EndPty(t);
+  EXPECT_EQ(end.status, 0) << end.screen;
+  EXPECT_NE(end.screen.find(" Orbit 12358 crosses 102 minutes and 25.4 degrees from where F8.DAT "
+                            "puts it.\r\n"),
+            std::string::npos)
+      << end.screen;
+  EXPECT_EQ(Slurp(s.station / "F8.DAT"), test_files::WorkedElementFile());
+  EXPECT_EQ(Slurp(s.station / "WATCH.DAT"), Fixture("WATCH.after"));
 }
