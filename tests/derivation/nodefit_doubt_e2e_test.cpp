@@ -163,6 +163,7 @@ TEST(NodefitDoubts, TypingMistakesAreDoubtedWithAndWithoutTheEarlierFile) {
       {"second longitude", first, Longitude(second, "4.55"), pace, pace},
       {"first E or W", Letter(first, 'E'), second, pace, pace},
       {"second E or W", first, Letter(second, 'W'), pace, " Orbit 12359 crosses "},
+      {"first orbit", Orbit(first, 12346), second, nullptr, " Orbit 12346 crosses "},
       {"second orbit", first, Orbit(second, 12358), nullptr, " Orbit 12358 crosses "},
       {"second day", first, Day(second, 17), nullptr, " Orbit 12359 crosses "},
       {"first day ten days early", Day(first, 5), second, " No orbit of ", " Orbit 12345 crosses "},
@@ -198,6 +199,37 @@ TEST(NodefitDoubts, TypingMistakesAreDoubtedWithAndWithoutTheEarlierFile) {
     ChildOutcome o = Nodefit(s, "f8\n" + Pair(first, second) + "\n");
     EXPECT_EQ(o.status, 0) << o.screen;
     EXPECT_EQ(o.screen.find(question), std::string::npos) << o.screen;
+  }
+}
+
+// The worked examples, and the sample's crossings on the dates the sample script gives them
+// (yesterday and today), typed twice in one folder: neither run asks, the second beside the
+// element file the first wrote.
+TEST(NodefitDoubts, TheWorkedExamplesAreNotQuestioned) {
+  auto worked = [](const char* first, const char* second) {
+    return "12345\n123.45\nW\n" + std::string(first) + "\n10\n5\n12359\n118.70\nW\n" + second +
+           "\n9\n47\n";
+  };
+  struct Case {
+    const char* name;
+    std::string typed;
+  } cases[] = {
+      {"the layout's", worked("2025\n3\n15", "2025\n3\n16")},
+      {"A", "200\n100.00\nW\n2025\n3\n10\n12\n0\n214\n96.30\nW\n2025\n3\n11\n11\n45\n"},
+      {"B", "500\n10.00\nE\n2025\n1\n31\n23\n10\n515\n11.75\nW\n2025\n2\n2\n0\n37\n"},
+      {"across a month's end", worked("2025\n2\n28", "2025\n3\n1")},
+      {"across the leap day", worked("2024\n2\n29", "2024\n3\n1")},
+      {"across the year's end", worked("2025\n12\n31", "2026\n1\n1")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Scratch s("nodefit-doubt");
+    Put(s.station / "WATCH.DAT", Fixture("WATCH.before"));
+    for (int run = 0; run < 2; ++run) {
+      ChildOutcome o = Nodefit(s, "f8\n" + c.typed + "\n");
+      EXPECT_EQ(o.status, 0) << o.screen;
+      EXPECT_EQ(o.screen.find(question), std::string::npos) << o.screen;
+    }
   }
 }
 
