@@ -19,14 +19,14 @@ PAIR_DAYS = (1, 14)              # days between the two crossings of a pair
 FILE_PAIR_DAYS = range(1, 8)     # days between the two crossings of an earlier file
 
 
-def typed_nodes(sat, study):
+def typed_nodes(sat, entry):
     """Every true ascending node of the span, typed; orbit numbers as the study counts them."""
     base = truth.day_base(truth.epoch_jd(sat))
     t_epoch = truth.epoch_jd(sat) - base
     ascending, _ = truth.nodes(sat, base, *SPAN_DAYS)
     after_epoch = next(k for k, (t, _) in enumerate(ascending) if t > t_epoch)
     orbit0 = 10000 + sat.revnum % 10000 + 1 - after_epoch
-    return [study.operator_entry(base, node, orbit0 + k) for k, node in enumerate(ascending)]
+    return [entry(base, node, orbit0 + k) for k, node in enumerate(ascending)]
 
 
 def pace_of_pairs(typed, rough_period):
@@ -83,10 +83,10 @@ def crossings_against_files(typed, rough_period):
 def measure_satellite(job):
     """Both measurements for one element set (a pool job: the set without its Satrec)."""
     from sgp4.api import Satrec
-    import study
+    import study   # the operator's typing; study imports this module in turn
     tle = job
     sat = Satrec.twoline2rv(tle["line1"], tle["line2"])
-    typed = typed_nodes(sat, study)
+    typed = typed_nodes(sat, study.operator_entry)
     rough_period = 2.0 * math.pi / sat.no_kozai
     return {"designator": tle["designator"], "pace": pace_of_pairs(typed, rough_period),
             "file": crossings_against_files(typed, rough_period),
