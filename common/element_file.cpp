@@ -54,6 +54,7 @@ struct Reader {
   int lineNumber = 0;
   BoundedLine line;
   ElementDamage damage;
+  std::optional<long long> secondOrbit;  // line 9's, when it holds one
 
   // Reads the next line without its line end. False when the file ends where the line
   // would begin, or cannot be read.
@@ -139,6 +140,17 @@ std::string_view OrbitField(std::string_view text) {
   return field.substr(start, end - start + 1);
 }
 
+// What follows line 2's or line 9's orbit field.
+std::string_view OrbitLabel(std::string_view text) { return text.size() > 8 ? text.substr(8) : ""; }
+
+// Line 9's orbit number by line 2's rule: the field, and its own label or none behind it.
+std::optional<long long> SecondOrbit(std::string_view text) {
+  WholeNumber orbit = ParseWhole(OrbitField(text), int16Low, int16High);
+  std::string_view label = TrimBlanksAndTabs(OrbitLabel(text));
+  if (orbit.status != WholeStatus::ok || !(label.empty() || label == "Second Orbit")) return {};
+  return orbit.value;
+}
+
 // The letter behind the longitude: the first character after the number that is not a
 // blank or a tab. E or e is East; W, w or no letter at all is West.
 enum class Letter { east, west, other };
@@ -185,9 +197,7 @@ ElementDamage ReadFields(Reader& r, std::string& designator, ElementSet& element
     return r.damage;
   }
   first.orbit = orbit.value;
-  std::string_view orbitLabel =
-      r.line.text.size() > 8 ? std::string_view(r.line.text).substr(8) : "";
-  if (!r.Label("the first orbit number", orbitLabel, "First  Orbit")) return r.damage;
+  if (!r.Label("the first orbit number", OrbitLabel(r.line.text), "First  Orbit")) return r.damage;
 
   constexpr std::string_view longitudeExpected = "the nodal longitude in degrees (0 to 360)";
   WordSplit split;
@@ -223,6 +233,7 @@ ElementDamage ReadFields(Reader& r, std::string& designator, ElementSet& element
       return r.damage;
     }
     if (!r.Complete(empty ? "an empty line" : "a line of the second crossing")) return r.damage;
+    if (skip == 1) r.secondOrbit = SecondOrbit(r.line.text);
     if (empty && FirstWord(r.line.text).found) {
       r.FailText("an empty line", r.line.text);
       return r.damage;
@@ -237,9 +248,16 @@ ElementDamage ReadFields(Reader& r, std::string& designator, ElementSet& element
 }
 }  // namespace
 
-ElementDamage ReadElementFile(LineReader& reader, std::string& designator, ElementSet& elements) {
-  Reader r{reader, 0, {}, {}};
+ElementDamage ReadElementFile(LineReader& reader, std::string& designator, ElementSet& elements,
+                              std::optional<long long>& secondOrbit) {
+  Reader r{reader, 0, {}, {}, {}};
   ElementDamage damage = ReadFields(r, designator, elements);
   damage.readError = reader.error;
+  secondOrbit = r.secondOrbit;
   return damage;
+}
+
+ElementDamage ReadElementFile(LineReader& reader, std::string& designator, ElementSet& elements) {
+  std::optional<long long> secondOrbit;
+  return ReadElementFile(reader, designator, elements, secondOrbit);
 }

@@ -5,6 +5,7 @@
 #include "common/line_reader.h"
 
 #include <array>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -50,6 +51,10 @@ inline constexpr size_t elementLineLimit = 4096;
 // cannot make it loop or misbehave, and a line may carry only its own label. Lines 1 to 17
 // must each end with a line end (LF, or CR LF); a file cut off inside one is damaged.
 ElementDamage ReadElementFile(LineReader& reader, std::string& designator, ElementSet& elements);
+// The same, and line 9's orbit number read by line 2's rule: nullopt when line 9 holds none
+// (the file is not damaged by that; the predictor never reads the line).
+ElementDamage ReadElementFile(LineReader& reader, std::string& designator, ElementSet& elements,
+                              std::optional<long long>& secondOrbit);
 
 // Text fit to show on a terminal: control and non-ASCII bytes as \xNN, cut at `limit`.
 std::string PrintableText(std::string_view text, size_t limit = 60);

@@ -1,9 +1,14 @@
 #include "derivation/nodefit_run.h"
 
 #include "common/command_line.h"
+#include "common/element_file.h"
+#include "common/file_names.h"
 #include "common/stop.h"
+#include "derivation/crossing_checks.h"
 #include "derivation/derive.h"
 #include "derivation/dialogue.h"
+#include "derivation/doubt_question.h"
+#include "derivation/earlier_elements.h"
 #include "derivation/file_checks.h"
 #include "derivation/save_both.h"
 #include "derivation/watch_list.h"
@@ -17,6 +22,34 @@ const char usage[] =
     "       NODEFIT --version   the program's name and release number\n"
     "The dialogue, the files and the exit statuses: man NODEFIT\n";
 
+struct TakenCrossings {
+  CrossingEntry first, second;
+  Derivation derived;
+};
+
+// Both crossings and their elements. Crossings that do not fit the satellite (the Sun's
+// pace, its earlier elements) are shown to the operator, who keeps them or types both
+// again; those typed again are checked again.
+TakenCrossings TakeCrossings(Console& console, const std::string& folder,
+                             const std::string& designator) {
+  for (;;) {
+    TakenCrossings taken;
+    Show(console, "FIRST ORBIT:\n\n");
+    taken.first = TakeCrossing(console, "first orbit");
+    Show(console, "\n\nSECOND ORBIT:\n\n");
+    taken.second = TakeCrossing(console, "second orbit");
+    const CrossingEntry& first = taken.first;
+    const CrossingEntry& second = taken.second;
+    taken.derived = DeriveElements(first.typed, first.westLongitude, first.year, second.typed,
+                                   second.westLongitude, second.year);
+    Doubts doubts =
+        DoubtCrossings(first, second, taken.derived, ReadEarlierElements(folder, designator));
+    if (!Doubted(doubts) ||
+        KeepDoubtedCrossings(console, doubts, PrintableText(ElementFileName(designator))))
+      return taken;
+  }
+}
+
 // One satellite, from the watch list test to the repeat question. True to go on. No file
 // is written before both crossings are taken and the elements derived.
 bool ProcessSatellite(Console& console, const std::string& folder) {
@@ -26,17 +59,13 @@ bool ProcessSatellite(Console& console, const std::string& folder) {
   std::string designator = TakeDesignator(console);
   CheckSaveTargets(folder, designator);
 
-  Show(console, "FIRST ORBIT:\n\n");
-  CrossingEntry first = TakeCrossing(console, "first orbit");
-  double watchLongitude = WatchLongitude(first);
-  Show(console, "\n\nSECOND ORBIT:\n\n");
-  CrossingEntry second = TakeCrossing(console, "second orbit");
-
-  Derivation derived = DeriveElements(first.typed, first.westLongitude, first.year, second.typed,
-                                      second.westLongitude, second.year);
-  ElementSet elements{first.typed, second.typed, derived.periodMinutes, derived.precessionPerOrbit,
-                      derived.meanMotion};
-  WatchValues values{first.typed.orbit, watchLongitude, derived.epochDay, derived.meanMotion};
+  TakenCrossings taken = TakeCrossings(console, folder, designator);
+  const CrossingEntry& first = taken.first;
+  const Derivation& derived = taken.derived;
+  ElementSet elements{first.typed, taken.second.typed, derived.periodMinutes,
+                      derived.precessionPerOrbit, derived.meanMotion};
+  WatchValues values{first.typed.orbit, WatchLongitude(first), derived.epochDay,
+                     derived.meanMotion};
   SaveElementsAndWatchList(console, folder, designator, elements, values);
   return AskAnother(console);
 }

@@ -42,10 +42,11 @@ inline std::string WorkedF8Answers() {
   return answers.substr(0, answers.size() - 1);
 }
 
-// F10 through the worked example's dates and times, orbits 20400 and 20414 east, up to the
-// question "another satellite?": the second block of the watch list, updated in one run.
+// F10 through the worked example's dates, times and node advance, orbits 20400 and 20414
+// east, up to the question "another satellite?": the second block of the watch list,
+// updated in one run.
 inline std::string WorkedF10Answers() {
-  return "f10\n20400\n301.42\nE\n2025\n3\n15\n10\n5\n20414\n297.80\nE\n2025\n3\n16\n9\n47\n";
+  return "f10\n20400\n301.42\nE\n2025\n3\n15\n10\n5\n20414\n306.17\nE\n2025\n3\n16\n9\n47\n";
 }
 
 // The watch list before the worked example's run: blocks for F8 and F10.
