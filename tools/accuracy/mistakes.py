@@ -61,6 +61,17 @@ def asked_again(field, typed):
     return not low <= value <= high
 
 
+def crossings_of(answers):
+    """The two crossings of sixteen typed answers, as the checks' mirror takes them."""
+    found = []
+    for start in (0, len(FIELDS)):
+        a = answers[start:start + len(FIELDS)]
+        found.append({"orbit": int(a[0]), "longitude": float(a[1]), "letter": a[2],
+                      "year": int(a[3]), "month": int(a[4]), "day": int(a[5]),
+                      "hour": int(a[6]), "minute": int(a[7])})
+    return found
+
+
 def pair_mistakes(first, second):
     """All mistakes of a pair: (crossing 0 or 1, field, kind, answers as typed, asked again)."""
     answers = programs.typed_crossing(first) + programs.typed_crossing(second)
@@ -154,6 +165,7 @@ def study_pair(job):
         earlier_text = "\r\n".join(programs.run_nodefit(nodefit, folder, designator, *earlier))
         true_lines = programs.run_nodefit(nodefit, folder, designator, first, second)
         true = checks.read_element_file(true_lines)
+        earlier_elements = checks.read_element_file(earlier_text.split(programs.CRLF))
         answers = programs.typed_crossing(first) + programs.typed_crossing(second)
         outcome, done, _ = type_pair(nodefit, folder, designator, answers, earlier_text)
         if outcome != "written":
@@ -175,6 +187,14 @@ def study_pair(job):
                           "slip_minutes": slip_minutes(field, true_text, typed),
                           "outcome": "asked again" if again else outcome,
                           "status": done.returncode, "off": False}
+                if outcome in ("doubted", "written") and not again:
+                    # The program and the mirror of its checks must agree on every pair.
+                    mirror = checks.doubted(*crossings_of(typed_answers),
+                                            earlier_elements if with_file else None)
+                    if mirror != (outcome == "doubted"):
+                        raise RuntimeError("%s: %s typed as %s is %s, the mirror says %s"
+                                           % (designator, field, typed, outcome,
+                                              "doubted" if mirror else "not doubted"))
                 if outcome == "written" and not again:
                     minutes, degrees = moved(checks.read_element_file(lines), true,
                                              second["orbit"], first["year"])
