@@ -261,8 +261,9 @@ def main():
     tables.rewrite(doc, tables.render(halves, derivations, sets, whole_day_trap(nodefit)))
     tables.rewrite(doc, doubt_tables.render(measured, records),
                    tables.DOUBTS_BEGIN, tables.DOUBTS_END)
-    print("%d half-orbits compared, %d derivations, %d typing mistakes typed; "
-          "tables rewritten in docs/accuracy.md" % (len(halves), len(derivations), len(records)))
+    print("%d half-orbits compared, %d derivations, %d typing mistakes typed with and without "
+          "the earlier file; tables rewritten in docs/accuracy.md"
+          % (len(halves), len(derivations), len(records) // 2))
     doubted = sum(m["pace"]["doubted"] + m["file"]["doubted"] for m in measured)
     if doubted:
         sys.exit("%d real pairs or crossings are doubted: the bounds of the checks do not hold"
