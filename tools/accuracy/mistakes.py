@@ -23,7 +23,7 @@ PROMPTS = ("Enter orbit #:  ", "Enter long:     ", "E or W:         ", "Enter Ye
            "Enter month:    ", "Enter day:      ", "Enter hour:     ", "Enter minutes:  ")
 RANGES = {"longitude": (0.0, 360.0), "year": (1901, 2099), "month": (1, 12),
           "day": (1, 31), "hour": (0, 23), "minute": (0, 59)}
-QUESTION = " Keep these crossings? (Y) or (RETURN) to type them again "
+QUESTION = programs.DOUBT_QUESTION
 OFF_MINUTES = 5.0        # a listed time moved by more than this is wrong
 OFF_DEGREES = 2.0        # and a track moved by more than this
 COMPARED_DAYS = 2.0      # orbits compared: those of two days from the second crossing
@@ -178,9 +178,9 @@ def study_pair(job):
                 outcome, done, lines = type_pair(nodefit, folder, designator, typed_answers,
                                                  earlier_text if with_file else None)
                 shown = prompts_shown(done.stdout)
-                if again != (shown == 2 * len(FIELDS) + 1):
-                    raise RuntimeError("%s: %s typed as %s: %d prompts shown"
-                                       % (designator, field, typed, shown))
+                if again != (shown == 2 * len(FIELDS) + 1) or (again and outcome != "written"):
+                    raise RuntimeError("%s: %s typed as %s: %d prompts shown, %s"
+                                       % (designator, field, typed, shown, outcome))
                 record = {"designator": designator, "spacing": spacing,
                           "with_file": with_file, "crossing": crossing + 1, "field": field,
                           "kind": kind, "true": true_text, "typed": typed,
