@@ -6,6 +6,7 @@
 #include "tests/support/worked_example.h"
 
 #include <cstdio>
+#include <optional>
 #include <string>
 
 static ElementSet WorkedExample() { return test_files::WorkedExampleElements(); }
@@ -105,6 +106,33 @@ TEST(ElementFile, LetterAndOrbitFieldRules) {
     ASSERT_EQ(d.line, 0) << c.text << ": " << d.expected;
     EXPECT_EQ(f.elements.first.letter, c.east ? 'E' : 'W') << c.text;
     EXPECT_EQ(f.elements.first.orbit, c.orbit) << c.text;
+  }
+}
+
+// Line 9's orbit number, by line 2's rule; the predictor never reads the line, so one that
+// holds no orbit number leaves the file sound.
+TEST(ElementFile, LineNineOrbitIsReadByLineTwosRule) {
+  struct Case {
+    const char* text;
+    std::optional<long long> orbit;
+  } cases[] = {
+      {"   12359  Second Orbit", 12359},
+      {"   12359", 12359},
+      {"   32767  Second Orbit", 32767},
+      {"  -32768 \t Second Orbit ", -32768},
+      {"12359     Second Orbit", 12359},
+      {"   12359  First  Orbit", std::nullopt},  // another line's label
+      {"   32768  Second Orbit", std::nullopt},
+      {"  123.59  Second Orbit", std::nullopt},
+      {"", std::nullopt},
+      {"Second Orbit", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    ReadBack f;
+    ElementDamage d = ReadText(WithLine(9, c.text), f);
+    ASSERT_EQ(d.line, 0) << c.text << ": " << d.expected;
+    EXPECT_EQ(f.secondOrbit, c.orbit) << c.text;
+    EXPECT_EQ(f.elements.first.orbit, 12345) << c.text;
   }
 }
 

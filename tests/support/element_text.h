@@ -5,6 +5,7 @@
 #include "common/line_reader.h"
 
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <unistd.h>
 
@@ -13,6 +14,7 @@ namespace test_files {
 struct ReadBack {
   std::string designator;
   ElementSet elements;
+  std::optional<long long> secondOrbit;  // line 9's
 };
 
 inline ElementDamage ReadElementText(const std::string& text, ReadBack& read) {
@@ -23,7 +25,7 @@ inline ElementDamage ReadElementText(const std::string& text, ReadBack& read) {
   reader.fd = ::dup(::fileno(file));
   ::lseek(reader.fd, 0, SEEK_SET);
   std::fclose(file);
-  return ReadElementFile(reader, read.designator, read.elements);
+  return ReadElementFile(reader, read.designator, read.elements, read.secondOrbit);
 }
 
 }  // namespace test_files

@@ -1,0 +1,375 @@
+// The real NODEFIT doubting typed crossings: the typing mistakes it asks about, with and
+// without the satellite's earlier element file, the answers to its question, and the earlier
+// files it goes by or passes over. Each run is piped, in a time zone far from UTC.
+#include "common/element_file.h"
+#include "common/number_text.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/support/child.h"
+#include "tests/support/files.h"
+#include "tests/support/scratch.h"
+#include "tests/support/worked_example.h"
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <string>
+
+using test_files::Fixture;
+using test_files::Put;
+using test_files::Slurp;
+using test_files::Snapshot;
+
+namespace {
+using namespace std::chrono;
+
+// A sun-synchronous satellite: a node every 101.5 minutes, 25.375 degrees further west each
+// time, 360 degrees a day as the Sun moves. `time` and `west` are those of orbit `orbit`.
+constexpr double periodMinutes = 101.5;
+struct Satellite {
+  long long orbit;
+  sys_seconds time;
+  double west;
+};
+const Satellite f8 = {12345, sys_days{2025y / 3 / 15} + 10h + 5min, 1.20};
+
+// One crossing's eight answers, as an operator reads them off: to the minute and to 0.01
+// degree, East or West.
+struct Answers {
+  long long orbit = 0;
+  std::string longitude;
+  char letter = 'W';
+  int year = 0, month = 0, day = 0, hour = 0, minute = 0;
+  std::string Text() const {
+    return std::to_string(orbit) + "\n" + longitude + "\n" + letter + "\n" + std::to_string(year) +
+           "\n" + std::to_string(month) + "\n" + std::to_string(day) + "\n" + std::to_string(hour) +
+           "\n" + std::to_string(minute) + "\n";
+  }
+};
+
+Answers Crossing(const Satellite& satellite, long long orbit, int lateMinutes = 0,
+                 double westDegrees = 0) {
+  double orbits = static_cast<double>(orbit - satellite.orbit);
+  auto exact = satellite.time + seconds(std::llround(orbits * periodMinutes * 60));
+  auto time = round<minutes>(exact) + minutes(lateMinutes);
+  auto day = floor<days>(time);
+  year_month_day date{day};
+  hh_mm_ss clock{time - day};
+  double west = std::fmod(satellite.west + orbits * periodMinutes / 4 + westDegrees, 360);
+  if (west < 0) west += 360;
+  char text[32];
+  std::snprintf(text, sizeof text, "%.2f", west <= 180 ? west : 360 - west);
+  return {orbit,
+          text,
+          west <= 180 ? 'W' : 'E',
+          static_cast<int>(date.year()),
+          static_cast<int>(static_cast<unsigned>(date.month())),
+          static_cast<int>(static_cast<unsigned>(date.day())),
+          static_cast<int>(clock.hours().count()),
+          static_cast<int>(clock.minutes().count())};
+}
+
+// The element file NODEFIT would have written from two earlier crossings.
+std::string ElementFileOf(const Answers& first, const Answers& second) {
+  auto crossing = [](const Answers& a) {
+    return NodalCrossing{a.orbit, std::stod(a.longitude), a.letter, a.month, a.day, a.hour,
+                         a.minute};
+  };
+  ElementSet e{crossing(first), crossing(second), periodMinutes, periodMinutes / 4,
+               1440 / periodMinutes};
+  std::string text;
+  for (const std::string& line : ElementFileLines("F8", e)) text += line + "\r\n";
+  return text;
+}
+
+// Lines 9 to 14 of the element file written from a second crossing.
+std::string SecondCrossingLines(const Answers& a) {
+  return IntegerField(a.orbit, 8) + "  Second Orbit\r\n" + PadLeft(a.longitude, 8) + "  " +
+         a.letter + "  Nodal Longitude\r\n" + IntegerField(a.month, 5) + "  Month\r\n" +
+         IntegerField(a.day, 5) + "  Day\r\n" + IntegerField(a.hour, 5) + "  Hour\r\n" +
+         IntegerField(a.minute, 5) + "  Minute\r\n";
+}
+
+std::string Pair(const Answers& first, const Answers& second) {
+  return first.Text() + second.Text();
+}
+
+ChildOutcome Nodefit(const Scratch& s, const std::string& typed) {
+  ChildPlan plan = NodefitPlan(s.station, typed);
+  plan.timeZone = "Pacific/Kiritimati";
+  return RunChild(plan);
+}
+
+const std::string question = " Keep these crossings? (Y) or (RETURN) to type them again \n";
+const std::string mistypedLine = " A time, a longitude or an orbit number may be mistyped.\n";
+// The input ends at the question: the crossings are asked again, and the run ends there.
+const std::string endAtTheFirstOrbit =
+    question + "FIRST ORBIT:\n\nEnter orbit #:  Runtime error 100 at first orbit, orbit #.\n";
+
+// The typing mistakes, one answer each.
+Answers Orbit(Answers a, long long orbit) {
+  a.orbit = orbit;
+  return a;
+}
+Answers Longitude(Answers a, const char* longitude) {
+  a.longitude = longitude;
+  return a;
+}
+Answers Letter(Answers a, char letter) {
+  a.letter = letter;
+  return a;
+}
+Answers Day(Answers a, int day) {
+  a.day = day;
+  return a;
+}
+Answers Hour(Answers a, int hour) {
+  a.hour = hour;
+  return a;
+}
+Answers Minute(Answers a, int minute) {
+  a.minute = minute;
+  return a;
+}
+}  // namespace
+
+// Orbits 12345 at 1.20 W, 10:05 on 15 March 2025, and 12359 at 3.55 E, 09:46 on 16 March; the
+// earlier file is derived from orbits 12302 and 12316, three days before. Each case changes
+// one answer. Without the earlier file an orbit number or a second day one off cannot be
+// told from a real pair: period and precession change together, as for a real orbit.
+TEST(NodefitDoubts, TypingMistakesAreDoubtedWithAndWithoutTheEarlierFile) {
+  const Answers first = Crossing(f8, 12345), second = Crossing(f8, 12359);
+  ASSERT_EQ(Pair(first, second),
+            "12345\n1.20\nW\n2025\n3\n15\n10\n5\n12359\n3.55\nE\n2025\n3\n16\n9\n46\n");
+  const std::string earlier = ElementFileOf(Crossing(f8, 12302), Crossing(f8, 12316));
+  const char* pace = "off the Sun's pace.\n";
+  struct Case {
+    const char* name;
+    Answers first, second;
+    const char* without;  // what the note says without the earlier file; nullptr: written
+    const char* with;     // and with it
+  } cases[] = {
+      {"first hour", Hour(first, 11), second, pace, " Orbit 12345 crosses "},
+      {"second hour", first, Hour(second, 8), pace, " Orbit 12359 crosses "},
+      {"first minute", Minute(first, 0), second, pace, pace},
+      {"second minute", first, Minute(second, 40), pace, pace},
+      {"first longitude", Longitude(first, "2.20"), second, pace, pace},
+      {"second longitude", first, Longitude(second, "4.55"), pace, pace},
+      {"first E or W", Letter(first, 'E'), second, pace, pace},
+      {"second E or W", first, Letter(second, 'W'), pace, " Orbit 12359 crosses "},
+      {"second orbit", first, Orbit(second, 12358), nullptr, " Orbit 12358 crosses "},
+      {"second day", first, Day(second, 17), nullptr, " Orbit 12359 crosses "},
+      {"first day ten days early", Day(first, 5), second, " No orbit of ", " Orbit 12345 crosses "},
+  };
+  for (const Case& c : cases)
+    for (bool withFile : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (withFile ? ", with the earlier file" : ", without it"));
+      Scratch s("nodefit-doubt");
+      Put(s.station / "WATCH.DAT", Fixture("WATCH.before"));
+      if (withFile) Put(s.station / "F8.DAT", earlier);
+      auto before = Snapshot(s.station);
+      const char* note = withFile ? c.with : c.without;
+      ChildOutcome o = Nodefit(s, "f8\n" + Pair(c.first, c.second));
+      if (!note) {
+        EXPECT_EQ(o.status, 0) << o.screen;
+        EXPECT_EQ(o.screen.find(question), std::string::npos) << o.screen;
+        EXPECT_NE(Slurp(s.station / "F8.DAT").find(SecondCrossingLines(c.second)),
+                  std::string::npos);
+        EXPECT_NE(Slurp(s.station / "WATCH.DAT"), before["WATCH.DAT"]);
+        continue;
+      }
+      EXPECT_EQ(o.status, 100);
+      EXPECT_NE(o.screen.find(note), std::string::npos) << o.screen;
+      EXPECT_TRUE(o.screen.ends_with(mistypedLine + endAtTheFirstOrbit)) << o.screen;
+      EXPECT_EQ(Snapshot(s.station), before);
+    }
+
+  // The real pair itself, either way.
+  for (bool withFile : {false, true}) {
+    Scratch s("nodefit-doubt");
+    Put(s.station / "WATCH.DAT", Fixture("WATCH.before"));
+    if (withFile) Put(s.station / "F8.DAT", earlier);
+    ChildOutcome o = Nodefit(s, "f8\n" + Pair(first, second) + "\n");
+    EXPECT_EQ(o.status, 0) << o.screen;
+    EXPECT_EQ(o.screen.find(question), std::string::npos) << o.screen;
+  }
+}
+
+// The worked example with its own element file beside it, the second orbit typed 12358.
+TEST(NodefitDoubts, TheAnswerKeepsTheCrossingsOrTypesBothAgain) {
+  const std::string right = test_files::WorkedF8Answers().substr(3);  // without "f8\n"
+  const std::string orbitTypo = [&] {
+    std::string typed = right;
+    typed.replace(typed.find("12359"), 5, "12358");
+    return typed;
+  }();
+  const std::string hourTypo = [&] {
+    std::string typed = right;
+    typed.replace(typed.find("\n9\n47"), 5, "\n8\n47");
+    return typed;
+  }();
+  const std::string n11 = [] {
+    std::string both = Fixture("two-satellites.typed");
+    return both.substr(both.find("y\nn11\n") + 2);
+  }();
+
+  const std::string screenStart = "Enter Satellite Designator: F8, F9, F10, or N11: \n";
+  const std::string crossings =
+      "FIRST ORBIT:\n\n"
+      "Enter orbit #:  Enter long:     E or W:         Enter Year [YYYY]:    Enter month:    "
+      "Enter day:      Enter hour:     Enter minutes:  \n\nSECOND ORBIT:\n\n"
+      "Enter orbit #:  Enter long:     E or W:         Enter Year [YYYY]:    Enter month:    "
+      "Enter day:      Enter hour:     Enter minutes:  ";
+  const std::string orbitNote =
+      "\n Orbit 12358 crosses 102 minutes and 25.4 degrees from where F8.DAT puts it.\n" +
+      mistypedLine + question;
+  const std::string hourNote =
+      "\n These crossings move the node 1.05 degrees an orbit off the Sun's pace.\n"
+      " Orbit 12359 crosses 60 minutes and 0.0 degrees from where F8.DAT puts it.\n" +
+      mistypedLine + question;
+  const std::string saved =
+      " Updating Watch.dat file \n\nProcess another satellite? (Y) or (RETURN) to EXIT \n";
+
+  struct Case {
+    const char* name;
+    std::string typed;
+    int status;
+    std::string screen;
+    const char* elementLine;  // a line of F8.DAT as written; nullptr: the earlier one stays
+    const char* watch;        // the watch list left; nullptr: one updated from other crossings
+  } cases[] = {
+      {"Y keeps them", orbitTypo + "Y\n\n", 0, crossings + orbitNote + saved,
+       "   12358  Second Orbit", nullptr},
+      {"y keeps them", orbitTypo + "y\n\n", 0, crossings + orbitNote + saved,
+       "   12358  Second Orbit", nullptr},
+      {"RETURN types both again", orbitTypo + "\n" + right + "\n", 0,
+       crossings + orbitNote + crossings + saved, "   12359  Second Orbit", "WATCH.after"},
+      {"yes types both again", orbitTypo + "yes\n" + right + "\n", 0,
+       crossings + orbitNote + crossings + saved, "   12359  Second Orbit", "WATCH.after"},
+      {"doubted twice, then kept", orbitTypo + "\n" + hourTypo + "Y\n\n", 0,
+       crossings + orbitNote + crossings + hourNote + saved, "    8  Hour", nullptr},
+      {"the input ends at the question", orbitTypo, 100,
+       crossings + orbitNote.substr(0, orbitNote.size() - question.size()) + endAtTheFirstOrbit,
+       nullptr, "WATCH.before"},
+      {"the input ends after it", orbitTypo + "\n12345\n", 100,
+       crossings + orbitNote + "FIRST ORBIT:\n\nEnter orbit #:  Enter long:     " +
+           "Runtime error 100 at first orbit, longitude.\n",
+       nullptr, "WATCH.before"},
+      {"a second satellite after a doubted first", orbitTypo + "\n" + right + "y\n" + n11, 0,
+       crossings + orbitNote + crossings + saved + screenStart + crossings + saved,
+       "   12359  Second Orbit", "WATCH.two-satellites"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Scratch s("nodefit-doubt");
+    // The two-satellite list is the sample's, with N11's block.
+    const bool n11Too = c.watch && c.watch == std::string("WATCH.two-satellites");
+    const std::string watch =
+        n11Too ? Slurp(std::filesystem::path(EXAMPLES_DIR) / "WATCH.DAT") : Fixture("WATCH.before");
+    Put(s.station / "WATCH.DAT", watch);
+    const std::string earlier = test_files::WorkedElementFile();
+    Put(s.station / "F8.DAT", earlier);
+    ChildOutcome o = Nodefit(s, "f8\n" + c.typed);
+    EXPECT_EQ(o.status, c.status);
+    EXPECT_EQ(o.screen, screenStart + c.screen);
+    std::string elements = Slurp(s.station / "F8.DAT");
+    if (c.elementLine)
+      EXPECT_NE(elements.find(std::string("\r\n") + c.elementLine + "\r\n"), std::string::npos)
+          << elements;
+    else
+      EXPECT_EQ(elements, earlier);
+    if (c.watch)
+      EXPECT_EQ(Slurp(s.station / "WATCH.DAT"), Fixture(c.watch));
+    else
+      EXPECT_NE(Slurp(s.station / "WATCH.DAT"), watch);
+    EXPECT_EQ(Snapshot(s.station).size(), n11Too ? 3u : 2u);
+  }
+  // Kept as typed: the file the program writes from the mistyped pair whatever was there.
+  Scratch s("nodefit-doubt");
+  Put(s.station / "WATCH.DAT", Fixture("WATCH.before"));
+  Put(s.station / "F8.DAT", test_files::WorkedElementFile());
+  ASSERT_EQ(Nodefit(s, "f8\n" + orbitTypo + "Y\n\n").status, 0);
+  const std::string kept = Slurp(s.station / "F8.DAT");
+  Scratch bare("nodefit-doubt");
+  Put(bare.station / "WATCH.DAT", Fixture("WATCH.before"));
+  ASSERT_EQ(Nodefit(bare, "f8\n" + orbitTypo + "\n").status, 0);  // no earlier file: no question
+  EXPECT_EQ(kept, Slurp(bare.station / "F8.DAT"));
+}
+
+// The earlier file as it may stand: each case types either the real pair or the second
+// orbit as 12358, which only the earlier file can show.
+TEST(NodefitDoubts, TheEarlierFileIsUsedOnlyWhenSoundAndRecent) {
+  const Answers first = Crossing(f8, 12345), second = Crossing(f8, 12359);
+  const std::string real = Pair(first, second);
+  const std::string orbitTypo = Pair(first, Orbit(second, 12358));
+  auto fileFrom = [](const Satellite& satellite, long long orbit) {
+    return ElementFileOf(Crossing(satellite, orbit), Crossing(satellite, orbit + 14));
+  };
+  const std::string threeDays = fileFrom(f8, 12302);
+  auto lineStart = [](const std::string& text, int line) {
+    size_t at = 0;
+    for (int n = 1; n < line; ++n) at = text.find("\r\n", at) + 2;
+    return at;
+  };
+  auto withLine = [&](std::string text, int line, const std::string& replacement) {
+    size_t at = lineStart(text, line);
+    return text.replace(at, text.find("\r\n", at) - at, replacement);
+  };
+
+  // Crossings of 2 January 2026 beside a file of 31 December: last year's, two days before.
+  const Satellite january = {30001, sys_days{2026y / 1 / 2} + 6h + 10min, 170.0};
+  const std::string januaryReal = Pair(Crossing(january, 30001), Crossing(january, 30015));
+  const std::string januaryTypo =
+      Pair(Crossing(january, 30001), Orbit(Crossing(january, 30015), 30014));
+  const std::string december = fileFrom(january, 29973);
+  ASSERT_NE(december.find("   12  Month\r\n   31  Day"), std::string::npos);
+
+  struct Case {
+    const char* name;
+    std::string earlier, typed;
+    bool doubted;
+  } cases[] = {
+      {"three days before", threeDays, orbitTypo, true},
+      {"damaged: a period that is no number", withLine(threeDays, 16, "  101.5x  Period"),
+       orbitTypo, false},
+      {"cut after line 12", threeDays.substr(0, lineStart(threeDays, 13)), orbitTypo, false},
+      {"line 9's orbit not after line 2's", withLine(threeDays, 9, "   12302  Second Orbit"),
+       orbitTypo, false},
+      {"line 9 with no orbit number", withLine(threeDays, 9, "  Second Orbit"), orbitTypo, false},
+      // 411 orbits are 28.97 days: the second crossing is 29.95 days from the file's.
+      {"29 days before", fileFrom(f8, 12345 - 411), orbitTypo, true},
+      {"31 days before", fileFrom(f8, 12345 - 427), orbitTypo, false},
+      {"last year's December, the real pair", december, januaryReal, false},
+      {"last year's December, an orbit one off", december, januaryTypo, true},
+      // At 7 and 8 days from a file whose crossings are a day apart the slack is 17 to 19
+      // minutes and 4.75 to 5.25 degrees.
+      {"a week old, 8 minutes and 2 degrees off", fileFrom(f8, 12345 - 99),
+       Pair(Crossing(f8, 12345, 8, 2), Crossing(f8, 12359, 8, 2)), false},
+      {"a week old, 8 minutes and 2 degrees off, an orbit one off", fileFrom(f8, 12345 - 99),
+       Pair(Crossing(f8, 12345, 8, 2), Orbit(Crossing(f8, 12359, 8, 2), 12358)), true},
+      // Three days on, the slack is 2.8 to 3.3 degrees.
+      {"both longitudes 5 degrees off, the times right", threeDays,
+       Pair(Crossing(f8, 12345, 0, 5), Crossing(f8, 12359, 0, 5)), true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Scratch s("nodefit-doubt");
+    Put(s.station / "WATCH.DAT", Fixture("WATCH.before"));
+    Put(s.station / "F8.DAT", c.earlier);
+    auto before = Snapshot(s.station);
+    ChildOutcome o = Nodefit(s, "f8\n" + c.typed);
+    if (c.doubted) {
+      EXPECT_EQ(o.status, 100);
+      EXPECT_NE(o.screen.find("from where F8.DAT puts it.\n"), std::string::npos) << o.screen;
+      EXPECT_TRUE(o.screen.ends_with(endAtTheFirstOrbit)) << o.screen;
+      EXPECT_EQ(Snapshot(s.station), before);
+    } else {
+      EXPECT_EQ(o.status, 0) << o.screen;
+      EXPECT_EQ(o.screen.find(question), std::string::npos) << o.screen;
+      EXPECT_NE(Slurp(s.station / "F8.DAT"), c.earlier);
+    }
+  }
+}
