@@ -35,3 +35,11 @@ CLOCK_DAYS = (-10, -5, 0, 5, 10, 15)
 # VELTA searches are left out of the comparison: whether VELTA examines them
 # at all turns on its own node time, not on the pass.
 WINDOW_MARGIN_DAYS = 0.125
+
+# The typing mistakes: the pairs of each element set that the clock of this
+# day (at 12:00) gives for an age of 0 days, one for each spacing, and the
+# element file of a few days before: derived from true crossings this many
+# days apart, the second this many days before the pair's first crossing.
+MISTAKES_CLOCK_DAY = 0
+EARLIER_FILE_SPACING_DAYS = 3
+EARLIER_FILE_GAP_DAYS = 3

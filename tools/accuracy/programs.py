@@ -10,6 +10,8 @@ import os
 import subprocess
 
 CRLF = "\r\n"
+# NODEFIT's question when it doubts two crossings.
+DOUBT_QUESTION = " Keep these crossings? (Y) or (RETURN) to type them again "
 
 
 def faketime_library():
@@ -59,6 +61,8 @@ def run_nodefit(nodefit, folder, designator, first, second):
     done = subprocess.run([os.path.abspath(nodefit)], cwd=folder, input="\n".join(answers) + "\n",
                           capture_output=True, text=True, timeout=30)
     path = os.path.join(folder, designator.upper() + ".DAT")
+    if DOUBT_QUESTION in done.stdout:
+        raise RuntimeError("NODEFIT doubts true crossings: %s" % done.stdout[-600:])
     if done.returncode != 0 or not os.path.exists(path):
         raise RuntimeError("NODEFIT failed (%d): %s" % (done.returncode, done.stdout[-300:]))
     with open(path, newline="") as f:

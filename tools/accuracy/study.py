@@ -9,6 +9,10 @@ true ascending-node crossings into NODEFIT as an operator would (to the minute,
 longitude to two decimals), runs VELTA at the fixed clock for every station,
 and compares each row with the half-orbit SGP4 says it stands for.  Every
 compared half-orbit goes to build/accuracy/halves.csv.
+
+It then measures NODEFIT's two doubts on real crossings (a real pair that is
+doubted fails the study) and types every single typing mistake of true pairs
+into NODEFIT; every mistake goes to build/accuracy/mistakes.csv.
 """
 
 import argparse
@@ -33,6 +37,9 @@ except ImportError:
              "and run it with the system's /usr/bin/python3")
 
 import cases      # noqa: E402
+import doubt_tables  # noqa: E402
+import doubts     # noqa: E402
+import mistakes   # noqa: E402
 import programs   # noqa: E402
 import tables     # noqa: E402
 import truth      # noqa: E402
@@ -233,9 +240,14 @@ def main():
         sys.exit("libfaketime is needed to give VELTA a fixed clock (apt-get install libfaketime)")
 
     sets = truth.read_tles(os.path.join(HERE, "tles.txt"))
-    jobs = [({k: v for k, v in tle.items() if k != "sat"}, nodefit, velta) for tle in sets]
+    plain = [{k: v for k, v in tle.items() if k != "sat"} for tle in sets]
+    jobs = [(tle, nodefit, velta) for tle in plain]
     with Pool(args.jobs) as pool:
         results = pool.map(study_satellite, jobs)
+        measured = pool.map(doubts.measure_satellite, plain)
+        pair_jobs = [(nodefit, m["designator"]) + pair
+                     for m in measured for pair in m["mistake_pairs"]]
+        records = [r for rs in pool.map(mistakes.study_pair, pair_jobs) for r in rs]
     halves = [h for r in results for h in r[0]]
     derivations = [d for r in results for d in r[1]]
 
@@ -243,11 +255,19 @@ def main():
     os.makedirs(out, exist_ok=True)
     write_csv(os.path.join(out, "halves.csv"), halves)
     write_csv(os.path.join(out, "derivations.csv"), derivations)
+    write_csv(os.path.join(out, "mistakes.csv"), records)
 
     doc = os.path.join(ROOT, "docs", "accuracy.md")
     tables.rewrite(doc, tables.render(halves, derivations, sets, whole_day_trap(nodefit)))
-    print("%d half-orbits compared, %d derivations; tables rewritten in docs/accuracy.md"
-          % (len(halves), len(derivations)))
+    tables.rewrite(doc, doubt_tables.render(measured, records),
+                   tables.DOUBTS_BEGIN, tables.DOUBTS_END)
+    print("%d half-orbits compared, %d derivations, %d typing mistakes typed with and without "
+          "the earlier file; tables rewritten in docs/accuracy.md"
+          % (len(halves), len(derivations), len(records) // 2))
+    doubted = sum(m["pace"]["doubted"] + m["file"]["doubted"] for m in measured)
+    if doubted:
+        sys.exit("%d real pairs or crossings are doubted: the bounds of the checks do not hold"
+                 % doubted)
 
 
 if __name__ == "__main__":

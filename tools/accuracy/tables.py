@@ -6,6 +6,8 @@ import cases
 
 BEGIN = "<!-- study tables: written by tools/accuracy/study.py, do not edit by hand -->"
 END = "<!-- end of study tables -->"
+DOUBTS_BEGIN = "<!-- doubt tables: written by tools/accuracy/study.py, do not edit by hand -->"
+DOUBTS_END = "<!-- end of doubt tables -->"
 
 
 def percentile(values, p):
@@ -169,14 +171,14 @@ def render(halves, derivations, sets, trap):
     return "\n\n".join("\n".join(p) for p in parts)
 
 
-def rewrite(path, body):
-    """Replace the text between the two markers of the document, or append it."""
+def rewrite(path, body, begin=BEGIN, end=END):
+    """Replace the text between two markers of the document, or append it."""
     with open(path, encoding="utf-8") as f:
         text = f.read()
-    block = BEGIN + "\n\n" + body + "\n\n" + END
-    if BEGIN in text and END in text:
-        head, rest = text.split(BEGIN, 1)
-        text = head + block + rest.split(END, 1)[1]
+    block = begin + "\n\n" + body + "\n\n" + end
+    if begin in text and end in text:
+        head, rest = text.split(begin, 1)
+        text = head + block + rest.split(end, 1)[1]
     else:
         text = text.rstrip("\n") + "\n\n" + block + "\n"
     with open(path, "w", encoding="utf-8") as f:

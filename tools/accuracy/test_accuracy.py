@@ -1,4 +1,5 @@
-"""Checks of the study's own parts: the SGP4 truth, the row reader, the typed entries.
+"""Checks of the study's own parts: the SGP4 truth, the row reader, the typed entries,
+the mirror of NODEFIT's two doubts and the typing mistakes.
 
     python3 -m unittest discover -s tools/accuracy
 """
@@ -13,6 +14,8 @@ sys.dont_write_bytecode = True
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 
+import checks     # noqa: E402
+import mistakes   # noqa: E402
 import programs   # noqa: E402
 import study      # noqa: E402
 import tables     # noqa: E402
@@ -117,6 +120,168 @@ class Rows(unittest.TestCase):
             self.assertAlmostEqual(row["overhead_time"], expected)
 
 
+def crossing(orbit, longitude, letter, when):
+    return {"orbit": orbit, "longitude": longitude, "letter": letter, "year": when.year,
+            "month": when.month, "day": when.day, "hour": when.hour, "minute": when.minute}
+
+
+# The worked example: F8's two crossings of March 2025 and the element file they give.
+F8_FIRST = crossing(12345, 123.45, "W", datetime.datetime(2025, 3, 15, 10, 5))
+F8_SECOND = crossing(12359, 118.70, "W", datetime.datetime(2025, 3, 16, 9, 47))
+F8_LINES = ["F8", "   12345  First  Orbit", "  123.45  W  Nodal Longitude", "    3  Month",
+            "   15  Day", "   10  Hour", "    5  Minute", "", "   12359  Second Orbit",
+            "  118.70  W  Nodal Longitude", "    3  Month", "   16  Day", "    9  Hour",
+            "   47  Minute", "", "  101.57143  Period", "   25.37500  Precession",
+            "   14.18220  Mean Motion", ""]
+
+
+def where_file_puts(elements, orbit, year, minutes=0.0, degrees=0.0):
+    """The crossing of an orbit where the element file puts it, moved as asked, typed."""
+    reference = datetime.datetime(year, elements["month"], elements["day"],
+                                  elements["hour"], elements["minute"])
+    k = orbit - elements["orbit"]
+    when = reference + datetime.timedelta(minutes=k * elements["period"] + minutes)
+    when = (when + datetime.timedelta(seconds=30)).replace(second=0, microsecond=0)
+    west = (elements["west"] + k * elements["precession"] + degrees) % 360.0
+    return crossing(orbit, round(west, 2), "W", when)
+
+
+class Checks(unittest.TestCase):
+    def test_derivation_of_the_worked_examples(self):
+        cases = [  # first, second, period, precession
+            (F8_FIRST, F8_SECOND, 101.571429, 25.375),
+            (crossing(500, 10.0, "E", datetime.datetime(2023, 1, 31, 23, 10)),
+             crossing(515, 11.75, "W", datetime.datetime(2023, 2, 2, 0, 37)), 101.8, 25.45),
+            # A whole day apart to the typed minute, the node just short of a full turn.
+            (crossing(100, 100.0, "W", datetime.datetime(2026, 3, 10, 12, 0)),
+             crossing(114, 99.93, "W", datetime.datetime(2026, 3, 11, 12, 0)),
+             102.857143, 25.709286),
+            # 28 February to 1 March of a leap year is two days.
+            (crossing(100, 100.0, "W", datetime.datetime(2024, 2, 28, 12, 0)),
+             crossing(128, 100.0, "W", datetime.datetime(2024, 3, 1, 12, 0)),
+             102.857143, 25.714286),
+        ]
+        for first, second, period, precession in cases:
+            got = checks.derive(first, second)
+            self.assertAlmostEqual(got[0], period, places=5)
+            self.assertAlmostEqual(got[1], precession, places=5)
+        self.assertEqual(checks.read_element_file(F8_LINES),
+                         checks.element_file(F8_FIRST, F8_SECOND))
+
+    def test_sun_pace(self):
+        def typo(crossing_, **changes):
+            return dict(crossing_, **changes)
+        cases = [  # first, second, doubted
+            (F8_FIRST, F8_SECOND, False),
+            (F8_FIRST, typo(F8_SECOND, hour=8), True),          # 97.29 minutes, 25.375
+            (F8_FIRST, typo(F8_SECOND, longitude=128.70), True),  # 26.09 degrees an orbit
+            (F8_FIRST, typo(F8_SECOND, orbit=12358), False),     # a real orbit: 109.38, 27.33
+            (F8_FIRST, typo(F8_SECOND, day=17), False),          # 204.43, 51.09
+            (typo(F8_FIRST, day=5), F8_SECOND, True),            # ten days early: 1130 minutes
+        ]
+        for first, second, doubted in cases:
+            self.assertEqual(checks.doubted(first, second), doubted, second)
+        bound = checks.pace_bound(14)
+        self.assertAlmostEqual(bound, 0.3 / 14 + 0.01)
+        self.assertLessEqual(checks.pace_used(101.0, 25.25 + bound - 1e-9, 14), 1.0)
+        self.assertGreater(checks.pace_used(101.0, 25.25 - bound - 1e-9, -14), 1.0)
+        self.assertLessEqual(checks.pace_used(228.0, 57.0, 14), 1.0)
+        self.assertGreater(checks.pace_used(228.01, 57.0025, 14), 1.0)
+
+    def test_earlier_file(self):
+        f8 = checks.element_file(F8_FIRST, F8_SECOND)
+        day, week = 12345 + 14, 12345 + 7 * 14
+        on_time = where_file_puts(f8, day, 2025)
+        _, _, _, slack_degrees = checks.file_offsets(f8, on_time,
+                                                     checks.reference_days(f8, on_time))
+        cases = [  # first, second, doubted (None: not checked)
+            (where_file_puts(f8, day, 2025), where_file_puts(f8, day + 14, 2025), False),
+            # The second orbit number typed one less: 102 minutes and 25.4 degrees off.
+            (where_file_puts(f8, day, 2025),
+             dict(where_file_puts(f8, day + 14, 2025), orbit=day + 13), True),
+            # A week old, 8 minutes and 2 degrees off: inside the slack.
+            (where_file_puts(f8, week, 2025, 8, 2), where_file_puts(f8, week + 14, 2025, 8, 2),
+             False),
+            (where_file_puts(f8, day, 2025, 0, 5), where_file_puts(f8, day + 14, 2025, 0, 5),
+             True),
+            (where_file_puts(f8, day, 2025, 0, slack_degrees - 0.02),
+             where_file_puts(f8, day + 14, 2025), False),
+            (where_file_puts(f8, day, 2025, 0, slack_degrees + 0.02),
+             where_file_puts(f8, day + 14, 2025), True),
+            # More than 30 days from the file's crossing: not checked; 29 days: checked.
+            (where_file_puts(f8, day, 2025), where_file_puts(f8, 12345 + 31 * 14, 2025), None),
+            (where_file_puts(f8, day, 2025), where_file_puts(f8, 12345 + 29 * 14, 2025), False),
+        ]
+        for first, second, doubted in cases:
+            used = checks.file_used(f8, first, second)
+            self.assertEqual(None if used is None else max(used) > 1.0, doubted,
+                             (first, second, used))
+        minutes, degrees, _, _ = checks.file_offsets(
+            f8, dict(where_file_puts(f8, day + 14, 2025), orbit=day + 13),
+            checks.reference_days(f8, where_file_puts(f8, day + 14, 2025)))
+        self.assertEqual((round(minutes), round(degrees, 1)), (102, 25.4))
+
+    def test_earlier_file_of_last_year(self):
+        december = checks.element_file(
+            crossing(20000, 50.0, "W", datetime.datetime(2025, 12, 30, 11, 0)),
+            crossing(20014, 45.0, "W", datetime.datetime(2025, 12, 31, 10, 41)))
+        first = where_file_puts(december, 20028, 2025)
+        second = where_file_puts(december, 20042, 2025)
+        self.assertEqual((first["year"], first["month"], first["day"]), (2026, 1, 1))
+        self.assertEqual((second["month"], second["day"]), (1, 2))
+        self.assertLess(max(checks.file_used(december, first, second)), 0.1)
+
+
+class Mistakes(unittest.TestCase):
+    def test_every_single_mistake_of_an_answer(self):
+        cases = [  # answer, mistakes
+            ("47", [str(d) + "7" for d in range(10) if d != 4]
+             + ["4" + str(d) for d in range(10) if d != 7] + ["74", "7", "4", "447", "477"]),
+            ("11", [str(d) + "1" for d in range(10) if d != 1]
+             + ["1" + str(d) for d in range(10) if d != 1] + ["1", "111"]),
+            ("3", [str(d) for d in range(10) if d != 3] + ["33"]),
+            ("5.50", [d + ".50" for d in "012346789"] + ["5." + d + "0" for d in "012346789"]
+             + ["5.5" + d for d in "123456789"] + [".50", "55.50", "5.0", "5.550", "5.05",
+                                                    "5.5", "5.500"]),
+            ("E", ["W"]),
+        ]
+        for answer, expected in cases:
+            typed = [t for _, t in mistakes.answer_mistakes(answer)]
+            self.assertEqual(sorted(typed), sorted(expected), answer)
+            self.assertEqual(len(set(typed)), len(typed))
+
+    def test_asked_again_outside_the_range(self):
+        cases = [("month", "13", True), ("month", "12", False), ("month", "0", True),
+                 ("longitude", "360.00", False), ("longitude", "1123.45", True),
+                 ("year", "1900", True), ("year", "2099", False), ("minute", "60", True),
+                 ("hour", "0", False), ("orbit", "123345", False), ("letter", "W", False)]
+        for field, typed, again in cases:
+            self.assertEqual(mistakes.asked_again(field, typed), again, (field, typed))
+        answers = programs.typed_crossing(F8_FIRST) + programs.typed_crossing(F8_SECOND)
+        found = mistakes.pair_mistakes(F8_FIRST, F8_SECOND)
+        self.assertEqual(len(set((c, f, t) for c, f, _, t, _, _ in found)), len(found))
+        for crossing_, field, _, typed, typed_answers, again in found:
+            # The operator types an answer asked again right after it; the rest stay in place.
+            index = crossing_ * len(mistakes.FIELDS) + mistakes.FIELDS.index(field)
+            self.assertEqual(typed_answers[index], typed)
+            rest = typed_answers[:index] + typed_answers[index + 1:]
+            self.assertEqual(rest, answers if again else answers[:index] + answers[index + 1:])
+
+    def test_moved_by_the_predictor_arithmetic(self):
+        f8 = checks.element_file(F8_FIRST, F8_SECOND)
+        self.assertEqual(mistakes.moved(f8, f8, 12359, 2025), (0.0, 0.0))
+        slower = dict(f8, period=f8["period"] + 0.1, precession=f8["precession"] + 0.5)
+        minutes, degrees = mistakes.moved(slower, f8, 12359, 2025)
+        orbits = 14 + round(2 * 1440 / f8["period"])       # from the reference crossing
+        self.assertAlmostEqual(minutes, 0.1 * orbits, places=6)
+        self.assertAlmostEqual(degrees, 180 - abs(checks.wrap(0.5 * orbits) - 180), places=6)
+
+    def test_prompts_before_the_question(self):
+        screen = "".join(mistakes.PROMPTS) * 2 + mistakes.PROMPTS[4] + "\n" \
+            + mistakes.QUESTION + "\nFIRST ORBIT:\n\n" + mistakes.PROMPTS[0]
+        self.assertEqual(mistakes.prompts_shown(screen), 17)
+
+
 class Document(unittest.TestCase):
     def test_tables_replace_only_their_block(self):
         with tempfile.NamedTemporaryFile("w+", suffix=".md", delete=False) as f:
@@ -124,7 +289,8 @@ class Document(unittest.TestCase):
         try:
             tables.rewrite(f.name, "new table")
             tables.rewrite(f.name, "newer table")
-            text = open(f.name).read()
+            with open(f.name) as g:
+                text = g.read()
             self.assertEqual(text, "intro\n\n%s\n\nnewer table\n\n%s\n\nafter\n"
                              % (tables.BEGIN, tables.END))
         finally:

@@ -1,0 +1,131 @@
+"""The Markdown tables of NODEFIT's two doubts and of the typing mistakes."""
+
+import cases
+import checks
+import mistakes
+
+ANSWER_ORDER = [(c, f) for c in (1, 2) for f in mistakes.FIELDS]
+OUTCOMES = ("asked again", "refused", "doubted", "written")
+
+
+def answer_name(crossing, field):
+    return "%s %s" % ("first" if crossing == 1 else "second",
+                      mistakes.FIELD_NAMES[mistakes.FIELDS.index(field)])
+
+
+def pace_table(measured):
+    lines = ["**The Sun's pace on real pairs** (every pair of true ascending nodes 1 to 14 days "
+             "apart, typed to the minute and to 0.01 degree; doubted above %.0f minutes or when "
+             "|precession - period/4| exceeds 0.3/N + 0.01 degrees, N the orbits between)"
+             % checks.LONGEST_SUN_SYNCHRONOUS_PERIOD, "",
+             "| element set | pairs | largest \\|precession - period/4\\|, deg "
+             "| largest share of the bound (its N) | longest period, min | doubted |",
+             "|---|---|---|---|---|---|"]
+    for m in measured:
+        p = m["pace"]
+        lines.append("| %s | %d | %.4f | %.0f %% (%d) | %.2f | %d |" % (
+            m["designator"], p["pairs"], p["largest_offset"], 100.0 * p["worst_used"],
+            p["worst_orbits"], p["longest_period"], p["doubted"]))
+    return lines
+
+
+def file_table(measured):
+    lines = ["**Real crossings against the earlier element file** (elements derived from true "
+             "nodes 1 to 7 days apart; every later true node within %.0f days of the file's "
+             "crossing; doubted beyond 3 + 2 x age / spacing minutes or 0.5 + a quarter of that "
+             "in degrees)" % checks.FILE_LONGEST_AGE, "",
+             "| element set | earlier files | crossings checked | oldest, days "
+             "| largest time off, min | largest longitude off, deg | largest share of the slack "
+             "| doubted |",
+             "|---|---|---|---|---|---|---|---|"]
+    for m in measured:
+        f = m["file"]
+        lines.append("| %s | %d | %d | %.1f | %.1f | %.2f | %.0f %% | %d |" % (
+            m["designator"], f["files"], f["crossings"], f["oldest"], f["worst_minutes"],
+            f["worst_degrees"], 100.0 * f["worst_used"], f["doubted"]))
+    return lines
+
+
+def mistake_table(records, with_file):
+    title = ("**Typing mistakes, with the element file of a few days before in the folder** "
+             "(derived from true crossings %d days apart, the second %d days before the "
+             "pair's first)" % (cases.EARLIER_FILE_SPACING_DAYS, cases.EARLIER_FILE_GAP_DAYS)
+             if with_file else "**Typing mistakes, without an earlier element file**")
+    lines = [title + " (off: a node time moved over %.0f minutes or a node over %.0f degrees "
+             "within two days)" % (mistakes.OFF_MINUTES, mistakes.OFF_DEGREES), "",
+             "| answer mistyped | mistakes | asked again | refused | doubted | written "
+             "| written and off |",
+             "|---|---|---|---|---|---|---|"]
+    group = [r for r in records if r["with_file"] == with_file]
+    for crossing, field in ANSWER_ORDER + [(None, None)]:
+        if crossing is None:
+            rows, name = group, "**all**"
+        else:
+            rows = [r for r in group if r["crossing"] == crossing and r["field"] == field]
+            name = answer_name(crossing, field)
+        counts = [sum(1 for r in rows if r["outcome"] == o) for o in OUTCOMES]
+        lines.append("| %s | %d | %s | %d |" % (
+            name, len(rows), " | ".join(str(c) for c in counts), sum(r["off"] for r in rows)))
+    return lines
+
+
+def description(record):
+    slip = record["slip_minutes"]
+    if record["field"] == "minute":
+        return "%d-minute slip" % abs(slip)
+    if slip is not None:
+        return "%d-hour slip" % abs(slip // 60)
+    return record["kind"]
+
+
+def off_table(records):
+    lines = ["**Written and off, by mistake**", "",
+             "| earlier file | answer mistyped | mistake | count | largest time moved, min "
+             "| largest node moved, deg |",
+             "|---|---|---|---|---|---|"]
+    groups = {}
+    for r in records:
+        if r["off"]:
+            key = (not r["with_file"], ANSWER_ORDER.index((r["crossing"], r["field"])),
+                   description(r))
+            groups.setdefault(key, []).append(r)
+    for key in sorted(groups):
+        rows = groups[key]
+        first = rows[0]
+        lines.append("| %s | %s | %s | %d | %.1f | %.2f |" % (
+            "with" if first["with_file"] else "without",
+            answer_name(first["crossing"], first["field"]), key[2], len(rows),
+            max(r["moved_minutes"] for r in rows), max(r["moved_degrees"] for r in rows)))
+    if not groups:
+        lines.append("| - | - | none | 0 | - | - |")
+    return lines
+
+
+def beyond_goal(records):
+    """Written and off mistakes the goal does not allow: with an earlier file anything but
+    a slip of up to 2 minutes, without one anything but an orbit number or the second day."""
+    def allowed(r):
+        if r["with_file"]:
+            return r["field"] == "minute" and abs(r["slip_minutes"]) <= 2
+        return r["field"] == "orbit" or (r["crossing"] == 2 and r["field"] == "day")
+    return [r for r in records if r["off"] and not allowed(r)]
+
+
+def render(measured, records):
+    pairs = sum(m["pace"]["pairs"] for m in measured)
+    crossings = sum(m["file"]["crossings"] for m in measured)
+    typed_pairs = len(set((r["designator"], r["spacing"]) for r in records))
+    with_file = [r for r in records if r["with_file"]]
+    beyond = beyond_goal(records)
+    counts = ("%d real pairs against the Sun's pace, %d doubted; %d real crossings against an "
+              "earlier element file, %d doubted. %d typing mistakes of %d true pairs (every "
+              "element set, %s days apart), each typed with and without the earlier file; "
+              "written and off beyond the goal: %d with the earlier file, %d without it." % (
+                  pairs, sum(m["pace"]["doubted"] for m in measured), crossings,
+                  sum(m["file"]["doubted"] for m in measured), len(with_file), typed_pairs,
+                  ", ".join(str(s) for s in cases.SPACINGS_DAYS),
+                  sum(1 for r in beyond if r["with_file"]),
+                  sum(1 for r in beyond if not r["with_file"])))
+    parts = [[counts], pace_table(measured), file_table(measured),
+             mistake_table(records, False), mistake_table(records, True), off_table(records)]
+    return "\n\n".join("\n".join(p) for p in parts)

@@ -1,0 +1,111 @@
+"""How close real crossings come to NODEFIT's two doubts.
+
+For one element set: every pair of true ascending nodes 1 to 14 days apart,
+typed as an operator types them, against the Sun's pace; and every true node
+typed after an earlier element file, derived from true nodes 1 to 7 days apart,
+against where that file puts it, as long as it lies within 30 days of the
+file's crossing.  A real pair or crossing that is doubted is a fault of the
+checks' bounds, not of the operator.
+"""
+
+import math
+
+import cases
+import checks
+import truth
+
+SPAN_DAYS = (-32.0, 20.0)        # true nodes around the element set's epoch
+PAIR_DAYS = (1, 14)              # days between the two crossings of a pair
+FILE_PAIR_DAYS = range(1, 8)     # days between the two crossings of an earlier file
+
+
+def typed_nodes(sat, entry):
+    """Every true ascending node of the span, typed; orbit numbers as the study counts them."""
+    base = truth.day_base(truth.epoch_jd(sat))
+    t_epoch = truth.epoch_jd(sat) - base
+    ascending, _ = truth.nodes(sat, base, *SPAN_DAYS)
+    after_epoch = next(k for k, (t, _) in enumerate(ascending) if t > t_epoch)
+    orbit0 = 10000 + sat.revnum % 10000 + 1 - after_epoch
+    return [entry(base, node, orbit0 + k) for k, node in enumerate(ascending)]
+
+
+def pace_of_pairs(typed, rough_period):
+    """Every pair 1 to 14 days apart (each whole number of orbits in that span)."""
+    lo = round(PAIR_DAYS[0] * 1440.0 / rough_period)
+    hi = round(PAIR_DAYS[1] * 1440.0 / rough_period)
+    found = {"pairs": 0, "doubted": 0, "worst_used": 0.0, "worst_offset": 0.0,
+             "worst_bound": 0.0, "worst_orbits": 0, "largest_offset": 0.0,
+             "longest_period": 0.0}
+    for orbits in range(lo, hi + 1):
+        bound = checks.pace_bound(orbits)
+        for k in range(len(typed) - orbits):
+            period, precession = checks.derive(typed[k], typed[k + orbits])
+            offset = abs(precession - period / 4.0)
+            used = checks.pace_used(period, precession, orbits)
+            found["pairs"] += 1
+            found["doubted"] += used > 1.0
+            found["longest_period"] = max(found["longest_period"], period)
+            found["largest_offset"] = max(found["largest_offset"], offset)
+            if used > found["worst_used"]:
+                found.update(worst_used=used, worst_offset=offset, worst_bound=bound,
+                             worst_orbits=orbits)
+    return found
+
+
+def crossings_against_files(typed, rough_period):
+    """Every node after an earlier file's second crossing, within 30 days of its first."""
+    found = {"files": 0, "crossings": 0, "doubted": 0, "worst_used": 0.0,
+             "worst_minutes": 0.0, "worst_degrees": 0.0, "oldest": 0.0}
+    days = [checks.typed_days(c) for c in typed]
+    for file_days in FILE_PAIR_DAYS:
+        orbits = round(file_days * 1440.0 / rough_period)
+        for k1 in range(len(typed) - orbits - 1):
+            k2 = k1 + orbits
+            elements = checks.element_file(typed[k1], typed[k2])
+            found["files"] += 1
+            for k in range(k2 + 1, len(typed)):
+                reference = checks.reference_days(elements, typed[k])
+                age = abs(days[k] - reference)
+                if age > checks.FILE_LONGEST_AGE:
+                    break
+                minutes, degrees, slack_minutes, slack_degrees = checks.file_offsets(
+                    elements, typed[k], reference)
+                used = max(abs(minutes) / slack_minutes, abs(degrees) / slack_degrees)
+                found["crossings"] += 1
+                found["doubted"] += used > 1.0
+                found["oldest"] = max(found["oldest"], age)
+                found["worst_minutes"] = max(found["worst_minutes"], abs(minutes))
+                found["worst_degrees"] = max(found["worst_degrees"], abs(degrees))
+                found["worst_used"] = max(found["worst_used"], used)
+    return found
+
+
+def measure_satellite(job):
+    """Both measurements for one element set (a pool job: the set without its Satrec)."""
+    from sgp4.api import Satrec
+    import study   # the operator's typing; study imports this module in turn
+    tle = job
+    sat = Satrec.twoline2rv(tle["line1"], tle["line2"])
+    typed = typed_nodes(sat, study.operator_entry)
+    rough_period = 2.0 * math.pi / sat.no_kozai
+    return {"designator": tle["designator"], "pace": pace_of_pairs(typed, rough_period),
+            "file": crossings_against_files(typed, rough_period),
+            "mistake_pairs": mistake_pairs(sat, typed, rough_period)}
+
+
+def mistake_pairs(sat, typed, rough_period):
+    """The true pairs whose typing mistakes the study types, each with its earlier pair:
+    [(spacing, first, second, (earlier first, earlier second))]."""
+    base = truth.day_base(truth.epoch_jd(sat))
+    clock = truth.to_datetime(base, cases.MISTAKES_CLOCK_DAY + 0.5)
+    k2 = max(k for k, c in enumerate(typed)
+             if (c["year"], c["month"], c["day"], c["hour"], c["minute"])
+             <= (clock.year, clock.month, clock.day, clock.hour, clock.minute))
+    earlier_orbits = round(cases.EARLIER_FILE_SPACING_DAYS * 1440.0 / rough_period)
+    gap_orbits = round(cases.EARLIER_FILE_GAP_DAYS * 1440.0 / rough_period)
+    pairs = []
+    for spacing in cases.SPACINGS_DAYS:
+        k1 = k2 - round(spacing * 1440.0 / rough_period)
+        e2 = k1 - gap_orbits
+        pairs.append((spacing, typed[k1], typed[k2], (typed[e2 - earlier_orbits], typed[e2])))
+    return pairs
