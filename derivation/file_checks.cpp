@@ -1,20 +1,33 @@
 #include "derivation/file_checks.h"
 
-#include "common/element_file.h"
+#include "common/designator.h"
 #include "common/file_names.h"
 #include "common/file_seam.h"
+#include "common/find_file.h"
+#include "common/folder_lock.h"
 #include "common/line_reader.h"
+#include "common/printable_text.h"
 #include "common/replace.h"
 #include "derivation/runtime_error.h"
+#include "derivation/watch_list.h"
 
 #include <cerrno>
 #include <unistd.h>
 
 static std::string WatchPath(const std::string& folder) { return InFolder(folder, watchListName); }
 
+// A file of the name that is no regular file is named for what it is.
+static void RefuseOddFile(const struct stat& status, const std::string& place) {
+  mode_t kind = status.st_mode & S_IFMT;
+  RuntimeError(kind == S_IFDIR ? EISDIR : EINVAL, place, StopKind::fileKind, FileKindText(kind));
+}
+
 bool WatchListPresent(const std::string& folder) {
   struct stat status {};
-  if (SysStat(WatchPath(folder).c_str(), &status) == 0) return S_ISREG(status.st_mode);
+  if (SysStat(WatchPath(folder).c_str(), &status) == 0) {
+    if (!S_ISREG(status.st_mode)) RefuseOddFile(status, std::string(watchListName));
+    return true;
+  }
   // Only a list that is not there is "not found"; one that cannot be looked at is a fault.
   if (errno != ENOENT && errno != ENOTDIR) FileError(errno, std::string(watchListName));
   return false;
@@ -35,15 +48,30 @@ static bool SameFile(const std::string& one, const std::string& other) {
          a.st_ino == b.st_ino;
 }
 
+static int DesignatorFaultError(DesignatorFault fault) {
+  switch (fault) {
+    case DesignatorFault::none:
+      return 0;
+    case DesignatorFault::empty:
+      return ENOENT;
+    case DesignatorFault::dots:
+      return EISDIR;
+    default:
+      return EINVAL;
+  }
+}
+
+void CheckDesignatorText(const std::string& designator) {
+  DesignatorFault fault = CheckDesignator(designator);
+  if (fault != DesignatorFault::none)
+    RuntimeError(DesignatorFaultError(fault), ShownName(ElementFileName(designator)),
+                 StopKind::designatorText, DesignatorFaultText(fault));
+}
+
 int DesignatorFileError(const std::string& folder, const std::string& designator) {
-  if (designator.empty()) return ENOENT;
-  if (designator == "." || designator == "..") return EISDIR;
-  // A control character, such as the escape of a function key pressed at the prompt, would
-  // become part of the file's name; VELTA refuses a designator holding one, or a byte order
-  // mark: such an element file would never be read.
-  for (char c : designator)
-    if (c == '/' || static_cast<unsigned char>(c) < 0x20 || c == 0x7f) return EINVAL;
-  if (designator.find("\xEF\xBB\xBF") != std::string::npos) return EINVAL;
+  // VELTA finds a designator that breaks the rule damaged: such an element file would never
+  // be read.
+  if (int error = DesignatorFaultError(CheckDesignator(designator))) return error;
   long nameMax = SysPathconf(folder.c_str(), _PC_NAME_MAX);
   if (nameMax <= 0) nameMax = static_cast<long>(longestFileName);
   if (ElementFileName(designator).size() > static_cast<size_t>(nameMax)) return ENAMETOOLONG;
@@ -57,7 +85,39 @@ void CheckSaveTargets(const std::string& folder, const std::string& designator) 
   const std::string elementName = ElementFileName(designator);
   int error = DesignatorFileError(folder, designator);
   if (!error) error = CheckReplace(InFolder(folder, elementName));
-  if (error) FileError(error, PrintableText(elementName));
+  if (error) FileError(error, ShownName(elementName));
   if (int watchError = CheckReplace(WatchPath(folder)))
     FileError(watchError, std::string(watchListName));
+}
+
+void CheckElementFileKind(const std::string& folder, const std::string& designator) {
+  const std::string elementName = ElementFileName(designator);
+  struct stat status {};
+  // A name that cannot be looked at is told by CheckSaveTargets, with its reason.
+  if (SysStat(InFolder(folder, elementName).c_str(), &status) == 0 && !S_ISREG(status.st_mode))
+    RefuseOddFile(status, ShownName(elementName));
+}
+
+void CheckFoldersUsable(const std::string& folder, const std::string& designator) {
+  const std::string elementName = ElementFileName(designator);
+  std::string elementFile, watchFile;  // where they really live, links followed
+  if (int error = ResolveTarget(InFolder(folder, elementName), elementFile))
+    FileError(error, ShownName(elementName));
+  if (int error = ResolveTarget(WatchPath(folder), watchFile))
+    FileError(error, std::string(watchListName));
+  // The save holds, besides the locks, two temporaries and the list being read.
+  constexpr int saveDescriptors = 3;
+  if (int error = CheckFoldersLockable(DistinctFolders(elementFile, watchFile), saveDescriptors))
+    FileError(error, std::string(watchListName) + ", lock");
+}
+
+void CheckWatchBlock(const std::string& folder, const std::string& designator) {
+  WatchBlock block = FindWatchBlock(WatchPath(folder), designator);
+  if (block.readError) FileError(block.readError, std::string(watchListName));
+  if (block.oddLine == 0) return;
+  std::string detail = "The block of " + ShownName(designator) + " in " +
+                       std::string(watchListName) + " has fewer than four value lines: line " +
+                       std::to_string(block.oddLine) + " holds \"" + PrintableText(block.oddText) +
+                       "\"";
+  RuntimeError(EINVAL, std::string(watchListName), StopKind::watchBlock, detail);
 }

@@ -24,7 +24,11 @@ bool ProcessSatellite(Console& console, const std::string& folder) {
   CheckWatchListReadable(folder);
 
   std::string designator = TakeDesignator(console);
+  CheckDesignatorText(designator);
+  CheckElementFileKind(folder, designator);
   CheckSaveTargets(folder, designator);
+  CheckFoldersUsable(folder, designator);
+  CheckWatchBlock(folder, designator);
 
   Show(console, "FIRST ORBIT:\n\n");
   CrossingEntry first = TakeCrossing(console, "first orbit");

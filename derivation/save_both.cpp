@@ -2,6 +2,7 @@
 
 #include "common/file_names.h"
 #include "common/folder_lock.h"
+#include "common/printable_text.h"
 #include "common/replace.h"
 #include "common/stop.h"
 #include "common/temporaries.h"
@@ -21,7 +22,7 @@ void LockForSaving(Console& console, FolderLocks& locks, const std::string& elem
   std::vector<std::string> folders = DistinctFolders(elementFile, watchFile);
   int error = LockFolders(locks, folders, false);
   if (error == EWOULDBLOCK) {
-    Show(console, " Another NODEFIT is updating WATCH.DAT here; waiting for it to finish.\n");
+    Show(console, " " + std::string(lockWaitLine));
     error = LockFolders(locks, folders, true);
   }
   if (error) FileError(error, std::string(watchListName) + ", lock");
@@ -37,7 +38,7 @@ void SaveElementsAndWatchList(Console& console, const std::string& folder,
                               const std::string& designator, const ElementSet& elements,
                               const WatchValues& values) {
   const std::string elementName = ElementFileName(designator);
-  const std::string elementPlace = PrintableText(elementName);
+  const std::string elementPlace = ShownName(elementName);
   const std::string watchPlace(watchListName);
   const std::string elementPath = InFolder(folder, elementName);
   const std::string watchPath = InFolder(folder, watchListName);
@@ -62,7 +63,7 @@ void SaveElementsAndWatchList(Console& console, const std::string& folder,
     AbortReplace(watchFile);
     commit = CommitReplace({&elementFile}, Durability::durable);
     if (!commit.error)
-      Show(console, " Satellite " + PrintableText(designator) +
+      Show(console, " Satellite " + ShownName(designator) +
                         " is not in WATCH.DAT; the watch list is left unchanged.\n");
   }
   if (!commit.error) return;

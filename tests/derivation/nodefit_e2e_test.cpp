@@ -147,21 +147,33 @@ TEST(NodefitExecutable, FullDiskIsCode101AndLosesNothing) {
   EXPECT_EQ(Snapshot(s.station).size(), 2u);  // no temporary left
 }
 
+// Each refusal says what is wrong and what to do, then gives its report.
 TEST(NodefitExecutable, AnUnwritableFolderOrFileEndsWithCode13AndChangesNothing) {
+  const std::string elementWhy =
+      " F8.DAT cannot be replaced here: Permission denied; nothing was written. Give this user "
+      "write permission to it and its folder.\n";
+  const std::string watchWhy =
+      " WATCH.DAT cannot be read and replaced here: Permission denied; nothing was written. "
+      "Give this user read and write permission to it and its folder.\n";
   struct Case {
     const char* name;
     fs::perms folder, watch, elements;
     int status;
-    const char* report;
+    std::string report;
   } cases[] = {
       {"unwritable folder", fs::perms(0555), fs::perms(0644), fs::perms(0644), EACCES,
-       "Runtime error 013 at F8.DAT.\n"},
+       elementWhy + "Runtime error 013 at F8.DAT.\n"},
       {"write-protected element file", fs::perms(0777), fs::perms(0644), fs::perms(0444), EACCES,
-       "Runtime error 013 at F8.DAT.\n"},
+       elementWhy + "Runtime error 013 at F8.DAT.\n"},
       {"write-protected watch list", fs::perms(0777), fs::perms(0444), fs::perms(0666), EACCES,
-       "Runtime error 013 at WATCH.DAT.\n"},
+       watchWhy + "Runtime error 013 at WATCH.DAT.\n"},
       {"unreadable watch list", fs::perms(0777), fs::perms(0000), fs::perms(0666), EACCES,
-       "Runtime error 013 at WATCH.DAT.\n"},
+       watchWhy + "Runtime error 013 at WATCH.DAT.\n"},
+      // Writable and searchable, but it can be neither listed nor opened for its lock.
+      {"folder that cannot be listed", fs::perms(0333), fs::perms(0666), fs::perms(0666), EACCES,
+       " The folder of the files cannot be opened and locked: Permission denied; nothing was "
+       "written. Give this user read permission to the folder, or close some files.\n"
+       "Runtime error 013 at WATCH.DAT, lock.\n"},
   };
   for (const Case& c : cases) {
     Scratch s("nodefit-e2e");
@@ -175,14 +187,14 @@ TEST(NodefitExecutable, AnUnwritableFolderOrFileEndsWithCode13AndChangesNothing)
     plan.unprivileged = true;  // as root, the permissions would not hold
     if (std::string why = WhyChildCannotRun(plan); !why.empty()) GTEST_SKIP() << why;
     ChildOutcome o = RunChild(plan);
+    fs::permissions(s.station, fs::perms(0755));
     EXPECT_EQ(o.status, c.status) << c.name;
-    EXPECT_TRUE(o.screen.ends_with(c.report)) << c.name << ": " << o.screen;
     if (std::string(c.name) == "unreadable watch list") {
       EXPECT_EQ(o.screen, c.report);  // nothing is asked
     } else {
       // Refused at the designator, before a single crossing is typed.
-      EXPECT_EQ(o.screen,
-                "Enter Satellite Designator: F8, F9, F10, or N11: \n" + std::string(c.report));
+      EXPECT_EQ(o.screen, "Enter Satellite Designator: F8, F9, F10, or N11: \n" + c.report)
+          << c.name;
     }
     EXPECT_EQ(Snapshot(s.station), before) << c.name;
   }

@@ -262,8 +262,8 @@ TEST(HostileInput, VeltaEndsEachHostileInputAsStated) {
       VeltaStop("a NUL byte in the designator line", "F" + std::string(1, '\0') + f8.substr(1),
                 station, 1,
                 Damaged(1,
-                        "a designator that can name a file (no '/', control character or byte "
-                        "order mark), found \"F\\x008\"")),
+                        "a designator that can name a file (no '/', control character, direction "
+                        "mark, byte order mark or bytes that are not UTF-8), found \"F\\x008\"")),
       {"NUL bytes in the typed answers",
        {"F8"},
        VeltaFolder(f8),
@@ -358,9 +358,7 @@ TEST(HostileInput, VeltaEndsEachHostileInputAsStated) {
        {{"F8.DAT", directory}},
        station,
        1,
-       "Warning....F8.DAT not found!  ** Program Halted **\nBe sure to update file by running "
-       "NODEFIT\n"
-       "before attempting to run the program again.\n",
+       "Cannot read F8.DAT: it is a folder, not a regular file.\n",
        {{"F8.DAT", directory}}},
   };
 
@@ -430,9 +428,9 @@ TEST(HostileInput, NodefitEndsEachHostileInputAsStated) {
                        crossings,
                    22, "Runtime error 022 at F\\x008.DAT.\n"),
       NodefitFatal("a designator of 300 characters", std::string(300, 'D') + "\n" + crossings, 36,
-                   "Runtime error 036 at " + std::string(60, 'D') + "....\n"),
+                   "Runtime error 036 at " + std::string(255, 'D') + ".DAT.\n"),
       NodefitFatal("a designator line of 3 MB", std::string(3u << 20, 'D') + "\n" + crossings, 36,
-                   "Runtime error 036 at " + std::string(60, 'D') + "....\n"),
+                   "Runtime error 036 at " + std::string(255, 'D') + ".DAT.\n"),
       {"an answer line of 3 MB",
        {},
        NodefitFolder(),
@@ -511,8 +509,9 @@ TEST(HostileInput, NodefitEndsEachHostileInputAsStated) {
        Written(workedElements, workedWatch)},
       // One line whose CRs make the designator one no file can be named by.
       NodefitFatal("answers with CR-only line ends", crOnly, 22,
-                   "Runtime error 022 at "
-                   "F8\\x0d12345\\x0d123.45\\x0dW\\x0d2025\\x0d3\\x0d15\\x0d10\\x0d5\\x0d....\n"),
+                   "...holds a control character: type the letters and digits of one, such as F8; "
+                   "nothing was written.\nRuntime error 022 at "
+                   "F8\\x0d12345\\x0d123.45\\x0dW\\x0d2025\\x0d3\\x0d15\\x0d10\\x0d5\\x0d"),
       NodefitFatal("no answers at all", "", 100, "Runtime error 100 at designator.\n"),
   };
   Reference ref = MakeReference();

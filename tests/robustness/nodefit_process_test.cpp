@@ -253,7 +253,9 @@ TEST(NodefitProcess, AClosedOrFullScreenReportsOnStandardError) {
   struct Case {
     ScreenKind screen;
     int status;
-  } cases[] = {{ScreenKind::closed, EBADF}, {ScreenKind::full, 101}};
+    const char* reason;
+  } cases[] = {{ScreenKind::closed, EBADF, "Bad file descriptor"},
+               {ScreenKind::full, 101, "No space left on device"}};
   for (const Case& k : cases) {
     Station s;
     auto before = s.Files();
@@ -262,7 +264,8 @@ TEST(NodefitProcess, AClosedOrFullScreenReportsOnStandardError) {
     EXPECT_EQ(o.status, k.status);
     char report[64];
     std::snprintf(report, sizeof report, "Runtime error %03d at screen.\n", k.status);
-    EXPECT_EQ(o.errors, report);
+    EXPECT_EQ(o.errors, std::string(" The screen could not be written: ") + k.reason +
+                            ". Run NODEFIT where its screen can take the dialogue.\n" + report);
     EXPECT_EQ(s.Files(), before);
   }
 }

@@ -150,6 +150,8 @@ TEST(SharedFiles, AnElementFileThatIsTheWatchListIsRefused) {
     EXPECT_EQ(o.status, 16) << o.screen;
     EXPECT_EQ(o.screen,
               "Enter Satellite Designator: F8, F9, F10, or N11: \n"
+              " The element file would be the watch list itself; nothing was written. Type "
+              "another designator.\n"
               "Runtime error 016 at F8.DAT.\n");
     EXPECT_EQ(Slurp(s.station / "WATCH.DAT"), oldWatch);
     EXPECT_EQ(fs::is_symlink(s.station / "F8.DAT"), symbolic);
