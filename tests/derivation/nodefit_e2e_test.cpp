@@ -83,19 +83,69 @@ TEST(NodefitExecutable, TwoSatellitesInOneDialogueThenVeltaReadsTheEastNode) {
   EXPECT_NE(rows.find(" N11 31"), std::string::npos) << rows;  // a pass of the new satellite
 }
 
-TEST(NodefitExecutable, FatalEndsLeaveTheOldFilesByteForByte) {
+// Each fatal end says in one line what happened and what to do, then gives its report; the
+// old files stay byte for byte.
+TEST(NodefitExecutable, FatalEndsAreExplainedAndLeaveTheOldFilesByteForByte) {
+  const std::string crossing1 = "1\n2\nW\n2025\n3\n15\n10\n5\n";
   struct Case {
     const char* name;
     std::string typed;
     int status;
-    const char* report;
+    std::string why, report;
   } cases[] = {
-      {"input ends in the second crossing", "f8\n1\n2\nW\n2025\n3\n15\n10\n5\n9\n", 100,
-       "Runtime error 100 at second orbit, longitude.\n"},
+      {"input ends in the second crossing", "f8\n" + crossing1 + "9\n", 100,
+       " The typed answers ended before the longitude was given; nothing was written. Give "
+       "every answer, one a line.",
+       "Runtime error 100 at second orbit, longitude."},
+      {"no answer at all", "", 100,
+       " The typed answers ended before the designator was given; nothing was written.",
+       "Runtime error 100 at designator."},
       {"letters for a day", "f8\n1\n2\nW\n2025\n3\nthird\n", 106,
-       "Runtime error 106 at first orbit, day.\n"},
-      {"equal orbit numbers", "f8\n7\n2\nW\n2025\n3\n15\n10\n5\n7\n3\nW\n2025\n3\n16\n10\n5\n", 200,
-       "Runtime error 200 at derivation, orbit count.\n"},
+       " The day is not a number: type it in digits; nothing was written.",
+       "Runtime error 106 at first orbit, day."},
+      {"9:47 at the hour", "f8\n1\n2\nW\n2025\n3\n15\n9:47\n", 106,
+       " The hour is not a number: type the hour and the minutes as two answers, as 9 and then "
+       "47; nothing was written.",
+       "Runtime error 106 at first orbit, hour."},
+      {"a point in the minutes", "f8\n1\n2\nW\n2025\n3\n15\n9\n4.5\n", 106,
+       " The minutes are not a number: type them in digits, 0 to 59; nothing was written.",
+       "Runtime error 106 at first orbit, minutes."},
+      {"a letter for the orbit number", "f8\nO12345\n", 106,
+       " The orbit number is not a number: type it in digits; nothing was written.",
+       "Runtime error 106 at first orbit, orbit #."},
+      {"an orbit number beyond 16 bits", "f8\n40000\n", 201,
+       " The orbit number lies outside -32768 to 32767, which no answer can; nothing was "
+       "written. Check it and type it again.",
+       "Runtime error 201 at first orbit, orbit #."},
+      {"an empty designator", "\n" + crossing1, 2,
+       " The designator is empty: type the letters and digits of one, such as F8; nothing was "
+       "written.",
+       "Runtime error 002 at .DAT."},
+      {"the F8 key at the designator", "\x1b[19~\n" + crossing1, 22,
+       " The designator holds a control character: type the letters and digits of one, such as "
+       "F8; nothing was written.",
+       "Runtime error 022 at \\x1b[19~.DAT."},
+      {"U+0085 in the designator", "F8\xC2\x85\n" + crossing1, 22,
+       " The designator holds a control character: type the letters and digits of one, such as "
+       "F8; nothing was written.",
+       "Runtime error 022 at F8\\xc2\\x85.DAT."},
+      {"a raw 0x9B byte in the designator", "F\x9B" "8\n" + crossing1, 22,
+       " The designator holds bytes that are not UTF-8 text: type the letters and digits of "
+       "one, such as F8; nothing was written.",
+       "Runtime error 022 at F\\x9b8.DAT."},
+      {"U+202E in the designator", "\xE2\x80\xAE" "8F\n" + crossing1, 22,
+       " The designator holds a mark that changes the direction of the text: type the letters "
+       "and digits of one, such as F8; nothing was written.",
+       "Runtime error 022 at \\xe2\\x80\\xae8F.DAT."},
+      {"a byte order mark in the designator", "\xEF\xBB\xBF" "F8\n" + crossing1, 22,
+       " The designator holds a byte order mark: type the letters and digits of one, such as "
+       "F8; nothing was written.",
+       "Runtime error 022 at \\xef\\xbb\\xbfF8.DAT."},
+      {"equal orbit numbers", "f8\n7\n2\nW\n2025\n3\n15\n10\n5\n7\n3\nW\n2025\n3\n16\n10\n5\n",
+       200,
+       " The two crossings have the same orbit number; nothing was written. Type each crossing "
+       "with its own orbit number.",
+       "Runtime error 200 at derivation, orbit count."},
   };
   for (const Case& c : cases) {
     Scratch s("nodefit-e2e");
@@ -104,9 +154,16 @@ TEST(NodefitExecutable, FatalEndsLeaveTheOldFilesByteForByte) {
     auto before = Snapshot(s.station);
     ChildOutcome o = Nodefit(s, c.typed);
     EXPECT_EQ(o.status, c.status) << c.name;
-    EXPECT_TRUE(o.screen.ends_with(c.report)) << o.screen;
+    EXPECT_TRUE(o.screen.ends_with(c.why + "\n" + c.report + "\n")) << o.screen;
     EXPECT_EQ(Snapshot(s.station), before) << c.name;
   }
+  // Other UTF-8 is a designator like any other: Cyrillic names its files.
+  Scratch s("nodefit-e2e");
+  Put(s.station / "WATCH.DAT", Fixture("WATCH.before"));
+  std::string typed = Fixture("worked.typed");
+  ChildOutcome o = Nodefit(s, "\xD0\xA4" "8" + typed.substr(2));
+  EXPECT_EQ(o.status, 0) << o.screen;
+  EXPECT_TRUE(Slurp(s.station / "\xD0\xA4" "8.DAT").starts_with("\xD0\xA4" "8\r\n"));
 }
 
 TEST(NodefitExecutable, FullDiskIsCode101AndLosesNothing) {

@@ -25,6 +25,7 @@ struct ChildPlan {
   std::string timeZone = "UTC";
   mode_t umask = 022;
   long long fileSizeLimit = -1;     // RLIMIT_FSIZE in bytes; writes beyond it fail with EFBIG
+  long long openFileLimit = -1;     // RLIMIT_NOFILE; an open beyond it fails with EMFILE
   bool unprivileged = false;        // run as nobody when the tests run as root
   std::vector<int> ignoredSignals;  // ignored from the start, as a shell's trap '' leaves them
   int deadlineSeconds = 60;         // for the whole run
