@@ -269,3 +269,87 @@ TEST(NodefitExecutable, WhatFollowsAnEndOfFileMarkInTheWatchListIsKept) {
   EXPECT_EQ(o.status, 0) << o.screen;
   EXPECT_EQ(Slurp(s.station / "WATCH.DAT"), Fixture("WATCH.after") + tail);
 }
+
+// The four lines after the designator line are what the update replaces: a block whose
+// lines there hold text that is not a number has lost a value line, and is refused at the
+// designator, before a crossing is asked, with nothing written. Empty lines there, a block
+// cut short by the end of the list, and another block's damage are updated as ever.
+TEST(NodefitExecutable, AWatchListBlockWithFewerThanFourValueLinesIsRefused) {
+  const std::string header = "SATELLITES\r\nF8  \r\n";
+  const std::string f10 = "F10 \r\n   20313\r\n  301.42\r\n 73.9875\r\n14.15370\r\n";
+  const std::string newValues = "   12345\r\n  236.55\r\n 74.4201\r\n14.18220\r\n";
+  const std::string refusal =
+      "; nothing was written. Put the block's four value lines back under its designator line, "
+      "or remove the block.\nRuntime error 022 at WATCH.DAT.\n";
+  struct Case {
+    const char* name;
+    std::string watch;
+    std::string oddLine;  // empty: the update takes place
+    std::string after;
+  } cases[] = {
+      {"two value lines, then the next block",
+       header + "   12101\r\n  240.10\r\n" + f10, "line 5 holds \"F10 \"", ""},
+      {"a word among the values", header + "   12101\r\n  240.10\r\nabc\r\n14.18010\r\n" + f10,
+       "line 5 holds \"abc\"", ""},
+      {"a number with a letter behind", header + "   12101\r\n  240.10 W\r\n 57.4583\r\n14.18010\r\n",
+       "line 4 holds \"  240.10 W\"", ""},
+      {"an empty line among the values",
+       header + "   12101\r\n\r\n 57.4583\r\n14.18010\r\n" + f10, "",
+       header + newValues + f10},
+      {"blanks for a value", header + "   12101\r\n    \r\n 57.4583\r\n14.18010\r\n" + f10, "",
+       header + newValues + f10},
+      {"the block cut short by the end of the list", header + "   12101\r\n  240.10\r\n", "",
+       header + newValues},
+      {"another block short", header + "   12101\r\n  240.10\r\n 57.4583\r\n14.18010\r\nF10 \r\nX\r\n",
+       "", header + newValues + "F10 \r\nX\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Scratch s("nodefit-block");
+    Put(s.station / "WATCH.DAT", c.watch);
+    Put(s.station / "F8.DAT", "OLD\r\n");
+    auto before = Snapshot(s.station);
+    ChildOutcome o = Nodefit(s, Fixture("worked.typed"));
+    if (!c.oddLine.empty()) {
+      EXPECT_EQ(o.status, EINVAL);
+      EXPECT_EQ(o.screen, "Enter Satellite Designator: F8, F9, F10, or N11: \n The block of F8 in "
+                          "WATCH.DAT has fewer than four value lines: " +
+                              c.oddLine + refusal);
+      EXPECT_EQ(Snapshot(s.station), before);
+      continue;
+    }
+    EXPECT_EQ(o.status, 0) << o.screen;
+    EXPECT_EQ(Slurp(s.station / "WATCH.DAT"), c.after);
+  }
+}
+
+// The save holds descriptors for the folder's lock, two temporaries and the list it reads:
+// with too few of them the run stops at the designator, before a crossing is asked, and
+// never after the crossings; with enough it goes through.
+TEST(NodefitExecutable, ALackOfDescriptorsIsFoundAtTheDesignator) {
+  bool refusedAtDesignator = false, saved = false;
+  for (long long limit = 4; limit <= 16 && !saved; ++limit) {
+    SCOPED_TRACE("descriptors: " + std::to_string(limit));
+    Scratch s("nodefit-fds");
+    Put(s.station / "WATCH.DAT", Fixture("WATCH.before"));
+    Put(s.station / "F8.DAT", "OLD\r\n");
+    auto before = Snapshot(s.station);
+    ChildPlan plan = NodefitPlan(s.station, Fixture("worked.typed"));
+    plan.openFileLimit = limit;
+    ChildOutcome o = RunChild(plan);
+    if (o.status == 0) {
+      saved = true;
+      EXPECT_EQ(Slurp(s.station / "WATCH.DAT"), Fixture("WATCH.after"));
+      continue;
+    }
+    EXPECT_EQ(o.screen.find("FIRST ORBIT"), std::string::npos) << o.screen;
+    EXPECT_EQ(Snapshot(s.station), before);
+    if (o.screen.find("Enter Satellite Designator") != std::string::npos) {
+      refusedAtDesignator = true;
+      EXPECT_EQ(o.status, EMFILE) << o.screen;
+      EXPECT_TRUE(o.screen.ends_with("Runtime error 024 at WATCH.DAT, lock.\n")) << o.screen;
+    }
+  }
+  EXPECT_TRUE(refusedAtDesignator);
+  EXPECT_TRUE(saved);
+}

@@ -565,6 +565,29 @@ TEST(HostileInput, VeltaElementFileThatIsNoPlainFile) {
        false,
        0,
        ""},
+      {"a folder in another letter case, and nothing else",
+       {{"f8.dat", folder}},
+       false,
+       1,
+       "Cannot read f8.dat: it is a folder, not a regular file.\n"},
+      // A folder is no candidate beside a file, even when its name sorts first.
+      {"a folder and a named pipe in other letter cases",
+       {{"F8.Dat", folder}, {"f8.dat", fifo}},
+       false,
+       1,
+       "Cannot read f8.dat: it is a named pipe, not a regular file.\n"},
+      // Of several that are no regular file, the least name is told, the same every run.
+      {"two named pipes in other letter cases",
+       {{"f8.dat", fifo}, {"F8.dat", fifo}},
+       false,
+       1,
+       "Cannot read F8.dat: it is a named pipe, not a regular file.\n"},
+      {"a name that only begins with the element file's",
+       {{"f8.dat.bak", regular}},
+       false,
+       1,
+       "Warning....F8.DAT not found!  ** Program Halted **\nBe sure to update file by running "
+       "NODEFIT\nbefore attempting to run the program again.\n"},
       {"a file the user may not read",
        {{"F8.DAT", unreadable}},
        true,
@@ -682,4 +705,44 @@ TEST(HostileInput, VeltaEndlessAnswersInBoundedMemory) {
   long residentKb = std::strtol(status.c_str() + at + 6, nullptr, 10);
   EXPECT_LT(residentKb, 64 * 1024) << status.substr(at, 40);
   EXPECT_NE(o.screen.find("Enter latitude"), std::string::npos) << o.screen;
+}
+
+// A name VELTA shows is escaped, whichever message shows it: a terminal never takes a byte
+// of it for a command.
+TEST(HostileInput, VeltaEscapesEveryNameItShows) {
+  const std::string argument = "F\x1b[2J8";
+  const std::string shown = "F\\x1b[2J8.DAT";
+  struct Case {
+    const char* name;
+    int kind;  // 0 none, 1 a damaged file, 2 a named pipe
+    std::string screen;
+  } cases[] = {
+      {"missing", 0,
+       "Warning...." + shown +
+           " not found!  ** Program Halted **\nBe sure to update file by running NODEFIT\n"
+           "before attempting to run the program again.\n"},
+      {"damaged", 1,
+       "Damaged element file " + shown +
+           ", line 2: expected an orbit number from -32768 to 32767 in the first 8 characters, "
+           "found \"junk\".\nRun NODEFIT to write the element file again.\n"},
+      {"a named pipe", 2, "Cannot read " + shown + ": it is a named pipe, not a regular file.\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Scratch s("velta-names");
+    fs::path path = s.station / (argument + ".DAT");
+    if (c.kind == 1) Put(path, "F8\r\njunk\r\n");
+    if (c.kind == 2) {
+      ASSERT_EQ(::mkfifo(path.c_str(), 0666), 0);
+    }
+    ChildPlan plan;
+    plan.program = VELTA_PATH;
+    plan.args = {argument};
+    plan.folder = s.station.string();
+    plan.typed = station;
+    plan.deadlineSeconds = 10;
+    ChildOutcome o = RunChild(plan);
+    EXPECT_EQ(o.status, 1);
+    EXPECT_EQ(o.screen, c.screen);
+  }
 }

@@ -138,7 +138,9 @@ TEST(NodefitProcess, ARunWaitsForTheLockAndSaysSo) {
   ChildOutcome o = FinishChild(c);
   EXPECT_EQ(o.status, 0);
   EXPECT_NE(Slurp(s.dir / "WATCH.DAT"), oldWatch);
-  EXPECT_EQ(o.screen.find("Another NODEFIT"), o.screen.rfind("Another NODEFIT"));
+  const std::string waitLine = " Another run is updating these files; waiting for it to finish.\n";
+  EXPECT_NE(o.screen.find(waitLine), std::string::npos);
+  EXPECT_EQ(o.screen.find(waitLine), o.screen.rfind(waitLine));
 }
 
 // No temporary exists during the dialogue; a signal there ends the run the way the signal
