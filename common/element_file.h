@@ -44,9 +44,10 @@ inline constexpr double longestPeriodMinutes = 1440.0;
 inline constexpr size_t elementLineLimit = 4096;
 
 // Reads, from an element file opened by `reader`, what the predictor takes: the designator
-// (line 1, blanks and tabs around it taken off, sound by CheckDesignator) and, into the same model the writer takes, the first crossing (lines 2 to 7),
-// the period and the precession (lines 16 and 17); the second crossing and the mean motion
-// are not read. Every value the pass search relies on is checked, so that a damaged file
-// cannot make it loop or misbehave, and a line may carry only its own label. Lines 1 to 17
-// must each end with a line end (LF, or CR LF); a file cut off inside one is damaged.
+// (line 1, blanks and tabs around it taken off, sound by CheckDesignator) and, into the same model
+// the writer takes, the first crossing (lines 2 to 7), the period and the precession (lines 16 and
+// 17); the second crossing and the mean motion are not read. Every value the pass search relies on
+// is checked, so that a damaged file cannot make it loop or misbehave, and a line may carry only
+// its own label. Lines 1 to 17 must each end with a line end (LF, or CR LF); a file cut off inside
+// one is damaged.
 ElementDamage ReadElementFile(LineReader& reader, std::string& designator, ElementSet& elements);

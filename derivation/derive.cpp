@@ -22,8 +22,7 @@ void RefuseImplausible(const Derivation& d) {
   if (!(std::fabs(d.precessionPerOrbit - earthTurn) <= precessionTolerance) ||
       !(std::fabs(d.precessionPerOrbit) <= 360))
     RuntimeError(implausibleCode, "derivation, precession");
-  if (!std::isfinite(d.meanMotion))
-    RuntimeError(implausibleCode, "derivation, mean motion");
+  if (!std::isfinite(d.meanMotion)) RuntimeError(implausibleCode, "derivation, mean motion");
 }
 }  // namespace
 

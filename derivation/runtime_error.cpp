@@ -164,7 +164,8 @@ std::string RuntimeErrorExplanation(int code, const std::string& place, StopKind
       break;
     }
   int error = code == diskFullCode ? ENOSPC : code;
-  std::string reason = error > 0 && error < 100 ? std::strerror(error) : "error " + std::to_string(code);
+  std::string reason =
+      error > 0 && error < 100 ? std::strerror(error) : "error " + std::to_string(code);
   std::string line = Fill(text, "{place}", place);
   line = Fill(line, "{answer}", AnswerName(part));
   line = Fill(line, "{reason}", reason);

@@ -30,7 +30,11 @@ TEST(Designator, TheRuleTakesUtf8TextAndRefusesWhatAFileNameOrTerminalMisreads) 
       {".", ".", F::dots},
       {"..", "..", F::dots},
       {"a slash", "F/8", F::slash},
-      {"NUL", std::string("F\0" "8", 3), F::control},
+      {"NUL",
+       std::string("F\0"
+                   "8",
+                   3),
+       F::control},
       {"the F8 key's escape sequence", "\x1b[19~", F::control},
       {"a tab inside", "F\t8", F::control},
       {"DEL", "F8\x7f", F::control},
@@ -38,7 +42,10 @@ TEST(Designator, TheRuleTakesUtf8TextAndRefusesWhatAFileNameOrTerminalMisreads) 
       {"U+0085, next line", "F\xC2\x85", F::control},
       {"U+009B, the C1 escape", "F\xC2\x9B", F::control},
       {"U+009F, the last C1 control", "F\xC2\x9F", F::control},
-      {"a raw 0x9B byte", "F\x9B" "8", F::notUtf8},
+      {"a raw 0x9B byte",
+       "F\x9B"
+       "8",
+       F::notUtf8},
       {"a raw 0x80 byte", "\x80", F::notUtf8},
       {"Latin-1 text", "F\xE9", F::notUtf8},
       {"an overlong slash", "F\xC0\xAF", F::notUtf8},
@@ -49,13 +56,15 @@ TEST(Designator, TheRuleTakesUtf8TextAndRefusesWhatAFileNameOrTerminalMisreads) 
       {"U+200E", "F\xE2\x80\x8E", F::direction},
       {"U+200F", "F\xE2\x80\x8F", F::direction},
       {"U+202A", "F\xE2\x80\xAA", F::direction},
-      {"U+202E, the right-to-left override", "\xE2\x80\xAE" "8F", F::direction},
+      {"U+202E, the right-to-left override",
+       "\xE2\x80\xAE"
+       "8F",
+       F::direction},
       {"U+2066", "F\xE2\x81\xA6", F::direction},
       {"U+2069", "F\xE2\x81\xA9", F::direction},
       {"a byte order mark", "F8\xEF\xBB\xBF", F::byteOrderMark},
   };
-  for (const Case& c : cases)
-    EXPECT_EQ(CheckDesignator(c.designator), c.fault) << c.name;
+  for (const Case& c : cases) EXPECT_EQ(CheckDesignator(c.designator), c.fault) << c.name;
 }
 
 TEST(Designator, ALineGivesItsFirst255CharactersWithoutTheBlanksAround) {

@@ -199,7 +199,7 @@ TEST(Derivation, CrossingsNoSatelliteHasAreFatal) {
       EXPECT_EQ(stop.status, c.status) << c.name;
       std::string report =
           "Runtime error " + std::to_string(c.status) + " at derivation, " + c.place + ".\n";
-      std::string why = c.status == 201                    ? implausibleLine
+      std::string why = c.status == 201 ? implausibleLine
                         : std::string(c.place) == "orbit count"
                             ? " The two crossings have the same orbit number; nothing was "
                               "written. Type each crossing with its own orbit number.\n"

@@ -226,7 +226,8 @@ TEST(Dialogue, EndOfInputAtAnyEntryIsCode100) {
     if (at >= 3) typed += "\n\n";  // blank lines first: the wait must still end
     ProgramStop stop = StopOf(typed);
     EXPECT_EQ(stop.status, 100) << at;
-    EXPECT_EQ(ReportOf(stop), "Runtime error 100 at first orbit, " + std::string(places[at]) + ".\n");
+    EXPECT_EQ(ReportOf(stop),
+              "Runtime error 100 at first orbit, " + std::string(places[at]) + ".\n");
   }
   // An exhausted input after refused values must not loop.
   EXPECT_EQ(StopOf("12345\n123.45\nW\n1900\n2100\n").status, 100);

@@ -129,20 +129,31 @@ TEST(NodefitExecutable, FatalEndsAreExplainedAndLeaveTheOldFilesByteForByte) {
        " The designator holds a control character: type the letters and digits of one, such as "
        "F8; nothing was written.",
        "Runtime error 022 at F8\\xc2\\x85.DAT."},
-      {"a raw 0x9B byte in the designator", "F\x9B" "8\n" + crossing1, 22,
+      {"a raw 0x9B byte in the designator",
+       "F\x9B"
+       "8\n" +
+           crossing1,
+       22,
        " The designator holds bytes that are not UTF-8 text: type the letters and digits of "
        "one, such as F8; nothing was written.",
        "Runtime error 022 at F\\x9b8.DAT."},
-      {"U+202E in the designator", "\xE2\x80\xAE" "8F\n" + crossing1, 22,
+      {"U+202E in the designator",
+       "\xE2\x80\xAE"
+       "8F\n" +
+           crossing1,
+       22,
        " The designator holds a mark that changes the direction of the text: type the letters "
        "and digits of one, such as F8; nothing was written.",
        "Runtime error 022 at \\xe2\\x80\\xae8F.DAT."},
-      {"a byte order mark in the designator", "\xEF\xBB\xBF" "F8\n" + crossing1, 22,
+      {"a byte order mark in the designator",
+       "\xEF\xBB\xBF"
+       "F8\n" +
+           crossing1,
+       22,
        " The designator holds a byte order mark: type the letters and digits of one, such as "
        "F8; nothing was written.",
        "Runtime error 022 at \\xef\\xbb\\xbfF8.DAT."},
-      {"equal orbit numbers", "f8\n7\n2\nW\n2025\n3\n15\n10\n5\n7\n3\nW\n2025\n3\n16\n10\n5\n",
-       200,
+      {"equal orbit numbers", "f8\n7\n2\nW\n2025\n3\n15\n10\n5\n7\n3\nW\n2025\n3\n16\n10\n5\n", 200,
        " The two crossings have the same orbit number; nothing was written. Type each crossing "
        "with its own orbit number.",
        "Runtime error 200 at derivation, orbit count."},
@@ -161,9 +172,15 @@ TEST(NodefitExecutable, FatalEndsAreExplainedAndLeaveTheOldFilesByteForByte) {
   Scratch s("nodefit-e2e");
   Put(s.station / "WATCH.DAT", Fixture("WATCH.before"));
   std::string typed = Fixture("worked.typed");
-  ChildOutcome o = Nodefit(s, "\xD0\xA4" "8" + typed.substr(2));
+  ChildOutcome o = Nodefit(s,
+                           "\xD0\xA4"
+                           "8" +
+                               typed.substr(2));
   EXPECT_EQ(o.status, 0) << o.screen;
-  EXPECT_TRUE(Slurp(s.station / "\xD0\xA4" "8.DAT").starts_with("\xD0\xA4" "8\r\n"));
+  EXPECT_TRUE(Slurp(s.station / "\xD0\xA4"
+                                "8.DAT")
+                  .starts_with("\xD0\xA4"
+                               "8\r\n"));
 }
 
 TEST(NodefitExecutable, FullDiskIsCode101AndLosesNothing) {
@@ -287,21 +304,22 @@ TEST(NodefitExecutable, AWatchListBlockWithFewerThanFourValueLinesIsRefused) {
     std::string oddLine;  // empty: the update takes place
     std::string after;
   } cases[] = {
-      {"two value lines, then the next block",
-       header + "   12101\r\n  240.10\r\n" + f10, "line 5 holds \"F10 \"", ""},
+      {"two value lines, then the next block", header + "   12101\r\n  240.10\r\n" + f10,
+       "line 5 holds \"F10 \"", ""},
       {"a word among the values", header + "   12101\r\n  240.10\r\nabc\r\n14.18010\r\n" + f10,
        "line 5 holds \"abc\"", ""},
-      {"a number with a letter behind", header + "   12101\r\n  240.10 W\r\n 57.4583\r\n14.18010\r\n",
-       "line 4 holds \"  240.10 W\"", ""},
-      {"an empty line among the values",
-       header + "   12101\r\n\r\n 57.4583\r\n14.18010\r\n" + f10, "",
-       header + newValues + f10},
+      {"a number with a letter behind",
+       header + "   12101\r\n  240.10 W\r\n 57.4583\r\n14.18010\r\n", "line 4 holds \"  240.10 W\"",
+       ""},
+      {"an empty line among the values", header + "   12101\r\n\r\n 57.4583\r\n14.18010\r\n" + f10,
+       "", header + newValues + f10},
       {"blanks for a value", header + "   12101\r\n    \r\n 57.4583\r\n14.18010\r\n" + f10, "",
        header + newValues + f10},
       {"the block cut short by the end of the list", header + "   12101\r\n  240.10\r\n", "",
        header + newValues},
-      {"another block short", header + "   12101\r\n  240.10\r\n 57.4583\r\n14.18010\r\nF10 \r\nX\r\n",
-       "", header + newValues + "F10 \r\nX\r\n"},
+      {"another block short",
+       header + "   12101\r\n  240.10\r\n 57.4583\r\n14.18010\r\nF10 \r\nX\r\n", "",
+       header + newValues + "F10 \r\nX\r\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -312,9 +330,10 @@ TEST(NodefitExecutable, AWatchListBlockWithFewerThanFourValueLinesIsRefused) {
     ChildOutcome o = Nodefit(s, Fixture("worked.typed"));
     if (!c.oddLine.empty()) {
       EXPECT_EQ(o.status, EINVAL);
-      EXPECT_EQ(o.screen, "Enter Satellite Designator: F8, F9, F10, or N11: \n The block of F8 in "
-                          "WATCH.DAT has fewer than four value lines: " +
-                              c.oddLine + refusal);
+      EXPECT_EQ(o.screen,
+                "Enter Satellite Designator: F8, F9, F10, or N11: \n The block of F8 in "
+                "WATCH.DAT has fewer than four value lines: " +
+                    c.oddLine + refusal);
       EXPECT_EQ(Snapshot(s.station), before);
       continue;
     }

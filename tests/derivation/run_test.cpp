@@ -219,7 +219,8 @@ TEST(NodefitRun, FatalAnswersAndDerivationsLeaveTheOldFilesAsTheyWere) {
 
 // Each refusal says what is wrong with the designator before its report.
 TEST(NodefitRun, DesignatorThatCannotNameAFileEndsAtTheDesignatorStep) {
-  const std::string typeIt = ": type the letters and digits of one, such as F8; nothing was written.";
+  const std::string typeIt =
+      ": type the letters and digits of one, such as F8; nothing was written.";
   const std::string tooLong =
       " The designator is too long to name the files of the satellite; nothing was written. "
       "Type a shorter one.";

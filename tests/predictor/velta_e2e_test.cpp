@@ -92,15 +92,35 @@ TEST(VeltaExecutable, LineOneGivesTheDesignatorByTheDialoguesRule) {
   } cases[] = {
       {"a blank behind", "F8 ", "F8VELTA.TMP", ""},
       {"tabs and blanks around", "\t F8\t ", "F8VELTA.TMP", ""},
-      {"an editor's byte order mark in front of the file", "\xEF\xBB\xBF" "F8", "F8VELTA.TMP", ""},
-      {"Cyrillic", "\xD0\xA4" "8", "\xD0\xA4" "8VELTA.TMP", ""},
+      {"an editor's byte order mark in front of the file",
+       "\xEF\xBB\xBF"
+       "F8",
+       "F8VELTA.TMP", ""},
+      {"Cyrillic",
+       "\xD0\xA4"
+       "8",
+       "\xD0\xA4"
+       "8VELTA.TMP",
+       ""},
       {"empty", "", "", "an empty line"},
       {"blanks only", "  \t ", "", "an empty line"},
       {"U+0085", "F8\xC2\x85", "", "\"F8\\xc2\\x85\""},
-      {"U+009B", "F\xC2\x9B" "8", "", "\"F\\xc2\\x9b8\""},
-      {"a raw 0x9B byte", "F\x9B" "8", "", "\"F\\x9b8\""},
-      {"U+202E", "\xE2\x80\xAE" "8F", "", "\"\\xe2\\x80\\xae8F\""},
-      {"U+061C", "F\xD8\x9C" "8", "", "\"F\\xd8\\x9c8\""},
+      {"U+009B",
+       "F\xC2\x9B"
+       "8",
+       "", "\"F\\xc2\\x9b8\""},
+      {"a raw 0x9B byte",
+       "F\x9B"
+       "8",
+       "", "\"F\\x9b8\""},
+      {"U+202E",
+       "\xE2\x80\xAE"
+       "8F",
+       "", "\"\\xe2\\x80\\xae8F\""},
+      {"U+061C",
+       "F\xD8\x9C"
+       "8",
+       "", "\"F\\xd8\\x9c8\""},
       {"a byte order mark inside", "F8\xEF\xBB\xBF", "", "\"F8\\xef\\xbb\\xbf\""},
       {"Latin-1", "F\xE9", "", "\"F\\xe9\""},
   };

@@ -165,9 +165,9 @@ TEST(NodefitFaults, OddFilesAreNamedForWhatTheyAre) {
     const char* file;
     Kind kind;
   } cases[] = {
-      {"WATCH.DAT", folder}, {"WATCH.DAT", fifo}, {"WATCH.DAT", socketFile},
-      {"WATCH.DAT", nullLink}, {"F8.DAT", folder}, {"F8.DAT", fifo},
-      {"F8.DAT", socketFile}, {"F8.DAT", nullLink},
+      {"WATCH.DAT", folder},   {"WATCH.DAT", fifo},  {"WATCH.DAT", socketFile},
+      {"WATCH.DAT", nullLink}, {"F8.DAT", folder},   {"F8.DAT", fifo},
+      {"F8.DAT", socketFile},  {"F8.DAT", nullLink},
   };
   for (const Case& c : cases) {
     std::string name = std::string(c.file) + " as " + kindText[c.kind];
