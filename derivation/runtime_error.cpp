@@ -40,6 +40,13 @@ struct Explanation {
   std::string_view text;
 };
 
+constexpr std::string_view sameAsWatchList =
+    " The element file would be the watch list itself; nothing was written. Type another "
+    "designator.";
+constexpr std::string_view diskFull =
+    " The disk is full: {place} could not be written; nothing was written. Make room and run "
+    "NODEFIT again.";
+
 constexpr Explanation explanations[] = {
     {notANumberCode, Where::answer, "hour",
      " The hour is not a number: type the hour and the minutes as two answers, as 9 and then "
@@ -55,10 +62,11 @@ constexpr Explanation explanations[] = {
      " The {answer} lies outside -32768 to 32767, which no answer can; nothing was written. "
      "Check it and type it again."},
     {endOfInputCode, Where::answer, "",
-     " The typed answers ended before the {answer} was given; nothing was written. Give every "
-     "answer, one a line."},
+     " The typed answers ended at the {answer}; nothing was written. Give every answer, one a "
+     "line."},
     {endOfInputCode, Where::designator, "",
-     " The typed answers ended before the designator was given; nothing was written."},
+     " The typed answers ended at the designator; nothing was written. Give every answer, one "
+     "a line."},
     {anyCode, Where::designatorText, "",
      " The designator {detail}: type the letters and digits of one, such as F8; nothing was "
      "written."},
@@ -66,12 +74,8 @@ constexpr Explanation explanations[] = {
      " The designator is too long to name the files of the satellite; nothing was written. "
      "Type a shorter one."},
     // The element file's name would be the watch list's, or lead to it through a link.
-    {EBUSY, Where::elementFile, "",
-     " The element file would be the watch list itself; nothing was written. Type another "
-     "designator."},
-    {EBUSY, Where::watchList, "",
-     " The element file would be the watch list itself; nothing was written. Type another "
-     "designator."},
+    {EBUSY, Where::elementFile, "", sameAsWatchList},
+    {EBUSY, Where::watchList, "", sameAsWatchList},
     {EISDIR, Where::elementFile, "",
      " {place} is a folder, not a file; nothing was written. Move the folder away or type "
      "another designator."},
@@ -81,12 +85,8 @@ constexpr Explanation explanations[] = {
     {anyCode, Where::watchBlock, "",
      " {detail}; nothing was written. Put the block's four value lines back under its "
      "designator line, or remove the block."},
-    {diskFullCode, Where::elementFile, "",
-     " The disk is full: {place} could not be written; nothing was written. Make room and run "
-     "NODEFIT again."},
-    {diskFullCode, Where::watchList, "",
-     " The disk is full: {place} could not be written; nothing was written. Make room and run "
-     "NODEFIT again."},
+    {diskFullCode, Where::elementFile, "", diskFull},
+    {diskFullCode, Where::watchList, "", diskFull},
     {anyCode, Where::watchList, "",
      " {place} cannot be read and replaced here: {reason}; nothing was written. Give this "
      "user read and write permission to it and its folder."},
@@ -139,9 +139,7 @@ Where WhereOf(std::string_view place, StopKind kind, std::string_view& part) {
 
 // What an answer is called in a sentence.
 std::string AnswerName(std::string_view part) {
-  if (part == "orbit #") return "orbit number";
-  if (part == "E or W") return "E or W";
-  return std::string(part);
+  return part == "orbit #" ? "orbit number" : std::string(part);
 }
 
 std::string Fill(std::string_view text, std::string_view key, std::string_view value) {
@@ -166,9 +164,10 @@ std::string RuntimeErrorExplanation(int code, const std::string& place, StopKind
   int error = code == diskFullCode ? ENOSPC : code;
   std::string reason =
       error > 0 && error < 100 ? std::strerror(error) : "error " + std::to_string(code);
-  std::string line = Fill(text, "{place}", place);
-  line = Fill(line, "{answer}", AnswerName(part));
+  // What the operator typed or a file holds comes last, so nothing in it is taken for a key.
+  std::string line = Fill(text, "{answer}", AnswerName(part));
   line = Fill(line, "{reason}", reason);
+  line = Fill(line, "{place}", place);
   return Fill(line, "{detail}", detail);
 }
 

@@ -94,11 +94,12 @@ TEST(NodefitExecutable, FatalEndsAreExplainedAndLeaveTheOldFilesByteForByte) {
     std::string why, report;
   } cases[] = {
       {"input ends in the second crossing", "f8\n" + crossing1 + "9\n", 100,
-       " The typed answers ended before the longitude was given; nothing was written. Give "
-       "every answer, one a line.",
+       " The typed answers ended at the longitude; nothing was written. Give every answer, one "
+       "a line.",
        "Runtime error 100 at second orbit, longitude."},
       {"no answer at all", "", 100,
-       " The typed answers ended before the designator was given; nothing was written.",
+       " The typed answers ended at the designator; nothing was written. Give every answer, "
+       "one a line.",
        "Runtime error 100 at designator."},
       {"letters for a day", "f8\n1\n2\nW\n2025\n3\nthird\n", 106,
        " The day is not a number: type it in digits; nothing was written.",

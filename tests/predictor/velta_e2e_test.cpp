@@ -148,6 +148,8 @@ TEST(VeltaExecutable, LineOneGivesTheDesignatorByTheDialoguesRule) {
     EXPECT_EQ(o.status, 0) << o.screen;
     EXPECT_EQ(files.size(), 3u);
     ASSERT_TRUE(files.count(c.rowsFile)) << o.screen;
-    if (c.rowsFile == "F8VELTA.TMP") EXPECT_EQ(files["F8VELTA.TMP"], rows);
+    if (c.rowsFile == "F8VELTA.TMP") {
+      EXPECT_EQ(files["F8VELTA.TMP"], rows);
+    }
   }
 }

@@ -177,7 +177,9 @@ TEST(NodefitFaults, OddFilesAreNamedForWhatTheyAre) {
     PrepareNodefitFolder(s.station, oldWatch);
     std::filesystem::remove(path);
     if (c.kind == folder) std::filesystem::create_directory(path);
-    if (c.kind == fifo) ASSERT_EQ(::mkfifo(path.c_str(), 0666), 0);
+    if (c.kind == fifo) {
+      ASSERT_EQ(::mkfifo(path.c_str(), 0666), 0);
+    }
     if (c.kind == nullLink) std::filesystem::create_symlink("/dev/null", path);
     if (c.kind == socketFile) {
       int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);

@@ -219,6 +219,8 @@ TEST(SharedFiles, EitherProgramWaitingForTheLockSaysSoInOneLine) {
     EXPECT_EQ(o.status, 0) << o.screen;
     EXPECT_EQ(o.screen.find(waitLine), o.screen.rfind(waitLine));
     EXPECT_EQ(Snapshot(s.station).size(), velta ? 4u : 2u);
-    if (!velta) EXPECT_NE(Slurp(s.station / "WATCH.DAT"), oldWatch);
+    if (!velta) {
+      EXPECT_NE(Slurp(s.station / "WATCH.DAT"), oldWatch);
+    }
   }
 }
