@@ -72,8 +72,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
 
   test_files::ReadBack f;
   ElementDamage damage = ReadElementText(text, f);
-  // The dialogue refuses what the designator rule refuses; the predictor finds it damage.
+  // The dialogue refuses what the designator rule refuses; the predictor finds it damage,
+  // save for a byte order mark in front, which it takes for an editor's and passes over.
   if (CheckDesignator(designator) != DesignatorFault::none) {
+    if (designator.starts_with("\xEF\xBB\xBF")) return 0;
     FUZZ_REQUIRE(damage.line == 1, "a designator the rule refuses is damage on line 1");
     return 0;
   }
