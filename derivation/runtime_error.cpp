@@ -43,6 +43,12 @@ struct Explanation {
 constexpr std::string_view sameAsWatchList =
     " The element file would be the watch list itself; nothing was written. Type another "
     "designator.";
+constexpr std::string_view notRegular =
+    " {place} is {detail}, not a regular file; nothing was written. Put a plain file there or "
+    "remove it, then run NODEFIT again.";
+constexpr std::string_view folderInPlace =
+    " {place} is a folder, not a regular file; nothing was written. Put a plain file there or "
+    "remove it, then run NODEFIT again.";
 constexpr std::string_view diskFull =
     " The disk is full: {place} could not be written; nothing was written. Make room and run "
     "NODEFIT again.";
@@ -76,12 +82,10 @@ constexpr Explanation explanations[] = {
     // The element file's name would be the watch list's, or lead to it through a link.
     {EBUSY, Where::elementFile, "", sameAsWatchList},
     {EBUSY, Where::watchList, "", sameAsWatchList},
-    {EISDIR, Where::elementFile, "",
-     " {place} is a folder, not a file; nothing was written. Move the folder away or type "
-     "another designator."},
-    {anyCode, Where::fileKind, "",
-     " {place} is {detail}, not a regular file; nothing was written. Put a plain file there or "
-     "remove it, then run NODEFIT again."},
+    // A folder put in a file's place while the crossings were typed.
+    {EISDIR, Where::elementFile, "", folderInPlace},
+    {EISDIR, Where::watchList, "", folderInPlace},
+    {anyCode, Where::fileKind, "", notRegular},
     {anyCode, Where::watchBlock, "",
      " {detail}; nothing was written. Put the block's four value lines back under its "
      "designator line, or remove the block."},

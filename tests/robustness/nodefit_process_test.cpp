@@ -231,7 +231,11 @@ TEST(NodefitProcess, AnElementFileTurnedIntoAFolderMidDialogue) {
   Type(c, workedF8.substr(std::string("f8\n12345\n").size()) + "\n");
   ChildOutcome o = FinishChild(c);
   EXPECT_EQ(o.status, EISDIR);
-  EXPECT_TRUE(o.screen.ends_with("Runtime error 021 at F8.DAT.\n")) << o.screen;
+  EXPECT_TRUE(
+      o.screen.ends_with(" F8.DAT is a folder, not a regular file; nothing was written. "
+                         "Put a plain file there or remove it, then run NODEFIT again.\n"
+                         "Runtime error 021 at F8.DAT.\n"))
+      << o.screen;
   EXPECT_EQ(s.Files(), (std::map<std::string, std::string>{{"F8.DAT", "<directory>"},
                                                            {"WATCH.DAT", oldWatch}}));
 }
