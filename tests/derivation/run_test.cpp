@@ -348,6 +348,11 @@ TEST(NodefitRun, AFailureAtAnyFileStepLosesNothing) {
         EXPECT_TRUE(o.status == 101 || o.status == ENOSPC) << step << ": " << o.status;
       EXPECT_TRUE(o.screen.ends_with(".\n") && o.screen.find("Runtime error ") != std::string::npos)
           << o.screen;
+      // Before the report, the line that says what happened: a file named, nothing written.
+      std::string before = o.screen.substr(0, o.screen.rfind("Runtime error "));
+      std::string why = before.substr(before.rfind('\n', before.size() - 2) + 1);
+      EXPECT_NE(why.find("; nothing was written."), std::string::npos) << step << ": " << why;
+      EXPECT_EQ(why.find("The run cannot go on"), std::string::npos) << step << ": " << why;
       ASSERT_LT(step, 200);
     }
     // Both files' steps were reached.
