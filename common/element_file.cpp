@@ -1,7 +1,10 @@
 #include "common/element_file.h"
 
+#include "common/designator.h"
 #include "common/number_read.h"
 #include "common/number_text.h"
+#include "common/printable_text.h"
+#include "common/trim.h"
 
 #include <cerrno>
 #include <optional>
@@ -26,28 +29,11 @@ std::array<std::string, elementFileLineCount> ElementFileLines(std::string_view 
   return lines;
 }
 
-std::string PrintableText(std::string_view text, size_t limit) {
-  static const char hex[] = "0123456789abcdef";
-  std::string out;
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (out.size() >= limit) {
-      out += "...";
-      break;
-    }
-    auto c = static_cast<unsigned char>(text[i]);
-    if (c >= 0x20 && c < 0x7f) {
-      out.push_back(static_cast<char>(c));
-    } else {
-      out += "\\x";
-      out.push_back(hex[c >> 4]);
-      out.push_back(hex[c & 15]);
-    }
-  }
-  return out;
-}
-
 namespace {
 constexpr std::string_view byteOrderMark = "\xEF\xBB\xBF";
+constexpr std::string_view designatorExpected =
+    "a designator that can name a file (no '/', control character, direction mark, byte order "
+    "mark or bytes that are not UTF-8)";
 
 struct Reader {
   LineReader& file;
@@ -115,17 +101,10 @@ struct Reader {
   }
 };
 
-std::string_view TrimBlanksAndTabs(std::string_view text) {
-  size_t first = text.find_first_not_of(" \t");
-  if (first == std::string_view::npos) return {};
-  size_t last = text.find_last_not_of(" \t");
-  return text.substr(first, last - first + 1);
-}
-
 // The text behind a number is the line's own label or nothing: a line lost, or two lines
 // swapped by a hand edit, puts another line's value under this line's name.
 bool Reader::Label(std::string_view expected, std::string_view rest, std::string_view label) {
-  std::string_view text = TrimBlanksAndTabs(rest);
+  std::string_view text = TrimBlanks(rest);
   if (text.empty() || text == label) return true;
   return FailText(std::string(expected) + ", labelled " + std::string(label), line.text);
 }
@@ -146,7 +125,7 @@ std::string_view OrbitLabel(std::string_view text) { return text.size() > 8 ? te
 // Line 9's orbit number by line 2's rule: the field, and its own label or none behind it.
 std::optional<long long> SecondOrbit(std::string_view text) {
   WholeNumber orbit = ParseWhole(OrbitField(text), int16Low, int16High);
-  std::string_view label = TrimBlanksAndTabs(OrbitLabel(text));
+  std::string_view label = TrimBlanks(OrbitLabel(text));
   if (orbit.status != WholeStatus::ok || !(label.empty() || label == "Second Orbit")) return {};
   return orbit.value;
 }
@@ -169,81 +148,83 @@ Letter LetterBehind(std::string_view rest) {
   }
 }
 
-// A designator the rows file is named after and the report prints: no control character,
-// no second byte order mark, nothing that cannot stand in a file name.
-bool IsSoundDesignator(std::string_view designator) {
-  if (designator.find(byteOrderMark) != std::string_view::npos) return false;
-  for (char c : designator)
-    if (c == '/' || static_cast<unsigned char>(c) < 0x20 || c == 0x7f) return false;
+// Line 1: the designator, as the dialogue takes a typed one.
+bool ReadDesignator(Reader& r, std::string& designator) {
+  if (!r.Require("the designator line")) return false;
+  designator = DesignatorOfLine(r.line.text);
+  if (designator.empty()) return r.Fail(designatorExpected, "an empty line");
+  if (CheckDesignator(designator) != DesignatorFault::none)
+    return r.FailText(designatorExpected, designator);
   return true;
 }
 
-ElementDamage ReadFields(Reader& r, std::string& designator, ElementSet& elements) {
-  NodalCrossing& first = elements.first;
-  if (!r.Require("the designator line")) return r.damage;
-  designator = r.line.text.substr(0, designatorMaxLength);
-  if (!IsSoundDesignator(designator)) {
-    r.FailText("a designator that can name a file (no '/', control character or byte order mark)",
-               designator);
-    return r.damage;
-  }
-
-  constexpr std::string_view orbitExpected =
+// Line 2: the orbit number in its field, then the line's label.
+bool ReadOrbit(Reader& r, NodalCrossing& first) {
+  constexpr std::string_view expected =
       "an orbit number from -32768 to 32767 in the first 8 characters";
-  if (!r.Require(orbitExpected)) return r.damage;
+  if (!r.Require(expected)) return false;
   WholeNumber orbit = ParseWhole(OrbitField(r.line.text), int16Low, int16High);
-  if (orbit.status != WholeStatus::ok) {
-    r.FailText(orbitExpected, std::string_view(r.line.text).substr(0, 8));
-    return r.damage;
-  }
+  if (orbit.status != WholeStatus::ok)
+    return r.FailText(expected, std::string_view(r.line.text).substr(0, 8));
   first.orbit = orbit.value;
-  if (!r.Label("the first orbit number", OrbitLabel(r.line.text), "First  Orbit")) return r.damage;
+  return r.Label("the first orbit number", OrbitLabel(r.line.text), "First  Orbit");
+}
 
-  constexpr std::string_view longitudeExpected = "the nodal longitude in degrees (0 to 360)";
+// Line 3: the nodal longitude and the letter behind it.
+bool ReadLongitude(Reader& r, NodalCrossing& first) {
+  constexpr std::string_view expected = "the nodal longitude in degrees (0 to 360)";
   WordSplit split;
-  if (!r.Require(longitudeExpected) || !r.Word(longitudeExpected, split)) return r.damage;
+  if (!r.Require(expected) || !r.Word(expected, split)) return false;
   std::optional<double> longitude = ParseReal(split.word);
-  if (!longitude || !(*longitude >= 0 && *longitude <= 360)) {
-    r.FailText(longitudeExpected, split.word);
-    return r.damage;
-  }
+  if (!longitude || !(*longitude >= 0 && *longitude <= 360))
+    return r.FailText(expected, split.word);
   first.longitude = *longitude;
   Letter letter = LetterBehind(split.rest);
-  if (letter == Letter::other) {
-    r.FailText("the letter E or W behind the nodal longitude", split.rest);
-    return r.damage;
-  }
+  if (letter == Letter::other)
+    return r.FailText("the letter E or W behind the nodal longitude", split.rest);
   first.letter = letter == Letter::east ? 'E' : 'W';
+  return true;
+}
 
-  if (!r.Whole("a month from 1 to 12", 1, 12, first.month, "Month") ||
-      !r.Whole("a day from 1 to 31", 1, 31, first.day, "Day") ||
-      !r.Whole("an hour from 0 to 23", 0, 23, first.hour, "Hour") ||
-      !r.Whole("a minute from 0 to 59", 0, 59, first.minute, "Minute"))
-    return r.damage;
+// Lines 4 to 7: the reference crossing's month, day, hour and minute.
+bool ReadCrossingTime(Reader& r, NodalCrossing& first) {
+  return r.Whole("a month from 1 to 12", 1, 12, first.month, "Month") &&
+         r.Whole("a day from 1 to 31", 1, 31, first.day, "Day") &&
+         r.Whole("an hour from 0 to 23", 0, 23, first.hour, "Hour") &&
+         r.Whole("a minute from 0 to 59", 0, 59, first.minute, "Minute");
+}
 
-  // Lines 8 to 15: the empty lines and the second crossing, not used here. The two empty
-  // lines must be empty: with a line lost above them, the period and the precession would
-  // be taken from the lines below theirs.
+// Lines 8 to 15: the empty lines and the second crossing, of which only line 9's orbit
+// number is kept, for NODEFIT's check of new crossings. The two empty
+// lines must be empty: with a line lost above them, the period and the precession would
+// be taken from the lines below theirs.
+bool SkipSecondCrossing(Reader& r) {
   for (int skip = 0; skip < 8; ++skip) {
     bool empty = skip == 0 || skip == 7;
     if (!r.Next()) {
       // The file ends before the values read from it: the period is the first missing.
       r.lineNumber = 16;
-      r.Fail("the period in minutes", "the end of the file");
-      return r.damage;
+      return r.Fail("the period in minutes", "the end of the file");
     }
-    if (!r.Complete(empty ? "an empty line" : "a line of the second crossing")) return r.damage;
+    if (!r.Complete(empty ? "an empty line" : "a line of the second crossing")) return false;
     if (skip == 1) r.secondOrbit = SecondOrbit(r.line.text);
-    if (empty && FirstWord(r.line.text).found) {
-      r.FailText("an empty line", r.line.text);
-      return r.damage;
-    }
+    if (empty && FirstWord(r.line.text).found) return r.FailText("an empty line", r.line.text);
   }
+  return true;
+}
 
-  r.Real("the period in minutes (at least 1, at most 1440)", shortestPeriodMinutes,
-         longestPeriodMinutes, elements.periodMinutes, "Period") &&
-      r.Real("the precession in degrees per orbit (-360 to 360)", -360, 360,
-             elements.precessionPerOrbit, "Precession");
+// Lines 16 and 17: what the pass search steps by.
+bool ReadPeriodAndPrecession(Reader& r, ElementSet& elements) {
+  return r.Real("the period in minutes (at least 1, at most 1440)", shortestPeriodMinutes,
+                longestPeriodMinutes, elements.periodMinutes, "Period") &&
+         r.Real("the precession in degrees per orbit (-360 to 360)", -360, 360,
+                elements.precessionPerOrbit, "Precession");
+}
+
+ElementDamage ReadFields(Reader& r, std::string& designator, ElementSet& elements) {
+  ReadDesignator(r, designator) && ReadOrbit(r, elements.first) &&
+      ReadLongitude(r, elements.first) && ReadCrossingTime(r, elements.first) &&
+      SkipSecondCrossing(r) && ReadPeriodAndPrecession(r, elements);
   return r.damage;
 }
 }  // namespace

@@ -2,6 +2,7 @@
 // predictor reads. It carries no year; the predictor applies the clock's leap-day rule.
 #pragma once
 
+#include "common/designator.h"
 #include "common/line_reader.h"
 
 #include <array>
@@ -38,23 +39,20 @@ struct ElementDamage {
   int readError = 0;  // an errno value when the file could not be read to its end
 };
 
-inline constexpr size_t designatorMaxLength = 255;
 inline constexpr double shortestPeriodMinutes = 1.0;
 inline constexpr double longestPeriodMinutes = 1440.0;
 // A line longer than this cannot be an element file's; reading stops at it.
 inline constexpr size_t elementLineLimit = 4096;
 
 // Reads, from an element file opened by `reader`, what the predictor takes: the designator
-// (line 1) and, into the same model the writer takes, the first crossing (lines 2 to 7),
-// the period and the precession (lines 16 and 17); the second crossing and the mean motion
-// are not read. Every value the pass search relies on is checked, so that a damaged file
-// cannot make it loop or misbehave, and a line may carry only its own label. Lines 1 to 17
-// must each end with a line end (LF, or CR LF); a file cut off inside one is damaged.
+// (line 1, blanks and tabs around it taken off, sound by CheckDesignator) and, into the same model
+// the writer takes, the first crossing (lines 2 to 7), the period and the precession (lines 16 and
+// 17); the second crossing and the mean motion are not read. Every value the pass search relies on
+// is checked, so that a damaged file cannot make it loop or misbehave, and a line may carry only
+// its own label. Lines 1 to 17 must each end with a line end (LF, or CR LF); a file cut off inside
+// one is damaged.
 ElementDamage ReadElementFile(LineReader& reader, std::string& designator, ElementSet& elements);
 // The same, and line 9's orbit number read by line 2's rule: nullopt when line 9 holds none
 // (the file is not damaged by that; the predictor never reads the line).
 ElementDamage ReadElementFile(LineReader& reader, std::string& designator, ElementSet& elements,
                               std::optional<long long>& secondOrbit);
-
-// Text fit to show on a terminal: control and non-ASCII bytes as \xNN, cut at `limit`.
-std::string PrintableText(std::string_view text, size_t limit = 60);

@@ -17,6 +17,8 @@ const char* FileKindText(mode_t kind) {
       return "a block device";
     case S_IFSOCK:
       return "a socket";
+    case S_IFDIR:
+      return "a folder";
     default:
       return "not a regular file";
   }
@@ -30,8 +32,11 @@ static FoundFile TryOpen(LineReader& reader, const std::string& path, const std:
   int error = OpenRegularFile(reader, path, kind);
   if (error == 0) {
     found.lookup = Lookup::opened;
-  } else if (error == ENOENT || error == ENOTDIR || error == ENAMETOOLONG || error == EISDIR) {
+  } else if (error == ENOENT || error == ENOTDIR || error == ENAMETOOLONG) {
     found.lookup = Lookup::missing;
+  } else if (error == EISDIR) {
+    found.lookup = Lookup::notRegular;
+    found.kind = S_IFDIR;
   } else if (error == EINVAL && kind != 0) {
     found.lookup = Lookup::notRegular;
     found.kind = kind;
@@ -52,23 +57,26 @@ static FoundFile TryOpen(LineReader& reader, const std::string& path, const std:
 FoundFile OpenIgnoringCase(LineReader& reader, const std::string& folder, const std::string& name) {
   const std::string path = InFolder(folder, name);
   FoundFile exact = TryOpen(reader, path, name);
-  if (exact.lookup != Lookup::missing) return exact;
+  // A folder of the name is what stands there only when no file matches in another case.
+  bool exactFolder = exact.lookup == Lookup::notRegular && exact.kind == S_IFDIR;
+  if (exact.lookup != Lookup::missing && !exactFolder) return exact;
 
   const std::string listed = FolderOf(path);
   const std::string base(BaseName(path));
   const std::string shownFolder = name.find('/') == std::string::npos ? "" : FolderOf(name);
   DIR* listing = SysOpendir(listed.c_str());
   if (!listing) return exact;
-  std::string regular, special;
+  // The least name of each kind, so that the same folder always gives the same answer.
+  std::string regular, special, folderMatch;
   int regularCount = 0;
   while (dirent* entry = SysReaddir(listing)) {
     if (strcasecmp(entry->d_name, base.c_str()) != 0) continue;
     struct stat status {};
-    if (SysStat(InFolder(listed, entry->d_name).c_str(), &status) != 0 || S_ISDIR(status.st_mode))
-      continue;
-    bool isRegular = S_ISREG(status.st_mode);
-    std::string& slot = isRegular ? regular : special;
-    if (isRegular) ++regularCount;
+    if (SysStat(InFolder(listed, entry->d_name).c_str(), &status) != 0) continue;
+    std::string& slot = S_ISREG(status.st_mode)   ? regular
+                        : S_ISDIR(status.st_mode) ? folderMatch
+                                                  : special;
+    if (S_ISREG(status.st_mode)) ++regularCount;
     if (slot.empty() || entry->d_name < slot) slot = entry->d_name;
   }
   SysClosedir(listing);
@@ -77,6 +85,13 @@ FoundFile OpenIgnoringCase(LineReader& reader, const std::string& folder, const 
     return exact;
   }
   const std::string& match = regular.empty() ? special : regular;
-  if (match.empty()) return exact;
+  if (match.empty() && (exactFolder || folderMatch.empty())) return exact;
+  if (match.empty()) {
+    FoundFile found;
+    found.lookup = Lookup::notRegular;
+    found.kind = S_IFDIR;
+    found.name = InFolder(shownFolder, folderMatch);
+    return found;
+  }
   return TryOpen(reader, InFolder(listed, match), InFolder(shownFolder, match));
 }

@@ -19,8 +19,9 @@ struct FoundFile {
 };
 
 // Opens `name` in `folder` for reading into `reader` (opened: the reader is open), or says
-// why not. A directory counts as nothing of that name.
+// why not. A folder of the name is passed over for a file that matches in another letter
+// case, and is told as no regular file when none does.
 FoundFile OpenIgnoringCase(LineReader& reader, const std::string& folder, const std::string& name);
 
-// "a named pipe", "a socket", ...: what a file that is no regular file is.
+// "a named pipe", "a socket", "a folder", ...: what a file that is no regular file is.
 const char* FileKindText(mode_t kind);

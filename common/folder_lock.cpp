@@ -62,3 +62,38 @@ void UnlockFolders(FolderLocks& locks) {
   for (int fd : locks.fds) SysClose(fd);
   locks.fds.clear();
 }
+
+int CheckFoldersLockable(const std::vector<std::string>& folders, int spare) {
+  std::vector<int> held;
+  int error = 0;
+  for (const std::string& folder : folders) {
+    int fd = SysOpen(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+      error = errno;
+      break;
+    }
+    held.push_back(fd);
+    DIR* listing = SysOpendir(folder.c_str());
+    if (!listing) {
+      error = errno;
+      break;
+    }
+    errno = 0;
+    if (!SysReaddir(listing) && errno != 0) error = errno;
+    {
+      BenignFileSteps benign;  // a probe's descriptors go whatever close says
+      SysClosedir(listing);
+    }
+    if (error) break;
+  }
+  for (int i = 0; !error && !held.empty() && i < spare; ++i) {
+    int fd = SysOpen(folders.front().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+      error = errno;
+    else
+      held.push_back(fd);
+  }
+  BenignFileSteps benign;
+  for (int fd : held) SysClose(fd);
+  return error;
+}

@@ -5,12 +5,18 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <sys/stat.h>
 #include <vector>
 
 // Two folders are one when their device and inode numbers are, whatever their paths' text:
 // a folder named by two paths is one folder to lock, to list and to sync.
 bool SameFolder(const struct stat& one, const struct stat& other);
+
+// What a run that finds the lock taken tells the operator before it waits; the holder may
+// be either program.
+inline constexpr std::string_view lockWaitLine =
+    "Another run is updating these files; waiting for it to finish.\n";
 
 struct FolderLocks {
   std::vector<int> fds;  // one open descriptor per folder locked; closing one releases it
@@ -27,3 +33,9 @@ struct FolderLocks {
 // another process holds one. Returns 0 or an errno value; on a failure none is held.
 int LockFolders(FolderLocks& locks, const std::vector<std::string>& folders, bool wait);
 void UnlockFolders(FolderLocks& locks);
+
+// Whether the folders can be locked later: each opened as LockFolders opens it and listed
+// as the clean-up lists it, all held at once with `spare` further descriptors, then all
+// closed. No lock is taken. 0 or the errno value of the first failure (EACCES for a
+// folder this user may not read, EMFILE when the descriptors run out).
+int CheckFoldersLockable(const std::vector<std::string>& folders, int spare);

@@ -1,6 +1,6 @@
 #include "common/stop.h"
 
-#include "common/element_file.h"
+#include "common/printable_text.h"
 
 #include <ostream>
 
@@ -8,7 +8,7 @@ std::string CannotText(std::string_view verb, std::string_view name, std::string
   std::string text = "Cannot ";
   text += verb;
   text += ' ';
-  text += PrintableText(name, 300);
+  text += ShownName(name);
   text += ": ";
   text += reason;
   text += ".\n";

@@ -12,7 +12,7 @@ struct ProgramStop {
   std::string message;  // written to the screen as it stands, line ends included
 };
 
-// "Cannot <verb> NAME: reason.\n", the name's control and non-ASCII bytes escaped.
+// "Cannot <verb> NAME: reason.\n", the name as ShownName shows it.
 std::string CannotText(std::string_view verb, std::string_view name, std::string_view reason);
 
 // Writes the stop once, to the screen; when the screen cannot take it (closed, full, or

@@ -11,23 +11,18 @@ constexpr double siderealDayMinutes = 1436.07;
 constexpr double lowestPeriod = 84, highestPeriod = 1440;  // minutes
 constexpr double precessionTolerance = 1.5;                // degrees per orbit
 
-constexpr const char* implausibleLine =
-    " These two crossings give no orbit a satellite can have; nothing was written. "
-    "Check the orbit numbers, the longitudes with their E or W, the dates and the times.";
-
 // One wrong answer among the sixteen (a digit, a letter E or W, a month) gives elements no
 // satellite has; they are refused before either file is touched. Written so that a NaN
 // fails every test.
 void RefuseImplausible(const Derivation& d) {
   if (!(d.periodMinutes >= lowestPeriod && d.periodMinutes <= highestPeriod))
-    ExplainedRuntimeError(rangeErrorCode, implausibleLine, "derivation, period");
+    RuntimeError(rangeErrorCode, "derivation, period");
   double earthTurn = d.periodMinutes * 360 / siderealDayMinutes;
   // Beyond a whole turn an orbit is no satellite's either, and VELTA would refuse the file.
   if (!(std::fabs(d.precessionPerOrbit - earthTurn) <= precessionTolerance) ||
       !(std::fabs(d.precessionPerOrbit) <= 360))
-    ExplainedRuntimeError(rangeErrorCode, implausibleLine, "derivation, precession");
-  if (!std::isfinite(d.meanMotion))
-    ExplainedRuntimeError(rangeErrorCode, implausibleLine, "derivation, mean motion");
+    RuntimeError(rangeErrorCode, "derivation, precession");
+  if (!std::isfinite(d.meanMotion)) RuntimeError(rangeErrorCode, "derivation, mean motion");
 }
 }  // namespace
 

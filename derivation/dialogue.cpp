@@ -1,9 +1,11 @@
 #include "derivation/dialogue.h"
 
+#include "common/designator.h"
 #include "common/element_file.h"
 #include "common/file_names.h"
 #include "common/longitude.h"
 #include "common/number_read.h"
+#include "common/printable_text.h"
 #include "derivation/runtime_error.h"
 
 #include <cerrno>
@@ -28,17 +30,13 @@ std::string TakeDesignator(Console& console) {
   Show(console, "Enter Satellite Designator: F8, F9, F10, or N11: \n");
   std::string line;
   if (!ReadLine(console, line)) AnswersEnded(console, "designator");
-  std::string designator = line.substr(0, designatorMaxLength);
+  // Blanks around it would give a file name VELTA is never asked for.
+  std::string designator = DesignatorOfLine(line);
   for (char& c : designator)
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  // Blanks around it would give a file name VELTA is never asked for.
-  size_t first = designator.find_first_not_of(" \t");
-  if (first == std::string::npos) return {};
-  size_t last = designator.find_last_not_of(" \t");
-  designator = designator.substr(first, last - first + 1);
   // VELTA names its rows file after the designator: it must have room for "VELTA.TMP".
   if (designator.size() > designatorFileLength)
-    FileError(ENAMETOOLONG, PrintableText(ElementFileName(designator)));
+    FileError(ENAMETOOLONG, ShownName(ElementFileName(designator)));
   return designator;
 }
 

@@ -13,9 +13,10 @@
 void Show(Console& console, std::string_view text);
 
 // The designator answer: its first 255 characters, letters a to z made capitals, blanks
-// and tabs around it taken off. One longer than designatorFileLength (file_names.h) ends the
-// run (code 36); what else cannot name an element file (a control character, code 22) is
-// refused by CheckSaveTargets right after.
+// and tabs around it taken off (DesignatorOfLine). One longer than designatorFileLength
+// (file_names.h) ends the run (code 36); one that breaks the designator rule is refused by
+// CheckDesignatorText right after, and what else cannot name an element file by
+// CheckSaveTargets.
 std::string TakeDesignator(Console& console);
 
 // One crossing as the operator gave it.

@@ -1,21 +1,34 @@
 #include "derivation/file_checks.h"
 
-#include "common/element_file.h"
+#include "common/designator.h"
 #include "common/file_names.h"
 #include "common/file_seam.h"
+#include "common/find_file.h"
+#include "common/folder_lock.h"
 #include "common/line_reader.h"
+#include "common/printable_text.h"
 #include "common/replace.h"
 #include "common/same_file.h"
 #include "derivation/runtime_error.h"
+#include "derivation/watch_list.h"
 
 #include <cerrno>
 #include <unistd.h>
 
 static std::string WatchPath(const std::string& folder) { return InFolder(folder, watchListName); }
 
+// A file of the name that is no regular file is named for what it is.
+static void RefuseOddFile(const struct stat& status, const std::string& place) {
+  mode_t kind = status.st_mode & S_IFMT;
+  RuntimeError(kind == S_IFDIR ? EISDIR : EINVAL, place, StopKind::fileKind, FileKindText(kind));
+}
+
 bool WatchListPresent(const std::string& folder) {
   struct stat status {};
-  if (SysStat(WatchPath(folder).c_str(), &status) == 0) return S_ISREG(status.st_mode);
+  if (SysStat(WatchPath(folder).c_str(), &status) == 0) {
+    if (!S_ISREG(status.st_mode)) RefuseOddFile(status, std::string(watchListName));
+    return true;
+  }
   // Only a list that is not there is "not found"; one that cannot be looked at is a fault.
   if (errno != ENOENT && errno != ENOTDIR) FileError(errno, std::string(watchListName));
   return false;
@@ -38,15 +51,30 @@ static int SameFileError(const std::string& one, const std::string& other) {
   return SameFile(a, b) ? EBUSY : 0;
 }
 
+static int DesignatorFaultError(DesignatorFault fault) {
+  switch (fault) {
+    case DesignatorFault::none:
+      return 0;
+    case DesignatorFault::empty:
+      return ENOENT;
+    case DesignatorFault::dots:
+      return EISDIR;
+    default:
+      return EINVAL;
+  }
+}
+
+void CheckDesignatorText(const std::string& designator) {
+  DesignatorFault fault = CheckDesignator(designator);
+  if (fault != DesignatorFault::none)
+    RuntimeError(DesignatorFaultError(fault), ShownName(ElementFileName(designator)),
+                 StopKind::designatorText, DesignatorFaultText(fault));
+}
+
 int DesignatorFileError(const std::string& folder, const std::string& designator) {
-  if (designator.empty()) return ENOENT;
-  if (designator == "." || designator == "..") return EISDIR;
-  // A control character, such as the escape of a function key pressed at the prompt, would
-  // become part of the file's name; VELTA refuses a designator holding one, or a byte order
-  // mark: such an element file would never be read.
-  for (char c : designator)
-    if (c == '/' || static_cast<unsigned char>(c) < 0x20 || c == 0x7f) return EINVAL;
-  if (designator.find("\xEF\xBB\xBF") != std::string::npos) return EINVAL;
+  // VELTA finds a designator that breaks the rule damaged: such an element file would never
+  // be read.
+  if (int error = DesignatorFaultError(CheckDesignator(designator))) return error;
   long nameMax = 0;
   {
     BenignFileSteps benign;  // a folder that cannot tell its limit has the usual one
@@ -75,7 +103,7 @@ void CheckSaveTargets(const std::string& folder, const std::string& designator) 
   const std::string elementName = ElementFileName(designator);
   int error = DesignatorFileError(folder, designator);
   if (!error) error = CheckReplace(InFolder(folder, elementName));
-  if (error) SaveTargetError(error, PrintableText(elementName));
+  if (error) SaveTargetError(error, ShownName(elementName));
   if (int watchError = CheckReplace(WatchPath(folder)))
     SaveTargetError(watchError, std::string(watchListName));
 }
@@ -84,8 +112,44 @@ void CheckStillTwoFiles(const std::string& folder, const std::string& designator
   const std::string elementName = ElementFileName(designator);
   FileIdentity element, watch;
   if (int error = IdentifyFile(InFolder(folder, elementName), element))
-    FileError(error, PrintableText(elementName));
+    FileError(error, ShownName(elementName));
   if (int error = IdentifyFile(WatchPath(folder), watch))
     FileError(error, std::string(watchListName));
-  if (SameFile(element, watch)) RuntimeError(EBUSY, PrintableText(elementName));
+  if (SameFile(element, watch)) RuntimeError(EBUSY, ShownName(elementName));
+}
+
+void CheckElementFileKind(const std::string& folder, const std::string& designator) {
+  const std::string elementName = ElementFileName(designator);
+  struct stat status {};
+  int looked = 0;
+  {
+    // A name that cannot be looked at is told by CheckSaveTargets, with its reason.
+    BenignFileSteps benign;
+    looked = SysStat(InFolder(folder, elementName).c_str(), &status);
+  }
+  if (looked == 0 && !S_ISREG(status.st_mode)) RefuseOddFile(status, ShownName(elementName));
+}
+
+void CheckFoldersUsable(const std::string& folder, const std::string& designator) {
+  const std::string elementName = ElementFileName(designator);
+  std::string elementFile, watchFile;  // where they really live, links followed
+  if (int error = ResolveTarget(InFolder(folder, elementName), elementFile))
+    FileError(error, ShownName(elementName));
+  if (int error = ResolveTarget(WatchPath(folder), watchFile))
+    FileError(error, std::string(watchListName));
+  // The save holds, besides the locks, two temporaries and the list being read.
+  constexpr int saveDescriptors = 3;
+  if (int error = CheckFoldersLockable(DistinctFolders(elementFile, watchFile), saveDescriptors))
+    FileError(error, std::string(watchListName) + ", lock");
+}
+
+void CheckWatchBlock(const std::string& folder, const std::string& designator) {
+  WatchBlock block = FindWatchBlock(WatchPath(folder), designator);
+  if (block.readError) FileError(block.readError, std::string(watchListName));
+  if (block.oddLine == 0) return;
+  std::string detail = "The block of " + ShownName(designator) + " in " +
+                       std::string(watchListName) + " has fewer than four value lines: line " +
+                       std::to_string(block.oddLine) + " holds \"" + PrintableText(block.oddText) +
+                       "\"";
+  RuntimeError(EINVAL, std::string(watchListName), StopKind::watchBlock, detail);
 }

@@ -3,6 +3,7 @@
 #include "common/command_line.h"
 #include "common/element_file.h"
 #include "common/file_names.h"
+#include "common/printable_text.h"
 #include "common/stop.h"
 #include "derivation/crossing_checks.h"
 #include "derivation/derive.h"
@@ -52,7 +53,7 @@ TakenCrossings TakeCrossings(Console& console, const std::string& folder,
     Doubts doubts =
         DoubtCrossings(first, second, taken.derived, ReadEarlierElements(folder, designator));
     if (!Doubted(doubts) ||
-        KeepDoubtedCrossings(console, doubts, PrintableText(ElementFileName(designator))))
+        KeepDoubtedCrossings(console, doubts, ShownName(ElementFileName(designator))))
       return taken;
   }
 }
@@ -65,7 +66,11 @@ bool ProcessSatellite(Console& console, const std::string& folder) {
   CheckWatchListReadable(folder);
 
   std::string designator = TakeDesignator(console);
+  CheckDesignatorText(designator);
+  CheckElementFileKind(folder, designator);
   CheckSaveTargets(folder, designator);
+  CheckFoldersUsable(folder, designator);
+  CheckWatchBlock(folder, designator);
 
   TakenCrossings taken = TakeCrossings(console, folder, designator);
   const CrossingEntry& first = taken.first;

@@ -1,9 +1,11 @@
 // The fatal run-time report: one line "Runtime error NNN at PLACE." on the screen, and the
-// code NNN as the exit status. Every failure the derivation program cannot go on from ends
-// here, thrown as a ProgramStop to the run loop, which cleans up and writes it.
+// code NNN as the exit status, after one line that tells the operator what happened and
+// what to do. Every failure the derivation program cannot go on from ends here, thrown as a
+// ProgramStop to the run loop, which cleans up and writes it.
 #pragma once
 
 #include <string>
+#include <string_view>
 
 inline constexpr int endOfInputCode = 100;      // the keyboard's input ended before an answer
 inline constexpr int diskFullCode = 101;        // a write cut short by a full disk
@@ -21,10 +23,28 @@ inline constexpr char outOfMemoryReport[] = "Runtime error 203 at memory.\n";
 // The report's text, line end included.
 std::string RuntimeErrorText(int code, const std::string& place);
 
-[[noreturn]] void RuntimeError(int code, const std::string& place);
+// What the place of a stop is, for its explanation. A place's text tells it ("designator",
+// "first orbit, hour", "WATCH.DAT, lock", "derivation, period", a file's name); the kinds
+// from designatorText on are given by the check that knows them.
+enum class StopKind {
+  fromPlace,
+  designatorText,  // the designator breaks its rule; the detail says how
+  fileKind,        // a file that is no regular file; the detail says what it is
+  watchBlock,      // a watch-list block with fewer than four value lines; the detail shows it
+};
 
-// The report after one line that tells the operator what went wrong and what to do; the
-// line is given without its line end.
+// The line before the report, without its line end: the table of explanations by code and
+// place, the one place they are kept.
+std::string RuntimeErrorExplanation(int code, const std::string& place,
+                                    StopKind kind = StopKind::fromPlace,
+                                    std::string_view detail = {});
+
+// The explanation from the table, then the report.
+[[noreturn]] void RuntimeError(int code, const std::string& place,
+                               StopKind kind = StopKind::fromPlace, std::string_view detail = {});
+
+// The report after an explanation the caller gives, without its line end, for a stop the
+// table has no words for.
 [[noreturn]] void ExplainedRuntimeError(int code, const std::string& explanation,
                                         const std::string& place);
 

@@ -2,6 +2,7 @@
 
 #include "common/file_names.h"
 #include "common/folder_lock.h"
+#include "common/printable_text.h"
 #include "common/replace.h"
 #include "common/stale_temporaries.h"
 #include "common/stop.h"
@@ -24,8 +25,7 @@ void LockForSaving(Console& console, FolderLocks& locks, const std::string& elem
   std::vector<std::string> folders = DistinctFolders(elementFile, watchFile);
   int error = LockFolders(locks, folders, false);
   if (error == EWOULDBLOCK) {
-    Show(console, " Another NODEFIT is updating " + std::string(watchListName) +
-                      " here; waiting for it to finish.\n");
+    Show(console, " " + std::string(lockWaitLine));
     error = LockFolders(locks, folders, true);
   }
   if (error) FileError(error, std::string(watchListName) + ", lock");
@@ -41,7 +41,7 @@ void SaveElementsAndWatchList(Console& console, const std::string& folder,
                               const std::string& designator, const ElementSet& elements,
                               const WatchValues& values) {
   const std::string elementName = ElementFileName(designator);
-  const std::string elementPlace = PrintableText(elementName);
+  const std::string elementPlace = ShownName(elementName);
   const std::string watchPlace(watchListName);
   const std::string elementPath = InFolder(folder, elementName);
   const std::string watchPath = InFolder(folder, watchListName);
@@ -67,7 +67,7 @@ void SaveElementsAndWatchList(Console& console, const std::string& folder,
     AbortReplace(watchFile);
     commit = CommitReplace({&elementFile}, Durability::durable);
     if (!commit.error || commit.replacedNotDurable)
-      Show(console, " Satellite " + PrintableText(designator) + " is not in " +
+      Show(console, " Satellite " + ShownName(designator) + " is not in " +
                         std::string(watchListName) + "; the watch list is left unchanged.\n");
   }
   if (!commit.error) return;

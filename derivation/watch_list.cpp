@@ -1,7 +1,9 @@
 #include "derivation/watch_list.h"
 
 #include "common/line_reader.h"
+#include "common/number_read.h"
 #include "common/number_text.h"
+#include "common/trim.h"
 
 std::string WatchKey(std::string_view designator) {
   std::string key(designator);
@@ -72,4 +74,40 @@ WatchStream StreamWatchUpdate(const std::string& path, Replacement& replace,
   stream.readError = CloseLineReader(reader);
   stream.found = update.found;
   return stream;
+}
+
+WatchBlock FindWatchBlock(const std::string& path, std::string_view designator) {
+  WatchBlock block;
+  LineReader reader;
+  if (int error = OpenLineReader(reader, path, endOfFileMark)) {
+    block.readError = error;
+    return block;
+  }
+  // More than a value line can hold: such a line is no number, whatever follows.
+  constexpr size_t kept = 64;
+  WatchUpdate update = StartWatchUpdate(designator, {});
+  std::string out, line;
+  bool cut = false;
+  std::string_view piece;
+  LineEnd end = LineEnd::none;
+  while (block.oddLine == 0 && NextLinePiece(reader, piece, end)) {
+    bool valueLine = update.toDrop > 0;
+    if (valueLine) {
+      cut = cut || line.size() + piece.size() > kept;
+      line.append(piece.substr(0, kept - line.size()));
+    }
+    PassWatchPiece(update, piece, end != LineEnd::none, out);
+    out.clear();
+    if (end == LineEnd::none) continue;
+    std::string_view text = TrimBlanks(line);
+    if (valueLine && (cut || (!text.empty() && !ParseReal(text)))) {
+      block.oddLine = update.line;
+      block.oddText = line;
+    }
+    line.clear();
+    cut = false;
+    if (update.found && update.toDrop == 0) break;
+  }
+  block.readError = CloseLineReader(reader);
+  return block;
 }

@@ -47,3 +47,12 @@ struct WatchStream {
 // rewritten lines as they stand, so nothing behind the mark is lost.
 WatchStream StreamWatchUpdate(const std::string& path, Replacement& replace,
                               std::string_view designator, const WatchValues& values);
+
+// What the update would leave out of the designator's block: the four lines after its
+// designator line, found by the update's own rule.
+struct WatchBlock {
+  long long oddLine = 0;  // the first of them that holds text that is not a number, or 0
+  std::string oddText;    // that line, its first characters
+  int readError = 0;      // an errno value
+};
+WatchBlock FindWatchBlock(const std::string& path, std::string_view designator);

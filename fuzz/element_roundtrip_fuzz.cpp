@@ -1,5 +1,6 @@
 // Every element file the derivation's writer can produce reads back through the
 // predictor's loader to the values written, to the written decimals.
+#include "common/designator.h"
 #include "common/element_file.h"
 #include "common/number_read.h"
 #include "common/number_text.h"
@@ -16,20 +17,18 @@ static double TakeReal(FuzzBytes& in) {
   return std::isfinite(value) ? value : 101.5;
 }
 
-// A designator as the dialogue takes it: one typed line without its line end, letters
-// made capitals, a name that can carry ".DAT".
+// A designator as the dialogue takes it: one typed line without its line end, its first
+// 255 characters, letters made capitals, blanks and tabs around it taken off.
 static std::string TakeDesignator(FuzzBytes& in) {
   size_t length = 1 + TakeByte(in) % 251u;
-  std::string designator;
-  while (designator.size() < length && !in.rest.empty()) {
+  std::string line;
+  while (line.size() < length && !in.rest.empty()) {
     char c = static_cast<char>(TakeByte(in));
-    // The dialogue refuses '/' and control characters; a line end ends the answer.
-    if (c == '/' || static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '_';
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    designator.push_back(c);
+    if (c != '\n') line.push_back(c);  // a line end ends the answer
   }
-  if (designator.empty() || designator == "." || designator == ".." || designator == "WATCH")
-    designator = "F8";
+  std::string designator = DesignatorOfLine(line);
+  for (char& c : designator)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
   return designator;
 }
 
@@ -71,11 +70,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
   FUZZ_REQUIRE(lines[2].ends_with(std::string("  ") + e.first.letter + "  Nodal Longitude"),
                "letter field and label behind the longitude");
 
-  // The dialogue refuses a designator holding a byte order mark, as the predictor does.
-  if (designator.find("\xEF\xBB\xBF") != std::string::npos) return 0;
-
   test_files::ReadBack f;
   ElementDamage damage = ReadElementText(text, f);
+  // The dialogue refuses what the designator rule refuses; the predictor finds it damage,
+  // save for a byte order mark in front, which it takes for an editor's and passes over.
+  if (CheckDesignator(designator) != DesignatorFault::none) {
+    if (designator.starts_with("\xEF\xBB\xBF")) return 0;
+    FUZZ_REQUIRE(damage.line == 1, "a designator the rule refuses is damage on line 1");
+    return 0;
+  }
 
   // What the writer can put down but the predictor holds to bounds: each is refused at its
   // own line, the first one in the file first.

@@ -8,6 +8,7 @@
 #include "derivation/nodefit_run.h"
 #include "fuzz/fuzz_support.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <map>
 #include <sstream>
@@ -69,7 +70,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
   std::string screen = screenStream.str();
 
   if (kind == 1 || kind == 2) {
-    FUZZ_REQUIRE(status == 0 && screen == " File WATCH.DAT not found.\n",
+    // A folder in its place is named as one.
+    FUZZ_REQUIRE(kind == 1 ? status == 0 && screen == " File WATCH.DAT not found.\n"
+                           : status == EISDIR && screen.starts_with(" WATCH.DAT is a folder") &&
+                                 screen.ends_with("\nRuntime error 021 at WATCH.DAT.\n"),
                  "no watch list: nothing asked");
     FUZZ_REQUIRE(Slurp(folder / "F8.DAT") == oldElements, "no watch list: nothing written");
     return 0;

@@ -6,6 +6,7 @@
 #include "common/find_file.h"
 #include "common/key_wait.h"
 #include "common/longitude.h"
+#include "common/printable_text.h"
 #include "common/stop.h"
 #include "predictor/screen.h"
 
@@ -14,7 +15,7 @@
 
 static ProgramStop NotFound(const std::string& fileName) {
   // The name exactly as tried, only its control characters escaped.
-  return {1, "Warning...." + PrintableText(fileName, std::string::npos) +
+  return {1, "Warning...." + ShownName(fileName) +
                  " not found!  ** Program Halted **\n"
                  "Be sure to update file by running NODEFIT\n"
                  "before attempting to run the program again.\n"};
@@ -55,7 +56,7 @@ ReferenceElements LoadElements(const std::string& argument, const std::string& f
   if (int error = CloseLineReader(reader); error && !damage.readError) damage.readError = error;
   if (damage.readError) throw CannotRead(shownName, std::strerror(damage.readError));
   if (damage.line != 0)
-    throw ProgramStop{1, "Damaged element file " + PrintableText(shownName, 300) + ", line " +
+    throw ProgramStop{1, "Damaged element file " + ShownName(shownName) + ", line " +
                              std::to_string(damage.line) + ": expected " + damage.expected +
                              ", found " + damage.found +
                              ".\n"

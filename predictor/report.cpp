@@ -5,6 +5,7 @@
 #include "common/file_names.h"
 #include "common/folder_lock.h"
 #include "common/number_text.h"
+#include "common/printable_text.h"
 #include "common/replace.h"
 #include "common/stale_temporaries.h"
 #include "common/stop.h"
@@ -16,6 +17,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <ostream>
 
 static constexpr char headingLine2[] =
     " SAT  ORBIT   NODAL CROSS        JUL    NODAL "
@@ -115,7 +117,12 @@ void WritePassReport(const VeltaRun& run, const std::vector<PassEntry>& passes,
   if (int error = ResolveTarget(headerPath, headerFile)) throw CannotWrite(headerName, error);
   std::vector<std::string> folders = DistinctFolders(rowsFile, headerFile);
   FolderLocks locks;
-  if (int error = LockFolders(locks, folders, true))
+  int error = LockFolders(locks, folders, false);
+  if (error == EWOULDBLOCK) {
+    console.out << lockWaitLine << std::flush;
+    error = LockFolders(locks, folders, true);
+  }
+  if (error)
     throw ProgramStop{1, CannotText("lock the folder of", headerName, std::strerror(error))};
   for (const std::string& f : folders) RemoveStaleTemporaries(f, veltaTemporaries);
 
@@ -137,8 +144,8 @@ void WritePassReport(const VeltaRun& run, const std::vector<PassEntry>& passes,
   if (!commit.error) return;
   const std::string& failedName = commit.failed == 0 ? rowsName : headerName;
   if (commit.earlierReplaced)
-    throw ProgramStop{1, "Cannot write " + PrintableText(headerName) + ": " +
-                             std::strerror(commit.error) + "; " + PrintableText(rowsName, 300) +
-                             " was replaced, " + PrintableText(headerName) + " was not.\n"};
+    throw ProgramStop{1, "Cannot write " + ShownName(headerName) + ": " +
+                             std::strerror(commit.error) + "; " + ShownName(rowsName) +
+                             " was replaced, " + ShownName(headerName) + " was not.\n"};
   throw CannotWrite(failedName, commit.error);
 }

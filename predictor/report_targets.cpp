@@ -2,6 +2,7 @@
 
 #include "common/element_file.h"
 #include "common/file_names.h"
+#include "common/printable_text.h"
 #include "common/same_file.h"
 #include "common/stop.h"
 
@@ -36,17 +37,17 @@ void CheckReportTargets(const ReferenceElements& elements, const std::string& fo
   for (Named& file : read)
     if (int error = IdentifyFile(InFolder(folder, file.name), file.identity);
         error && !LeadsNowhere(error))
-      throw CannotWrite(reports[0].name, "cannot tell it from " + PrintableText(file.name, 300) +
-                                             ": " + std::strerror(error));
+      throw CannotWrite(reports[0].name, "cannot tell it from " + ShownName(file.name) + ": " +
+                                             std::strerror(error));
 
   // The header file's name first, as everywhere in the report.
   for (const Named& report : reports) {
     for (const Named& file : read)
       if (SameFile(report.identity, file.identity))
-        throw CannotWrite(report.name, "it is " + PrintableText(file.name, 300) + ", " + file.what);
+        throw CannotWrite(report.name, "it is " + ShownName(file.name) + ", " + file.what);
     const Named& other = &report == &reports[0] ? reports[1] : reports[0];
     if (SameFile(report.identity, other.identity))
-      throw CannotWrite(report.name, "it is " + PrintableText(other.name, 300) + ", " + other.what);
+      throw CannotWrite(report.name, "it is " + ShownName(other.name) + ", " + other.what);
     const FileIdentity& id = report.identity;
     if (id.there && S_ISREG(id.status.st_mode) && OtherNames(id.file, id.status) > 0)
       throw CannotWrite(report.name, otherNamesReason);

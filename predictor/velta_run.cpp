@@ -2,6 +2,7 @@
 
 #include "common/command_line.h"
 #include "common/element_file.h"
+#include "common/printable_text.h"
 #include "common/stop.h"
 #include "predictor/elements.h"
 #include "predictor/report.h"

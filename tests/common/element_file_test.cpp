@@ -322,8 +322,3 @@ TEST(ElementFile, EveryMissingLineTheReaderNeedsIsDamage) {
     EXPECT_EQ(d.found, "the end of the file") << keep;
   }
 }
-
-TEST(ElementFile, PrintableTextEscapesAndShortens) {
-  EXPECT_EQ(PrintableText("a\tb\x7f\xc3"), "a\\x09b\\x7f\\xc3");
-  EXPECT_EQ(PrintableText(std::string(100, 'x'), 10), std::string(10, 'x') + "...");
-}

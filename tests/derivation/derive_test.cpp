@@ -201,7 +201,14 @@ TEST(Derivation, CrossingsNoSatelliteHasAreFatal) {
       EXPECT_EQ(stop.status, c.status) << c.name;
       std::string report =
           "Runtime error " + std::to_string(c.status) + " at derivation, " + c.place + ".\n";
-      EXPECT_EQ(stop.message, c.status == 201 ? implausibleLine + report : report) << c.name;
+      std::string why = c.status == 201 ? implausibleLine
+                        : std::string(c.place) == "orbit count"
+                            ? " The two crossings have the same orbit number; nothing was "
+                              "written. Type each crossing with its own orbit number.\n"
+                            : " The two crossings give no period or no node advance; nothing was "
+                              "written. Check the orbit numbers, the longitudes, the dates and "
+                              "the times.\n";
+      EXPECT_EQ(stop.message, why + report) << c.name;
     }
   }
 }

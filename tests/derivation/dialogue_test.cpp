@@ -7,6 +7,7 @@
 
 #include "tests/support/scratch.h"
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -47,6 +48,13 @@ ProgramStop StopOf(const std::string& typed) {
     return stop;
   }
   return {-1, ""};
+}
+
+// The report line of a stop, after the line that explains it; "" without an explanation.
+std::string ReportOf(const ProgramStop& stop) {
+  size_t end = stop.message.find('\n');
+  if (!stop.message.starts_with(' ') || end == std::string::npos) return "";
+  return stop.message.substr(end + 1);
 }
 }  // namespace
 
@@ -168,7 +176,7 @@ TEST(Dialogue, LongitudeOutsideATurnIsAskedAgain) {
   for (int i = 2; i < 8; ++i) screen += prompts[i];
   EXPECT_EQ(k.out.str(), screen);
   EXPECT_EQ(StopOf("12345\n-5\n").status, 100);
-  EXPECT_EQ(StopOf("12345\n-5\n").message, "Runtime error 100 at first orbit, longitude.\n");
+  EXPECT_EQ(ReportOf(StopOf("12345\n-5\n")), "Runtime error 100 at first orbit, longitude.\n");
 }
 
 TEST(Dialogue, UnusableAnswersEndTheRunWithTheirCodeAndPlace) {
@@ -198,7 +206,7 @@ TEST(Dialogue, UnusableAnswersEndTheRunWithTheirCodeAndPlace) {
     EXPECT_EQ(stop.status, c.code) << c.answer;
     char code[4];
     std::snprintf(code, sizeof code, "%03d", c.code);
-    EXPECT_EQ(stop.message,
+    EXPECT_EQ(ReportOf(stop),
               std::string("Runtime error ") + code + " at first orbit, " + places[c.at] + ".\n");
   }
   // Whole numbers at the edges of 16 bits are taken (the orbit number has no range of its
@@ -218,7 +226,8 @@ TEST(Dialogue, EndOfInputAtAnyEntryIsCode100) {
     if (at >= 3) typed += "\n\n";  // blank lines first: the wait must still end
     ProgramStop stop = StopOf(typed);
     EXPECT_EQ(stop.status, 100) << at;
-    EXPECT_EQ(stop.message, "Runtime error 100 at first orbit, " + std::string(places[at]) + ".\n");
+    EXPECT_EQ(ReportOf(stop),
+              "Runtime error 100 at first orbit, " + std::string(places[at]) + ".\n");
   }
   // An exhausted input after refused values must not loop.
   EXPECT_EQ(StopOf("12345\n123.45\nW\n1900\n2100\n").status, 100);
@@ -258,7 +267,7 @@ TEST(Dialogue, DesignatorIsCutMadeCapitalsAndTrimmed) {
     } catch (const ProgramStop& stop) {
       EXPECT_EQ(stop.status, c.status);
       if (c.status == 100) {
-        EXPECT_EQ(stop.message, "Runtime error 100 at designator.\n");
+        EXPECT_EQ(ReportOf(stop), "Runtime error 100 at designator.\n");
       }
     }
   }
@@ -277,11 +286,18 @@ TEST(Dialogue, RepeatQuestionTakesExactlyYOrY) {
   }
 }
 
-TEST(Dialogue, TheWatchListCountsOnlyAsARegularFile) {
+TEST(Dialogue, TheWatchListIsARegularFileOrNamedForWhatItIs) {
   Scratch scratch("nodefit-exists");
   fs::path dir = scratch.station;
   fs::create_directories(dir / "WATCH.DAT");
-  EXPECT_FALSE(WatchListPresent(dir));  // a directory
+  try {
+    WatchListPresent(dir);
+    ADD_FAILURE() << "a folder taken for the watch list";
+  } catch (const ProgramStop& stop) {
+    EXPECT_EQ(stop.status, EISDIR);
+    EXPECT_TRUE(stop.message.starts_with(" WATCH.DAT is a folder, not a regular file;"))
+        << stop.message;
+  }
   fs::remove(dir / "WATCH.DAT");
   EXPECT_FALSE(WatchListPresent(dir));
   std::ofstream(dir / "WATCH.DAT") << "x";

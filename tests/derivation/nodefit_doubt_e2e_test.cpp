@@ -110,7 +110,9 @@ const std::string question = " Keep these crossings? (Y) or (RETURN) to type the
 const std::string mistypedLine = " A time, a longitude or an orbit number may be mistyped.\n";
 // The input ends at the question: the crossings are asked again, and the run ends there.
 const std::string endAtTheFirstOrbit =
-    question + "FIRST ORBIT:\n\nEnter orbit #:  Runtime error 100 at first orbit, orbit #.\n";
+    question +
+    "FIRST ORBIT:\n\nEnter orbit #:   The typed answers ended at the orbit number; nothing was "
+    "written. Give every answer, one a line.\nRuntime error 100 at first orbit, orbit #.\n";
 
 // The typing mistakes, one answer each.
 Answers Orbit(Answers a, long long orbit) {
@@ -291,7 +293,8 @@ TEST(NodefitDoubts, TheAnswerKeepsTheCrossingsOrTypesBothAgain) {
        nullptr, "WATCH.before"},
       {"the input ends after it", orbitTypo + "\n12345\n", 100,
        crossings + orbitNote + "FIRST ORBIT:\n\nEnter orbit #:  Enter long:     " +
-           "Runtime error 100 at first orbit, longitude.\n",
+           " The typed answers ended at the longitude; nothing was written. Give every answer, "
+           "one a line.\nRuntime error 100 at first orbit, longitude.\n",
        nullptr, "WATCH.before"},
       {"a second satellite after a doubted first", orbitTypo + "\n" + right + "y\n" + n11, 0,
        crossings + orbitNote + crossings + saved + screenStart + crossings + saved,

@@ -92,19 +92,81 @@ TEST(NodefitExecutable, TwoSatellitesInOneDialogueThenVeltaReadsTheEastNode) {
   EXPECT_EQ(Slurp(west.station / "N11VELTA.TMP"), rows);
 }
 
-TEST(NodefitExecutable, FatalEndsLeaveTheOldFilesByteForByte) {
+// Each fatal end says in one line what happened and what to do, then gives its report; the
+// old files stay byte for byte.
+TEST(NodefitExecutable, FatalEndsAreExplainedAndLeaveTheOldFilesByteForByte) {
+  const std::string crossing1 = "1\n2\nW\n2025\n3\n15\n10\n5\n";
   struct Case {
     const char* name;
     std::string typed;
     int status;
-    const char* report;
+    std::string why, report;
   } cases[] = {
-      {"input ends in the second crossing", "f8\n1\n2\nW\n2025\n3\n15\n10\n5\n9\n", 100,
-       "Runtime error 100 at second orbit, longitude.\n"},
+      {"input ends in the second crossing", "f8\n" + crossing1 + "9\n", 100,
+       " The typed answers ended at the longitude; nothing was written. Give every answer, one "
+       "a line.",
+       "Runtime error 100 at second orbit, longitude."},
+      {"no answer at all", "", 100,
+       " The typed answers ended at the designator; nothing was written. Give every answer, "
+       "one a line.",
+       "Runtime error 100 at designator."},
       {"letters for a day", "f8\n1\n2\nW\n2025\n3\nthird\n", 106,
-       "Runtime error 106 at first orbit, day.\n"},
+       " The day is not a number: type it in digits; nothing was written.",
+       "Runtime error 106 at first orbit, day."},
+      {"9:47 at the hour", "f8\n1\n2\nW\n2025\n3\n15\n9:47\n", 106,
+       " The hour is not a number: type the hour and the minutes as two answers, as 9 and then "
+       "47; nothing was written.",
+       "Runtime error 106 at first orbit, hour."},
+      {"a point in the minutes", "f8\n1\n2\nW\n2025\n3\n15\n9\n4.5\n", 106,
+       " The minutes are not a number: type them in digits, 0 to 59; nothing was written.",
+       "Runtime error 106 at first orbit, minutes."},
+      {"a letter for the orbit number", "f8\nO12345\n", 106,
+       " The orbit number is not a number: type it in digits; nothing was written.",
+       "Runtime error 106 at first orbit, orbit #."},
+      {"an orbit number beyond 16 bits", "f8\n40000\n", 201,
+       " The orbit number lies outside -32768 to 32767, which no answer can; nothing was "
+       "written. Check it and type it again.",
+       "Runtime error 201 at first orbit, orbit #."},
+      {"an empty designator", "\n" + crossing1, 2,
+       " The designator is empty: type the letters and digits of one, such as F8; nothing was "
+       "written.",
+       "Runtime error 002 at .DAT."},
+      {"the F8 key at the designator", "\x1b[19~\n" + crossing1, 22,
+       " The designator holds a control character: type the letters and digits of one, such as "
+       "F8; nothing was written.",
+       "Runtime error 022 at \\x1b[19~.DAT."},
+      {"U+0085 in the designator", "F8\xC2\x85\n" + crossing1, 22,
+       " The designator holds a control character: type the letters and digits of one, such as "
+       "F8; nothing was written.",
+       "Runtime error 022 at F8\\xc2\\x85.DAT."},
+      {"a raw 0x9B byte in the designator",
+       "F\x9B"
+       "8\n" +
+           crossing1,
+       22,
+       " The designator holds bytes that are not UTF-8 text: type the letters and digits of "
+       "one, such as F8; nothing was written.",
+       "Runtime error 022 at F\\x9b8.DAT."},
+      {"U+202E in the designator",
+       "\xE2\x80\xAE"
+       "8F\n" +
+           crossing1,
+       22,
+       " The designator holds a mark that changes the direction of the text: type the letters "
+       "and digits of one, such as F8; nothing was written.",
+       "Runtime error 022 at \\xe2\\x80\\xae8F.DAT."},
+      {"a byte order mark in the designator",
+       "\xEF\xBB\xBF"
+       "F8\n" +
+           crossing1,
+       22,
+       " The designator holds a byte order mark: type the letters and digits of one, such as "
+       "F8; nothing was written.",
+       "Runtime error 022 at \\xef\\xbb\\xbfF8.DAT."},
       {"equal orbit numbers", "f8\n7\n2\nW\n2025\n3\n15\n10\n5\n7\n3\nW\n2025\n3\n16\n10\n5\n", 200,
-       "Runtime error 200 at derivation, orbit count.\n"},
+       " The two crossings have the same orbit number; nothing was written. Type each crossing "
+       "with its own orbit number.",
+       "Runtime error 200 at derivation, orbit count."},
   };
   for (const Case& c : cases) {
     Scratch s("nodefit-e2e");
@@ -113,9 +175,22 @@ TEST(NodefitExecutable, FatalEndsLeaveTheOldFilesByteForByte) {
     auto before = Snapshot(s.station);
     ChildOutcome o = Nodefit(s, c.typed);
     EXPECT_EQ(o.status, c.status) << c.name;
-    EXPECT_TRUE(o.screen.ends_with(c.report)) << o.screen;
+    EXPECT_TRUE(o.screen.ends_with(c.why + "\n" + c.report + "\n")) << o.screen;
     EXPECT_EQ(Snapshot(s.station), before) << c.name;
   }
+  // Other UTF-8 is a designator like any other: Cyrillic names its files.
+  Scratch s("nodefit-e2e");
+  Put(s.station / "WATCH.DAT", Fixture("WATCH.before"));
+  std::string typed = Fixture("worked.typed");
+  ChildOutcome o = Nodefit(s,
+                           "\xD0\xA4"
+                           "8" +
+                               typed.substr(2));
+  EXPECT_EQ(o.status, 0) << o.screen;
+  EXPECT_TRUE(Slurp(s.station / "\xD0\xA4"
+                                "8.DAT")
+                  .starts_with("\xD0\xA4"
+                               "8\r\n"));
 }
 
 TEST(NodefitExecutable, FullDiskIsCode101AndLosesNothing) {
@@ -156,21 +231,33 @@ TEST(NodefitExecutable, FullDiskIsCode101AndLosesNothing) {
   EXPECT_EQ(Snapshot(s.station).size(), 2u);  // no temporary left
 }
 
+// Each refusal says what is wrong and what to do, then gives its report.
 TEST(NodefitExecutable, AnUnwritableFolderOrFileEndsWithCode13AndChangesNothing) {
+  const std::string elementWhy =
+      " F8.DAT cannot be replaced here: Permission denied; nothing was written. Give this user "
+      "write permission to it and its folder.\n";
+  const std::string watchWhy =
+      " WATCH.DAT cannot be read and replaced here: Permission denied; nothing was written. "
+      "Give this user read and write permission to it and its folder.\n";
   struct Case {
     const char* name;
     fs::perms folder, watch, elements;
     int status;
-    const char* report;
+    std::string report;
   } cases[] = {
       {"unwritable folder", fs::perms(0555), fs::perms(0644), fs::perms(0644), EACCES,
-       "Runtime error 013 at F8.DAT.\n"},
+       elementWhy + "Runtime error 013 at F8.DAT.\n"},
       {"write-protected element file", fs::perms(0777), fs::perms(0644), fs::perms(0444), EACCES,
-       "Runtime error 013 at F8.DAT.\n"},
+       elementWhy + "Runtime error 013 at F8.DAT.\n"},
       {"write-protected watch list", fs::perms(0777), fs::perms(0444), fs::perms(0666), EACCES,
-       "Runtime error 013 at WATCH.DAT.\n"},
+       watchWhy + "Runtime error 013 at WATCH.DAT.\n"},
       {"unreadable watch list", fs::perms(0777), fs::perms(0000), fs::perms(0666), EACCES,
-       "Runtime error 013 at WATCH.DAT.\n"},
+       watchWhy + "Runtime error 013 at WATCH.DAT.\n"},
+      // Writable and searchable, but it can be neither listed nor opened for its lock.
+      {"folder that cannot be listed", fs::perms(0333), fs::perms(0666), fs::perms(0666), EACCES,
+       " The folder of the files cannot be opened and locked: Permission denied; nothing was "
+       "written. Give this user read permission to the folder, or close some files.\n"
+       "Runtime error 013 at WATCH.DAT, lock.\n"},
   };
   for (const Case& c : cases) {
     Scratch s("nodefit-e2e");
@@ -184,14 +271,14 @@ TEST(NodefitExecutable, AnUnwritableFolderOrFileEndsWithCode13AndChangesNothing)
     plan.unprivileged = true;  // as root, the permissions would not hold
     if (std::string why = WhyChildCannotRun(plan); !why.empty()) GTEST_SKIP() << why;
     ChildOutcome o = RunChild(plan);
+    fs::permissions(s.station, fs::perms(0755));
     EXPECT_EQ(o.status, c.status) << c.name;
-    EXPECT_TRUE(o.screen.ends_with(c.report)) << c.name << ": " << o.screen;
     if (std::string(c.name) == "unreadable watch list") {
       EXPECT_EQ(o.screen, c.report);  // nothing is asked
     } else {
       // Refused at the designator, before a single crossing is typed.
-      EXPECT_EQ(o.screen,
-                "Enter Satellite Designator: F8, F9, F10, or N11: \n" + std::string(c.report));
+      EXPECT_EQ(o.screen, "Enter Satellite Designator: F8, F9, F10, or N11: \n" + c.report)
+          << c.name;
     }
     EXPECT_EQ(Snapshot(s.station), before) << c.name;
   }
@@ -208,4 +295,90 @@ TEST(NodefitExecutable, WhatFollowsAnEndOfFileMarkInTheWatchListIsKept) {
   ChildOutcome o = RunChild(NodefitPlan(s.station, Fixture("worked.typed")));
   EXPECT_EQ(o.status, 0) << o.screen;
   EXPECT_EQ(Slurp(s.station / "WATCH.DAT"), Fixture("WATCH.after") + tail);
+}
+
+// The four lines after the designator line are what the update replaces: a block whose
+// lines there hold text that is not a number has lost a value line, and is refused at the
+// designator, before a crossing is asked, with nothing written. Empty lines there, a block
+// cut short by the end of the list, and another block's damage are updated as ever.
+TEST(NodefitExecutable, AWatchListBlockWithFewerThanFourValueLinesIsRefused) {
+  const std::string header = "SATELLITES\r\nF8  \r\n";
+  const std::string f10 = "F10 \r\n   20313\r\n  301.42\r\n 73.9875\r\n14.15370\r\n";
+  const std::string newValues = "   12345\r\n  236.55\r\n 74.4201\r\n14.18220\r\n";
+  const std::string refusal =
+      "; nothing was written. Put the block's four value lines back under its designator line, "
+      "or remove the block.\nRuntime error 022 at WATCH.DAT.\n";
+  struct Case {
+    const char* name;
+    std::string watch;
+    std::string oddLine;  // empty: the update takes place
+    std::string after;
+  } cases[] = {
+      {"two value lines, then the next block", header + "   12101\r\n  240.10\r\n" + f10,
+       "line 5 holds \"F10 \"", ""},
+      {"a word among the values", header + "   12101\r\n  240.10\r\nabc\r\n14.18010\r\n" + f10,
+       "line 5 holds \"abc\"", ""},
+      {"a number with a letter behind",
+       header + "   12101\r\n  240.10 W\r\n 57.4583\r\n14.18010\r\n", "line 4 holds \"  240.10 W\"",
+       ""},
+      {"an empty line among the values", header + "   12101\r\n\r\n 57.4583\r\n14.18010\r\n" + f10,
+       "", header + newValues + f10},
+      {"blanks for a value", header + "   12101\r\n    \r\n 57.4583\r\n14.18010\r\n" + f10, "",
+       header + newValues + f10},
+      {"the block cut short by the end of the list", header + "   12101\r\n  240.10\r\n", "",
+       header + newValues},
+      {"another block short",
+       header + "   12101\r\n  240.10\r\n 57.4583\r\n14.18010\r\nF10 \r\nX\r\n", "",
+       header + newValues + "F10 \r\nX\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Scratch s("nodefit-block");
+    Put(s.station / "WATCH.DAT", c.watch);
+    Put(s.station / "F8.DAT", "OLD\r\n");
+    auto before = Snapshot(s.station);
+    ChildOutcome o = Nodefit(s, Fixture("worked.typed"));
+    if (!c.oddLine.empty()) {
+      EXPECT_EQ(o.status, EINVAL);
+      EXPECT_EQ(o.screen,
+                "Enter Satellite Designator: F8, F9, F10, or N11: \n The block of F8 in "
+                "WATCH.DAT has fewer than four value lines: " +
+                    c.oddLine + refusal);
+      EXPECT_EQ(Snapshot(s.station), before);
+      continue;
+    }
+    EXPECT_EQ(o.status, 0) << o.screen;
+    EXPECT_EQ(Slurp(s.station / "WATCH.DAT"), c.after);
+  }
+}
+
+// The save holds descriptors for the folder's lock, two temporaries and the list it reads:
+// with too few of them the run stops at the designator, before a crossing is asked, and
+// never after the crossings; with enough it goes through.
+TEST(NodefitExecutable, ALackOfDescriptorsIsFoundAtTheDesignator) {
+  bool refusedAtDesignator = false, saved = false;
+  for (long long limit = 4; limit <= 16 && !saved; ++limit) {
+    SCOPED_TRACE("descriptors: " + std::to_string(limit));
+    Scratch s("nodefit-fds");
+    Put(s.station / "WATCH.DAT", Fixture("WATCH.before"));
+    Put(s.station / "F8.DAT", "OLD\r\n");
+    auto before = Snapshot(s.station);
+    ChildPlan plan = NodefitPlan(s.station, Fixture("worked.typed"));
+    plan.openFileLimit = limit;
+    ChildOutcome o = RunChild(plan);
+    if (o.status == 0) {
+      saved = true;
+      EXPECT_EQ(Slurp(s.station / "WATCH.DAT"), Fixture("WATCH.after"));
+      continue;
+    }
+    EXPECT_EQ(o.screen.find("FIRST ORBIT"), std::string::npos) << o.screen;
+    EXPECT_EQ(Snapshot(s.station), before);
+    if (o.screen.find("Enter Satellite Designator") != std::string::npos) {
+      refusedAtDesignator = true;
+      EXPECT_EQ(o.status, EMFILE) << o.screen;
+      EXPECT_TRUE(o.screen.ends_with("Runtime error 024 at WATCH.DAT, lock.\n")) << o.screen;
+    }
+  }
+  EXPECT_TRUE(refusedAtDesignator);
+  EXPECT_TRUE(saved);
 }

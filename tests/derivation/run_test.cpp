@@ -84,10 +84,12 @@ TEST(NodefitRun, MissingWatchListEndsBeforeAnythingIsAsked) {
   EXPECT_EQ(o.screen, " File WATCH.DAT not found.\n");
   EXPECT_TRUE(Snapshot(s.station).empty());
 
-  fs::create_directory(s.station / "WATCH.DAT");  // a directory is no watch list
+  fs::create_directory(s.station / "WATCH.DAT");  // a directory is no watch list, and named
   o = RunNodefitInProcess(s, Fixture("worked.typed"));
-  EXPECT_EQ(o.status, 0);
-  EXPECT_EQ(o.screen, " File WATCH.DAT not found.\n");
+  EXPECT_EQ(o.status, EISDIR);
+  EXPECT_EQ(o.screen,
+            " WATCH.DAT is a folder, not a regular file; nothing was written. Put a plain file "
+            "there or remove it, then run NODEFIT again.\nRuntime error 021 at WATCH.DAT.\n");
   EXPECT_EQ(Snapshot(s.station).size(), 1u);
 }
 
@@ -250,26 +252,39 @@ TEST(NodefitRun, FatalAnswersAndDerivationsLeaveTheOldFilesAsTheyWere) {
   }
 }
 
+// Each refusal says what is wrong with the designator before its report.
 TEST(NodefitRun, DesignatorThatCannotNameAFileEndsAtTheDesignatorStep) {
+  const std::string typeIt =
+      ": type the letters and digits of one, such as F8; nothing was written.";
+  const std::string tooLong =
+      " The designator is too long to name the files of the satellite; nothing was written. "
+      "Type a shorter one.";
   struct Case {
     std::string typed;
     int status;
-    std::string place;
+    std::string place, why;
   } cases[] = {
-      {"", ENOENT, ".DAT"},
-      {" \t ", ENOENT, ".DAT"},
-      {std::string(247, 'x'), ENAMETOOLONG, std::string(60, 'X') + "..."},
-      {".", EISDIR, "..DAT"},
-      {"..", EISDIR, "...DAT"},
-      {"a/b", EINVAL, "A/B.DAT"},
-      {std::string("a\0b", 3), EINVAL, "A\\x00B.DAT"},
-      {"\x1b[19~", EINVAL, "\\x1b[19~.DAT"},  // the F8 key
-      {"f\t8", EINVAL, "F\\x098.DAT"},        // a tab inside is kept by the trimming
-      {"f\r8", EINVAL, "F\\x0d8.DAT"},
-      {"f8\x7f", EINVAL, "F8\\x7f.DAT"},
-      {std::string(252, 'x'), ENAMETOOLONG, std::string(60, 'X') + "..."},
-      {"watch", EBUSY, "WATCH.DAT"},
-      {"sub", EISDIR, "SUB.DAT"},  // a folder stands under that name
+      {"", ENOENT, ".DAT", " The designator is empty" + typeIt},
+      {" \t ", ENOENT, ".DAT", " The designator is empty" + typeIt},
+      {std::string(247, 'x'), ENAMETOOLONG, std::string(247, 'X') + ".DAT", tooLong},
+      {".", EISDIR, "..DAT", " The designator is a folder's name" + typeIt},
+      {"..", EISDIR, "...DAT", " The designator is a folder's name" + typeIt},
+      {"a/b", EINVAL, "A/B.DAT", " The designator holds a '/'" + typeIt},
+      {std::string("a\0b", 3), EINVAL, "A\\x00B.DAT",
+       " The designator holds a control character" + typeIt},
+      {"\x1b[19~", EINVAL, "\\x1b[19~.DAT",  // the F8 key
+       " The designator holds a control character" + typeIt},
+      {"f\t8", EINVAL, "F\\x098.DAT",  // a tab inside is kept by the trimming
+       " The designator holds a control character" + typeIt},
+      {"f\r8", EINVAL, "F\\x0d8.DAT", " The designator holds a control character" + typeIt},
+      {"f8\x7f", EINVAL, "F8\\x7f.DAT", " The designator holds a control character" + typeIt},
+      {std::string(252, 'x'), ENAMETOOLONG, std::string(252, 'X') + ".DAT", tooLong},
+      {"watch", EBUSY, "WATCH.DAT",
+       " The element file would be the watch list itself; nothing was written. Type another "
+       "designator."},
+      {"sub", EISDIR, "SUB.DAT",  // a folder stands under that name
+       " SUB.DAT is a folder, not a regular file; nothing was written. Put a plain file there "
+       "or remove it, then run NODEFIT again."},
   };
   for (const Case& c : cases) {
     Scratch s("designator");
@@ -282,7 +297,8 @@ TEST(NodefitRun, DesignatorThatCannotNameAFileEndsAtTheDesignatorStep) {
     char code[4];
     std::snprintf(code, sizeof code, "%03d", c.status);
     EXPECT_EQ(o.status, c.status) << c.place;
-    EXPECT_EQ(o.screen, designatorPrompt + "Runtime error " + code + " at " + c.place + ".\n");
+    EXPECT_EQ(o.screen,
+              designatorPrompt + c.why + "\nRuntime error " + code + " at " + c.place + ".\n");
     EXPECT_EQ(Snapshot(s.station), before) << c.place;
   }
   // The longest designator VELTA can name a rows file after is taken, and the blanks
@@ -376,6 +392,13 @@ TEST(NodefitRun, AFailureAtAnyFileStepLosesNothing) {
       EXPECT_TRUE(place == "F8.DAT.\n" || place == "WATCH.DAT.\n" || place == "WATCH.DAT, lock.\n")
           << o.screen;
       reported.insert(place);
+      // Before the report, the line that says what happened: a file named, and nothing
+      // written unless the line says what was.
+      std::string before = o.screen.substr(0, o.screen.rfind("Runtime error "));
+      std::string why = before.substr(before.rfind('\n', before.size() - 2) + 1);
+      if (oldBoth)
+        EXPECT_NE(why.find("; nothing was written."), std::string::npos) << step << ": " << why;
+      EXPECT_EQ(why.find("The run cannot go on"), std::string::npos) << step << ": " << why;
       ASSERT_LT(step, 200);
     }
     // Both files' steps were reached, and the folder's sync after the renames.

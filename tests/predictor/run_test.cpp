@@ -405,14 +405,6 @@ TEST(VeltaRun, ADesignatorOf246CharactersStillNamesARowsFile) {
   EXPECT_TRUE(Slurp(s.station / (longest + "VELTA.TMP")).starts_with(longest + " 12357 A"));
 }
 
-TEST(VeltaRun, EmptyDesignatorNamesTheRowsFileVeltaTmp) {
-  Scratch s("emptydes");
-  WriteElements(s, "F8.DAT", Sample(), "");
-  EXPECT_EQ(RunVeltaInProcess(s, {"F8"}, "45\n-75\n").status, 0);
-  std::string rows = Slurp(s.station / "VELTA.TMP");
-  EXPECT_TRUE(rows.starts_with("     12357 A")) << rows;
-}
-
 // The turn of the year. One orbit a day and no precession put one ascending node a day
 // over the node's longitude at the same time of day, so every row follows from the
 // calendar alone: the epoch (last year's when it lies more than a day ahead), the window

@@ -73,3 +73,83 @@ TEST(VeltaExecutable, StaleWarningDoesNotWaitForAPipedKeyboard) {
       << screen;
   EXPECT_TRUE(fs::exists(s.station / "F8VELTA.TMP"));
 }
+
+// Line 1's designator as the dialogue takes a typed one: the blanks and tabs around it are
+// dropped, so the rows file is the one the operator reads; what the designator rule refuses
+// is damage on line 1, and nothing is written. Run in a time zone far from UTC.
+TEST(VeltaExecutable, LineOneGivesTheDesignatorByTheDialoguesRule) {
+  SKIP_WITHOUT_FAKETIME();
+  const std::string f8 = Slurp(fs::path(EXAMPLES_DIR) / "F8.DAT");
+  const std::string body = f8.substr(f8.find("\r\n"));  // line 1's end and the rest
+  const std::string expected =
+      "a designator that can name a file (no '/', control character, direction mark, byte "
+      "order mark or bytes that are not UTF-8), found ";
+  struct Case {
+    const char* name;
+    std::string line1;
+    std::string rowsFile;  // empty: refused
+    std::string found;
+  } cases[] = {
+      {"a blank behind", "F8 ", "F8VELTA.TMP", ""},
+      {"tabs and blanks around", "\t F8\t ", "F8VELTA.TMP", ""},
+      {"an editor's byte order mark in front of the file",
+       "\xEF\xBB\xBF"
+       "F8",
+       "F8VELTA.TMP", ""},
+      {"Cyrillic",
+       "\xD0\xA4"
+       "8",
+       "\xD0\xA4"
+       "8VELTA.TMP",
+       ""},
+      {"empty", "", "", "an empty line"},
+      {"blanks only", "  \t ", "", "an empty line"},
+      {"U+0085", "F8\xC2\x85", "", "\"F8\\xc2\\x85\""},
+      {"U+009B",
+       "F\xC2\x9B"
+       "8",
+       "", "\"F\\xc2\\x9b8\""},
+      {"a raw 0x9B byte",
+       "F\x9B"
+       "8",
+       "", "\"F\\x9b8\""},
+      {"U+202E",
+       "\xE2\x80\xAE"
+       "8F",
+       "", "\"\\xe2\\x80\\xae8F\""},
+      {"U+061C",
+       "F\xD8\x9C"
+       "8",
+       "", "\"F\\xd8\\x9c8\""},
+      {"a byte order mark inside", "F8\xEF\xBB\xBF", "", "\"F8\\xef\\xbb\\xbf\""},
+      {"Latin-1", "F\xE9", "", "\"F\\xe9\""},
+  };
+  const std::string rows = Slurp(fs::path(FIXTURES_DIR) / "north-west" / "F8VELTA.TMP");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Scratch s("velta-line1");
+    test_files::Put(s.station / "F8.DAT", c.line1 + body);
+    ChildPlan plan;
+    plan.program = VELTA_PATH;
+    plan.args = {"F8"};
+    plan.folder = s.station.string();
+    plan.typed = "45\n-75\n";
+    plan.fakeTime = "2026-03-16 12:00:00";
+    plan.timeZone = "Pacific/Kiritimati";
+    ChildOutcome o = RunChild(plan);
+    auto files = test_files::Snapshot(s.station);
+    if (c.rowsFile.empty()) {
+      EXPECT_EQ(o.status, 1);
+      EXPECT_EQ(o.screen, "Damaged element file F8.DAT, line 1: expected " + expected + c.found +
+                              ".\nRun NODEFIT to write the element file again.\n");
+      EXPECT_EQ(files.size(), 1u);
+      continue;
+    }
+    EXPECT_EQ(o.status, 0) << o.screen;
+    EXPECT_EQ(files.size(), 3u);
+    ASSERT_TRUE(files.count(c.rowsFile)) << o.screen;
+    if (c.rowsFile == "F8VELTA.TMP") {
+      EXPECT_EQ(files["F8VELTA.TMP"], rows);
+    }
+  }
+}

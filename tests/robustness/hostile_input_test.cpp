@@ -262,8 +262,8 @@ TEST(HostileInput, VeltaEndsEachHostileInputAsStated) {
       VeltaStop("a NUL byte in the designator line", "F" + std::string(1, '\0') + f8.substr(1),
                 station, 1,
                 Damaged(1,
-                        "a designator that can name a file (no '/', control character or byte "
-                        "order mark), found \"F\\x008\"")),
+                        "a designator that can name a file (no '/', control character, direction "
+                        "mark, byte order mark or bytes that are not UTF-8), found \"F\\x008\"")),
       VeltaStop("NUL bytes in the typed answers: no number, asked again", f8,
                 std::string("45\0\0 x\n-75\0\n", 12), 1,
                 "A number is expected.\nEnter latitude (0 to 90, North = positive):  \n"
@@ -355,9 +355,7 @@ TEST(HostileInput, VeltaEndsEachHostileInputAsStated) {
        {{"F8.DAT", directory}},
        station,
        1,
-       "Warning....F8.DAT not found!  ** Program Halted **\nBe sure to update file by running "
-       "NODEFIT\n"
-       "before attempting to run the program again.\n",
+       "Cannot read F8.DAT: it is a folder, not a regular file.\n",
        {{"F8.DAT", directory}}},
   };
 
@@ -427,9 +425,9 @@ TEST(HostileInput, NodefitEndsEachHostileInputAsStated) {
                        crossings,
                    22, "Runtime error 022 at F\\x008.DAT.\n"),
       NodefitFatal("a designator of 300 characters", std::string(300, 'D') + "\n" + crossings, 36,
-                   "Runtime error 036 at " + std::string(60, 'D') + "....\n"),
+                   "Runtime error 036 at " + std::string(255, 'D') + ".DAT.\n"),
       NodefitFatal("a designator line of 3 MB", std::string(3u << 20, 'D') + "\n" + crossings, 36,
-                   "Runtime error 036 at " + std::string(60, 'D') + "....\n"),
+                   "Runtime error 036 at " + std::string(255, 'D') + ".DAT.\n"),
       {"an answer line of 3 MB",
        {},
        NodefitFolder(),
@@ -508,8 +506,9 @@ TEST(HostileInput, NodefitEndsEachHostileInputAsStated) {
        Written(workedElements, workedWatch)},
       // One line whose CRs make the designator one no file can be named by.
       NodefitFatal("answers with CR-only line ends", crOnly, 22,
-                   "Runtime error 022 at "
-                   "F8\\x0d12345\\x0d123.45\\x0dW\\x0d2025\\x0d3\\x0d15\\x0d10\\x0d5\\x0d....\n"),
+                   "...holds a control character: type the letters and digits of one, such as F8; "
+                   "nothing was written.\nRuntime error 022 at "
+                   "F8\\x0d12345\\x0d123.45\\x0dW\\x0d2025\\x0d3\\x0d15\\x0d10\\x0d5\\x0d"),
       NodefitFatal("no answers at all", "", 100, "Runtime error 100 at designator.\n"),
   };
   Reference ref = MakeReference();
@@ -563,6 +562,29 @@ TEST(HostileInput, VeltaElementFileThatIsNoPlainFile) {
        false,
        0,
        ""},
+      {"a folder in another letter case, and nothing else",
+       {{"f8.dat", folder}},
+       false,
+       1,
+       "Cannot read f8.dat: it is a folder, not a regular file.\n"},
+      // A folder is no candidate beside a file, even when its name sorts first.
+      {"a folder and a named pipe in other letter cases",
+       {{"F8.Dat", folder}, {"f8.dat", fifo}},
+       false,
+       1,
+       "Cannot read f8.dat: it is a named pipe, not a regular file.\n"},
+      // Of several that are no regular file, the least name is told, the same every run.
+      {"two named pipes in other letter cases",
+       {{"f8.dat", fifo}, {"F8.dat", fifo}},
+       false,
+       1,
+       "Cannot read F8.dat: it is a named pipe, not a regular file.\n"},
+      {"a name that only begins with the element file's",
+       {{"f8.dat.bak", regular}},
+       false,
+       1,
+       "Warning....F8.DAT not found!  ** Program Halted **\nBe sure to update file by running "
+       "NODEFIT\nbefore attempting to run the program again.\n"},
       {"a file the user may not read",
        {{"F8.DAT", unreadable}},
        true,
@@ -680,4 +702,44 @@ TEST(HostileInput, VeltaEndlessAnswersInBoundedMemory) {
   long residentKb = std::strtol(status.c_str() + at + 6, nullptr, 10);
   EXPECT_LT(residentKb, 64 * 1024) << status.substr(at, 40);
   EXPECT_NE(o.screen.find("Enter latitude"), std::string::npos) << o.screen;
+}
+
+// A name VELTA shows is escaped, whichever message shows it: a terminal never takes a byte
+// of it for a command.
+TEST(HostileInput, VeltaEscapesEveryNameItShows) {
+  const std::string argument = "F\x1b[2J8";
+  const std::string shown = "F\\x1b[2J8.DAT";
+  struct Case {
+    const char* name;
+    int kind;  // 0 none, 1 a damaged file, 2 a named pipe
+    std::string screen;
+  } cases[] = {
+      {"missing", 0,
+       "Warning...." + shown +
+           " not found!  ** Program Halted **\nBe sure to update file by running NODEFIT\n"
+           "before attempting to run the program again.\n"},
+      {"damaged", 1,
+       "Damaged element file " + shown +
+           ", line 2: expected an orbit number from -32768 to 32767 in the first 8 characters, "
+           "found \"junk\".\nRun NODEFIT to write the element file again.\n"},
+      {"a named pipe", 2, "Cannot read " + shown + ": it is a named pipe, not a regular file.\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Scratch s("velta-names");
+    fs::path path = s.station / (argument + ".DAT");
+    if (c.kind == 1) Put(path, "F8\r\njunk\r\n");
+    if (c.kind == 2) {
+      ASSERT_EQ(::mkfifo(path.c_str(), 0666), 0);
+    }
+    ChildPlan plan;
+    plan.program = VELTA_PATH;
+    plan.args = {argument};
+    plan.folder = s.station.string();
+    plan.typed = station;
+    plan.deadlineSeconds = 10;
+    ChildOutcome o = RunChild(plan);
+    EXPECT_EQ(o.status, 1);
+    EXPECT_EQ(o.screen, c.screen);
+  }
 }

@@ -10,9 +10,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
+#include <cstring>
 #include <random>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <thread>
 #include <unistd.h>
 
@@ -149,15 +155,57 @@ TEST(NodefitFaults, AKillAtAnyMomentLeavesEachFileOldOrNew) {
   EXPECT_GT(killed, 0);
 }
 
-TEST(NodefitFaults, AWatchListThatIsAFolderIsNotFound) {
-  Scratch s("directory");
-  std::filesystem::create_directory(s.station / "WATCH.DAT");
-  Put(s.station / "F8.DAT", oldF8Elements);
-  auto before = Snapshot(s.station);
-  ChildOutcome o = RunChild(NodefitPlan(s.station, workedTyped));
-  EXPECT_EQ(o.status, 0);
-  EXPECT_EQ(o.screen, " File WATCH.DAT not found.\n");
-  EXPECT_EQ(Snapshot(s.station), before);
+// A watch list or an element file that is no regular file is named for what it is, before
+// a crossing is asked, never waited on, and nothing is written.
+TEST(NodefitFaults, OddFilesAreNamedForWhatTheyAre) {
+  enum Kind { folder, fifo, socketFile, nullLink };
+  const char* kindText[] = {"a folder", "a named pipe", "a socket", "a character device"};
+  const std::string prompt = "Enter Satellite Designator: F8, F9, F10, or N11: \n";
+  struct Case {
+    const char* file;
+    Kind kind;
+  } cases[] = {
+      {"WATCH.DAT", folder},   {"WATCH.DAT", fifo},  {"WATCH.DAT", socketFile},
+      {"WATCH.DAT", nullLink}, {"F8.DAT", folder},   {"F8.DAT", fifo},
+      {"F8.DAT", socketFile},  {"F8.DAT", nullLink},
+  };
+  for (const Case& c : cases) {
+    std::string name = std::string(c.file) + " as " + kindText[c.kind];
+    SCOPED_TRACE(name);
+    Scratch s("odd");
+    std::filesystem::path path = s.station / c.file;
+    PrepareNodefitFolder(s.station, oldWatch);
+    std::filesystem::remove(path);
+    if (c.kind == folder) std::filesystem::create_directory(path);
+    if (c.kind == fifo) {
+      ASSERT_EQ(::mkfifo(path.c_str(), 0666), 0);
+    }
+    if (c.kind == nullLink) std::filesystem::create_symlink("/dev/null", path);
+    if (c.kind == socketFile) {
+      int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+      sockaddr_un address{};
+      address.sun_family = AF_UNIX;
+      ASSERT_LT(path.string().size(), sizeof address.sun_path);
+      std::strcpy(address.sun_path, path.c_str());
+      ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+      ::close(fd);
+    }
+    auto before = Snapshot(s.station);
+    ChildPlan plan = NodefitPlan(s.station, workedTyped);
+    plan.deadlineSeconds = 10;
+    ChildOutcome o = RunChild(plan);
+    int code = c.kind == folder ? EISDIR : EINVAL;
+    char report[64];
+    std::snprintf(report, sizeof report, "Runtime error %03d at %s.\n", code, c.file);
+    EXPECT_FALSE(o.hung);
+    EXPECT_EQ(o.status, code) << o.screen;
+    EXPECT_EQ(o.screen, (c.file == std::string("F8.DAT") ? prompt : "") + " " + c.file + " is " +
+                            kindText[c.kind] +
+                            ", not a regular file; nothing was written. Put a plain file there "
+                            "or remove it, then run NODEFIT again.\n" +
+                            report);
+    EXPECT_EQ(Snapshot(s.station), before);
+  }
 }
 
 // A station that keeps its lists elsewhere and links them in: the files linked to get the

@@ -126,7 +126,9 @@ TEST(NodefitProcess, ARunWaitsForTheLockAndSaysSo) {
   ChildOutcome o = FinishChild(c);
   EXPECT_EQ(o.status, 0);
   EXPECT_NE(Slurp(s.dir / "WATCH.DAT"), oldWatch);
-  EXPECT_EQ(o.screen.find("Another NODEFIT"), o.screen.rfind("Another NODEFIT"));
+  const std::string waitLine = " Another run is updating these files; waiting for it to finish.\n";
+  EXPECT_NE(o.screen.find(waitLine), std::string::npos);
+  EXPECT_EQ(o.screen.find(waitLine), o.screen.rfind(waitLine));
 }
 
 // No temporary exists during the dialogue; a signal there ends the run the way the signal
@@ -217,7 +219,11 @@ TEST(NodefitProcess, AnElementFileTurnedIntoAFolderMidDialogue) {
   Type(c, workedF8.substr(std::string("f8\n12345\n").size()) + "\n");
   ChildOutcome o = FinishChild(c);
   EXPECT_EQ(o.status, EISDIR);
-  EXPECT_TRUE(o.screen.ends_with("Runtime error 021 at F8.DAT.\n")) << o.screen;
+  EXPECT_TRUE(
+      o.screen.ends_with(" F8.DAT is a folder, not a regular file; nothing was written. "
+                         "Put a plain file there or remove it, then run NODEFIT again.\n"
+                         "Runtime error 021 at F8.DAT.\n"))
+      << o.screen;
   EXPECT_EQ(s.Files(), (std::map<std::string, std::string>{{"F8.DAT", "<directory>"},
                                                            {"WATCH.DAT", oldWatch}}));
 }
@@ -241,7 +247,9 @@ TEST(NodefitProcess, AClosedOrFullScreenReportsOnStandardError) {
   struct Case {
     ScreenKind screen;
     int status;
-  } cases[] = {{ScreenKind::closed, EBADF}, {ScreenKind::full, 101}};
+    const char* reason;
+  } cases[] = {{ScreenKind::closed, EBADF, "Bad file descriptor"},
+               {ScreenKind::full, 101, "No space left on device"}};
   for (const Case& k : cases) {
     Station s;
     auto before = s.Files();
@@ -250,7 +258,8 @@ TEST(NodefitProcess, AClosedOrFullScreenReportsOnStandardError) {
     EXPECT_EQ(o.status, k.status);
     char report[64];
     std::snprintf(report, sizeof report, "Runtime error %03d at screen.\n", k.status);
-    EXPECT_EQ(o.errors, report);
+    EXPECT_EQ(o.errors, std::string(" The screen could not be written: ") + k.reason +
+                            ". Run NODEFIT where its screen can take the dialogue.\n" + report);
     EXPECT_EQ(s.Files(), before);
   }
 }

@@ -9,10 +9,14 @@
 #include "tests/support/scratch.h"
 #include "tests/support/worked_example.h"
 
+#include <chrono>
+#include <fcntl.h>
 #include <filesystem>
 #include <map>
 #include <set>
 #include <string>
+#include <sys/file.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -165,6 +169,8 @@ TEST(SharedFiles, AnElementFileThatIsTheWatchListIsRefused) {
     EXPECT_EQ(o.status, 16) << o.screen;
     EXPECT_EQ(o.screen,
               "Enter Satellite Designator: F8, F9, F10, or N11: \n"
+              " The element file would be the watch list itself; nothing was written. Type "
+              "another designator.\n"
               "Runtime error 016 at F8.DAT.\n");
     EXPECT_EQ(Slurp(s.station / "WATCH.DAT"), oldWatch);
     EXPECT_EQ(fs::is_symlink(s.station / "F8.DAT"), symbolic);
@@ -202,6 +208,34 @@ TEST(SharedFiles, VeltaUnderAFileSizeLimitReportsTheFileTooLarge) {
     if (c.status != 0) {
       EXPECT_EQ(Slurp(s.station / "VELTA.OUT"), "old header\r\n");
       EXPECT_EQ(Slurp(s.station / "F8VELTA.TMP"), "old rows\r\n");
+    }
+  }
+}
+
+// Either program finding the folder locked by a run of either kind says so in the same one
+// line, writes nothing while it waits, and goes on once the lock is free.
+TEST(SharedFiles, EitherProgramWaitingForTheLockSaysSoInOneLine) {
+  SKIP_WITHOUT_FAKETIME();
+  const std::string waitLine = "Another run is updating these files; waiting for it to finish.\n";
+  for (bool velta : {true, false}) {
+    SCOPED_TRACE(velta ? "VELTA" : "NODEFIT");
+    Scratch s("lock-wait");
+    Put(s.station / "F8.DAT", test_files::WorkedElementFile());
+    Put(s.station / "WATCH.DAT", oldWatch);
+    int folder = ::open(s.station.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_EQ(::flock(folder, LOCK_EX), 0);
+    Child c = StartChild(velta ? Velta(s.station, "45\n-75\n") : Nodefit(s.station, workedF8));
+    ASSERT_GT(c.pid, 0);
+    EXPECT_TRUE(AwaitShown(c, waitLine));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(Snapshot(s.station).size(), 2u);  // nothing written, no temporary, while it waits
+    ::close(folder);
+    ChildOutcome o = FinishChild(c);
+    EXPECT_EQ(o.status, 0) << o.screen;
+    EXPECT_EQ(o.screen.find(waitLine), o.screen.rfind(waitLine));
+    EXPECT_EQ(Snapshot(s.station).size(), velta ? 4u : 2u);
+    if (!velta) {
+      EXPECT_NE(Slurp(s.station / "WATCH.DAT"), oldWatch);
     }
   }
 }

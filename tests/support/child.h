@@ -29,6 +29,7 @@ struct ChildPlan {
   std::string timeZone = "UTC";
   mode_t umask = 022;
   long long fileSizeLimit = -1;      // RLIMIT_FSIZE in bytes; writes beyond it fail with EFBIG
+  long long openFileLimit = -1;      // RLIMIT_NOFILE; an open beyond it fails with EMFILE
   long long addressSpaceLimit = -1;  // RLIMIT_AS in bytes, as prlimit --as sets it
   std::optional<std::string> term = "xterm";  // TERM on a pseudo-terminal; nullopt: unset
   bool unprivileged = false;                  // run as nobody when the tests run as root
