@@ -1,6 +1,8 @@
-// The calendar both programs share: month tables, the two leap rules, and day-of-year
-// times (the whole part is the day of the year, 1 January = day 1, the fraction the time
-// of day) with their split back into month, day, hour and minute.
+// The calendar of both programs: the month table, and each program's leap rule with what
+// it counts by it. The predictor's, every fourth year, gives day-of-year times (the whole
+// part is the day of the year, 1 January = day 1, the fraction the time of day) and their
+// split back into month, day, hour and minute; the derivation's, the Gregorian, gives the
+// day of the year and an unbroken count of days.
 #pragma once
 
 #include <array>

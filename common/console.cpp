@@ -2,6 +2,7 @@
 
 #include "common/number_read.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <ios>
 #include <istream>
@@ -12,10 +13,10 @@ void ClearScreen(Console& console) {
   if (console.outIsTerminal && console.outClears) console.out << "\x1b[2J\x1b[H" << std::flush;
 }
 
-int FlushScreen(Console& console) {
+int ShowNow(Console& console, std::string_view text) {
   if (!console.out) return EIO;
   errno = 0;
-  console.out << std::flush;
+  console.out << text << std::flush;
   if (console.out) return 0;
   return errno ? errno : EIO;
 }

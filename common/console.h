@@ -5,6 +5,7 @@
 #include <iosfwd>
 #include <optional>
 #include <string>
+#include <string_view>
 
 struct Console {
   std::istream& in;
@@ -35,10 +36,11 @@ inline constexpr size_t wordKeep = 4096;
 // otherwise, so that no escape codes reach a file, a pipe or a dumb terminal.
 void ClearScreen(Console& console);
 
-// Writes what waits for the screen at once. Returns 0, or the system's error number when
-// the screen cannot take it (EIO when the system gave none); a screen that failed once
-// stays failed.
-int FlushScreen(Console& console);
+// The one write to the screen that tells its failure: text after what waits already, all
+// of it sent at once. Returns 0, or the system's error number when the screen cannot take
+// it (EIO when the system gave none); a screen that failed once stays failed. Each
+// program's ShowOrStop (its screen.h) ends the run with its own stop on a failure.
+int ShowNow(Console& console, std::string_view text = {});
 
 // Reading the keyboard: the end of the input and a failure to read it (a folder or a
 // closed descriptor as standard input, EIO for a job in the background) both end the

@@ -1,6 +1,7 @@
 // The seam: every system call that file work in either program makes, one function each,
-// and nowhere else (the one exception: the signal handler of temporaries.cpp unlinks the
-// noted temporaries itself, as the counting and tracing here are not safe in a handler).
+// and nowhere else (the one exception: the ending-signal handler unlinks the noted
+// temporaries itself, through RemoveNotedTemporaries of temporary_registry.cpp, as the
+// counting and tracing here are not safe in a handler).
 // Each call is counted by the fault hook, so that a test can fail any file operation of a
 // whole run, and each is an ordinary libc call underneath, so that a test can wrap the real
 // ones at link time and see their order.

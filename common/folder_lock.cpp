@@ -1,6 +1,7 @@
 #include "common/folder_lock.h"
 
 #include "common/file_seam.h"
+#include "common/same_file.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -8,10 +9,6 @@
 #include <sys/file.h>
 
 FolderLocks::~FolderLocks() { UnlockFolders(*this); }
-
-bool SameFolder(const struct stat& one, const struct stat& other) {
-  return one.st_dev == other.st_dev && one.st_ino == other.st_ino;
-}
 
 namespace {
 struct OpenFolder {
@@ -37,7 +34,7 @@ int LockFolders(FolderLocks& locks, const std::vector<std::string>& folders, boo
       break;
     }
     bool seen = std::any_of(open.begin(), open.end(),
-                            [&](const OpenFolder& f) { return SameFolder(f.status, status); });
+                            [&](const OpenFolder& f) { return SameInode(f.status, status); });
     if (seen) {
       BenignFileSteps benign;  // a second descriptor of a folder already open
       SysClose(fd);

@@ -6,12 +6,7 @@
 
 #include <string>
 #include <string_view>
-#include <sys/stat.h>
 #include <vector>
-
-// Two folders are one when their device and inode numbers are, whatever their paths' text:
-// a folder named by two paths is one folder to lock, to list and to sync.
-bool SameFolder(const struct stat& one, const struct stat& other);
 
 // What a run that finds the lock taken tells the operator before it waits; the holder may
 // be either program.

@@ -166,7 +166,7 @@ int SyncFolderOnce(const std::string& folder, std::vector<struct stat>& synced) 
     return error;
   }
   bool seen = false;
-  for (const struct stat& s : synced) seen = seen || SameFolder(s, status);
+  for (const struct stat& s : synced) seen = seen || SameInode(s, status);
   if (seen) {
     BenignFileSteps benign;  // a second descriptor of a folder synced already
     SysClose(fd);
@@ -218,7 +218,7 @@ std::vector<std::string> DistinctFolders(const std::string& one, const std::stri
   BenignFileSteps benign;
   struct stat a {};
   struct stat b {};
-  if (SysStat(first.c_str(), &a) == 0 && SysStat(second.c_str(), &b) == 0 && SameFolder(a, b))
+  if (SysStat(first.c_str(), &a) == 0 && SysStat(second.c_str(), &b) == 0 && SameInode(a, b))
     return {first};
   return {first, second};
 }

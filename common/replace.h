@@ -40,7 +40,7 @@ struct Replacement {
 // errno value (ELOOP for a loop of links).
 int ResolveTarget(const std::string& path, std::string& file);
 
-// The folders two files (links followed already) live in, the same one (SameFolder) named
+// The folders two files (links followed already) live in, the same one (SameInode) named
 // once.
 std::vector<std::string> DistinctFolders(const std::string& one, const std::string& other);
 

@@ -19,11 +19,11 @@ int StatFile(FileIdentity& identity) {
   }
   return NotThere(errno) ? 0 : errno;
 }
+}  // namespace
 
 bool SameInode(const struct stat& one, const struct stat& other) {
   return one.st_dev == other.st_dev && one.st_ino == other.st_ino;
 }
-}  // namespace
 
 int IdentifyFile(const std::string& path, FileIdentity& identity) {
   identity = FileIdentity{};

@@ -1,12 +1,17 @@
-// Whether two names lead to one file, and whether a file has names besides the one a run
-// replaces it by: a replacement must never write over a file the run reads or replaces
-// under another name, and never part a file from its other names (hard links), which
-// would keep the old content while the name replaced gets the new.
+// The one way a file or folder is told, by its device and inode; whether two names lead to
+// one file, and whether a file has names besides the one a run replaces it by: a
+// replacement must never write over a file the run reads or replaces under another name,
+// and never part a file from its other names (hard links), which would keep the old
+// content while the name replaced gets the new.
 #pragma once
 
 #include <string>
 #include <sys/stat.h>
 #include <sys/types.h>
+
+// One file or folder, whatever the paths' text that named the two statuses: the same device
+// and inode numbers. A folder named by two paths is one folder to lock, to list and to sync.
+bool SameInode(const struct stat& one, const struct stat& other);
 
 // The file a name leads to, symbolic links followed, told by its device and inode. A file
 // to be replaced that is not there yet is told by the folder it would be made in and its
@@ -25,6 +30,6 @@ int IdentifyTarget(const std::string& path, FileIdentity& identity);
 bool SameFile(const FileIdentity& one, const FileIdentity& other);
 
 // How many names the regular file at `file` (links followed, `status` its own) has besides
-// that one. A second name that a killed run's commit left beside it (temporaries.h) is not
+// that one. A second name that a killed run's commit left beside it (temporary_names.h) is not
 // counted: the next run of its kind removes it.
 nlink_t OtherNames(const std::string& file, const struct stat& status);

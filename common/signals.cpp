@@ -4,8 +4,9 @@
 #include "common/temporary_registry.h"
 
 namespace {
-// Every signal whose default action ends the process, but the two that cannot be caught,
-// SIGXFSZ (ignored) and the real-time ones (a range, added where the set is made).
+// Every signal whose default action ends the process, but SIGKILL and SIGSTOP, which cannot
+// be caught, SIGXFSZ, which is ignored, and the real-time ones, a range added where the set
+// is made.
 constexpr int endingSignals[] = {
     SIGHUP,    SIGINT,  SIGQUIT, SIGILL,  SIGTRAP, SIGABRT,   SIGBUS,  SIGFPE, SIGUSR1, SIGSEGV,
     SIGUSR2,   SIGPIPE, SIGALRM, SIGTERM, SIGXCPU, SIGVTALRM, SIGPROF, SIGIO,  SIGSYS,

@@ -7,18 +7,9 @@
 #include "common/number_read.h"
 #include "common/printable_text.h"
 #include "derivation/runtime_error.h"
+#include "derivation/screen.h"
 
 #include <cerrno>
-#include <ostream>
-
-void Show(Console& console, std::string_view text) {
-  errno = 0;
-  console.out << text << std::flush;
-  if (!console.out) {
-    // Nothing more can be shown here; the run's end tells it on standard error as well.
-    FileError(errno, "screen");
-  }
-}
 
 // The answers ended at place: at the end of the input, or at a keyboard that cannot be
 // read, whose error number is then the code.
@@ -27,7 +18,7 @@ void Show(Console& console, std::string_view text) {
 }
 
 std::string TakeDesignator(Console& console) {
-  Show(console, "Enter Satellite Designator: F8, F9, F10, or N11: \n");
+  ShowOrStop(console, "Enter Satellite Designator: F8, F9, F10, or N11: \n");
   std::string line;
   if (!ReadLine(console, line)) AnswersEnded(console, "designator");
   // Blanks around it would give a file name VELTA is never asked for.
@@ -71,7 +62,7 @@ std::string TakeWord(Console& console, const std::string& place) {
 int TakeWhole(Console& console, const std::string& which, const Entry& entry) {
   std::string place = EntryPlace(which, entry);
   for (;;) {
-    Show(console, entry.prompt);
+    ShowOrStop(console, entry.prompt);
     WholeNumber whole = ParseWhole(TakeWord(console, place), int16Low, int16High);
     if (whole.status == WholeStatus::notANumber) RuntimeError(notANumberCode, place);
     if (whole.status == WholeStatus::outOfRange) RuntimeError(rangeErrorCode, place);
@@ -83,7 +74,7 @@ int TakeWhole(Console& console, const std::string& which, const Entry& entry) {
 double TakeReal(Console& console, const std::string& which, const Entry& entry) {
   std::string place = EntryPlace(which, entry);
   for (;;) {
-    Show(console, entry.prompt);
+    ShowOrStop(console, entry.prompt);
     std::optional<double> real = ParseReal(TakeWord(console, place));
     if (!real) RuntimeError(notANumberCode, place);
     if (*real >= static_cast<double>(entry.low) && *real <= static_cast<double>(entry.high))
@@ -96,7 +87,7 @@ double TakeReal(Console& console, const std::string& which, const Entry& entry) 
 char TakeLetter(Console& console, const std::string& which, const Entry& entry) {
   std::string place = EntryPlace(which, entry);
   for (;;) {
-    Show(console, entry.prompt);
+    ShowOrStop(console, entry.prompt);
     std::optional<AnswerLine> answer = ReadAnswerLine(console);
     if (!answer) AnswersEnded(console, place);
     if (answer->keyControl) continue;
@@ -128,7 +119,7 @@ double WatchLongitude(const CrossingEntry& entry) {
 }
 
 bool AskAnother(Console& console) {
-  Show(console, "\nProcess another satellite? (Y) or (RETURN) to EXIT \n");
+  ShowOrStop(console, "\nProcess another satellite? (Y) or (RETURN) to EXIT \n");
   std::string answer;
   if (!ReadLine(console, answer)) {
     if (console.readError) RuntimeError(console.readError, "repeat question");

@@ -7,10 +7,6 @@
 #include "common/element_file.h"
 
 #include <string>
-#include <string_view>
-
-// Writes text to the screen at once; a screen that cannot be written ends the run.
-void Show(Console& console, std::string_view text);
 
 // The designator answer: its first 255 characters, letters a to z made capitals, blanks
 // and tabs around it taken off (DesignatorOfLine). One longer than designatorFileLength

@@ -1,7 +1,7 @@
 #include "derivation/doubt_question.h"
 
 #include "common/number_text.h"
-#include "derivation/dialogue.h"
+#include "derivation/screen.h"
 
 std::string DoubtNote(const Doubts& doubts, const std::string& elementName) {
   std::string note;
@@ -23,8 +23,8 @@ std::string DoubtNote(const Doubts& doubts, const std::string& elementName) {
 }
 
 bool KeepDoubtedCrossings(Console& console, const Doubts& doubts, const std::string& elementName) {
-  Show(console, "\n" + DoubtNote(doubts, elementName) +
-                    " Keep these crossings? (Y) or (RETURN) to type them again \n");
+  ShowOrStop(console, "\n" + DoubtNote(doubts, elementName) +
+                          " Keep these crossings? (Y) or (RETURN) to type them again \n");
   std::string answer;
   if (!ReadLine(console, answer)) return false;
   return answer == "Y" || answer == "y";

@@ -41,9 +41,9 @@ void CheckWatchListReadable(const std::string& folder) {
   if (error) FileError(error, std::string(watchListName));
 }
 
-// True when both names lead to one file: a link, hard or symbolic, from one to the other.
-// EBUSY when the two names lead to one file, 0 when they do not or one is not there yet,
-// else the errno value of a file that cannot be looked at, and so cannot be told apart.
+// EBUSY when the two names lead to one file (a link, hard or symbolic, from one to the
+// other), 0 when they do not or one is not there yet, else the errno value of a file that
+// cannot be looked at, and so cannot be told apart.
 static int SameFileError(const std::string& one, const std::string& other) {
   FileIdentity a, b;
   if (int error = IdentifyFile(one, a)) return error;

@@ -13,6 +13,7 @@
 #include "derivation/file_checks.h"
 #include "derivation/runtime_error.h"
 #include "derivation/save_both.h"
+#include "derivation/screen.h"
 #include "derivation/watch_list.h"
 
 #include <exception>
@@ -42,9 +43,9 @@ TakenCrossings TakeCrossings(Console& console, const std::string& folder,
                              const std::string& designator) {
   for (;;) {
     TakenCrossings taken;
-    Show(console, "FIRST ORBIT:\n\n");
+    ShowOrStop(console, "FIRST ORBIT:\n\n");
     taken.first = TakeCrossing(console, "first orbit");
-    Show(console, "\n\nSECOND ORBIT:\n\n");
+    ShowOrStop(console, "\n\nSECOND ORBIT:\n\n");
     taken.second = TakeCrossing(console, "second orbit");
     const CrossingEntry& first = taken.first;
     const CrossingEntry& second = taken.second;

@@ -7,9 +7,9 @@
 #include "common/stale_temporaries.h"
 #include "common/stop.h"
 #include "common/temporary_names.h"
-#include "derivation/dialogue.h"
 #include "derivation/file_checks.h"
 #include "derivation/runtime_error.h"
+#include "derivation/screen.h"
 
 #include <cerrno>
 #include <cstring>
@@ -25,7 +25,7 @@ void LockForSaving(Console& console, FolderLocks& locks, const std::string& elem
   std::vector<std::string> folders = DistinctFolders(elementFile, watchFile);
   int error = LockFolders(locks, folders, false);
   if (error == EWOULDBLOCK) {
-    Show(console, " " + std::string(lockWaitLine));
+    ShowOrStop(console, " " + std::string(lockWaitLine));
     error = LockFolders(locks, folders, true);
   }
   if (error) FileError(error, std::string(watchListName) + ", lock");
@@ -54,7 +54,7 @@ void SaveElementsAndWatchList(Console& console, const std::string& folder,
   for (const std::string& line : ElementFileLines(designator, elements))
     if (int error = WriteReplace(elementFile, line + "\r\n")) FileError(error, elementPlace);
 
-  Show(console, " Updating Watch.dat file \n");
+  ShowOrStop(console, " Updating Watch.dat file \n");
   StartReplace(watchFile, watchPath, watchPlace);
   WatchStream stream = StreamWatchUpdate(watchPath, watchFile, designator, values);
   if (stream.readError) FileError(stream.readError, watchPlace);
@@ -67,8 +67,8 @@ void SaveElementsAndWatchList(Console& console, const std::string& folder,
     AbortReplace(watchFile);
     commit = CommitReplace({&elementFile}, Durability::durable);
     if (!commit.error || commit.replacedNotDurable)
-      Show(console, " Satellite " + ShownName(designator) + " is not in " +
-                        std::string(watchListName) + "; the watch list is left unchanged.\n");
+      ShowOrStop(console, " Satellite " + ShownName(designator) + " is not in " +
+                              std::string(watchListName) + "; the watch list is left unchanged.\n");
   }
   if (!commit.error) return;
   const std::string& failedPlace = commit.failed == 0 ? elementPlace : watchPlace;

@@ -84,8 +84,8 @@ ReferenceElements LoadElements(const std::string& argument, const std::string& f
                   WholeDay(e.epochDay, DayRounding::nearest);
   if (age > staleLimitDays) {
     static constexpr char warning[] = "WARNING...the ephemeris elements are over 2 weeks old.\n";
-    console.out << '\n' << warning << "Press any key to continue...";
-    ShowNowOrStop(console, warning);  // a warning the screen cannot show is never lost
+    // A warning the screen cannot show is never lost.
+    ShowOrStop(console, std::string("\n") + warning + "Press any key to continue...", warning);
     WaitForKey(console);
   }
   return e;

@@ -99,7 +99,7 @@ static ProgramStop CannotWrite(const std::string& name, int error) {
 void WritePassReport(const VeltaRun& run, const std::vector<PassEntry>& passes,
                      const std::string& folder, Console& console) {
   ClearScreen(console);
-  ShowNowOrStop(console);  // the last words to the screen, before any file is replaced
+  ShowOrStop(console);  // the last words to the screen, before any file is replaced
 
   // Both names are tested before anything is written, the header file's first, so that a
   // run which cannot report leaves both old files as they were.

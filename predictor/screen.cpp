@@ -5,12 +5,12 @@
 #include <cstring>
 #include <string>
 
-void ShowNowOrStop(Console& console, std::string_view unshown) {
-  int error = FlushScreen(console);
+void ShowOrStop(Console& console, std::string_view text, std::string_view unshown) {
+  int error = ShowNow(console, text);
   if (error == 0) return;
-  std::string text(unshown);
-  if (!text.empty() && !text.ends_with('\n')) text += '\n';
-  throw ProgramStop{1, text + CannotText("write", "the screen", std::strerror(error))};
+  std::string kept(unshown);
+  if (!kept.empty() && !kept.ends_with('\n')) kept += '\n';
+  throw ProgramStop{1, kept + CannotText("write", "the screen", std::strerror(error))};
 }
 
 void StopForNoStation(const Console& console) {

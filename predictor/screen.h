@@ -8,10 +8,10 @@
 
 #include <string_view>
 
-// Shows what waits for the screen at once, or stops the run (status 1) with the reason.
-// `unshown` is text the operator must not lose, carried to standard error with the reason:
-// the age warning.
-void ShowNowOrStop(Console& console, std::string_view unshown = {});
+// Shows text, and what waits for the screen before it, at once (ShowNow), or stops the run
+// (status 1) with the reason. `unshown` is text the operator must not lose, carried to
+// standard error with the reason: the age warning.
+void ShowOrStop(Console& console, std::string_view text = {}, std::string_view unshown = {});
 
 // The stop for answers that ended before the station was entered: the end of the input, or
 // a keyboard that cannot be read, with the system's reason.

@@ -13,14 +13,15 @@ static const char longitudePrompt[] = "Enter longitude (0 to 180, East = positiv
 static const char latitudeRetry[] = "Please enter a latitude between -90 and 90:\n";
 static const char longitudeRetry[] = "Please enter a longitude between 0 and 180:\n";
 
-// Reads a number; a word that is not one gets a short note and the same prompt again.
+// Shows the prompt and reads a number; a word that is not one gets a short note and the
+// same prompt again.
 static double ReadNumber(Console& console, const char* prompt) {
   for (;;) {
-    ShowNowOrStop(console);  // the prompt must be on the screen before the wait
+    ShowOrStop(console, prompt);  // the prompt must be on the screen before the wait
     auto word = ReadWord(console);
     if (!word) StopForNoStation(console);
     if (auto value = ParseReal(*word)) return *value;
-    console.out << "A number is expected.\n" << prompt;
+    console.out << "A number is expected.\n";
   }
 }
 
@@ -31,20 +32,16 @@ BaseStation EnterStation(Console& console) {
               << "    " << issuingOffice << "       12 December 1990\n"
               << "\n\n";
   BaseStation station;
-  console.out << latitudePrompt;
   double latitude = ReadNumber(console, latitudePrompt);
   // A latitude beyond the pole is a typing slip (100 for 10.0), never a station.
   while (std::fabs(latitude) > 90) {
-    console.out << latitudeRetry;
     latitude = ReadNumber(console, latitudeRetry);
   }
   station.baseLatitude = latitude;
-  console.out << longitudePrompt;
   double longitude = ReadNumber(console, longitudePrompt);
   // A negative longitude stands for West, down to -360 (-200 is 160 E); below that it is a
   // typing slip (-750 for -75), which no station has.
   while (longitude > 180 || longitude < -360) {
-    console.out << longitudeRetry;
     longitude = ReadNumber(console, longitudeRetry);
   }
   station.baseLongitude = WestPositiveFromSigned(longitude);

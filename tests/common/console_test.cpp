@@ -161,3 +161,45 @@ TEST(Console, AWordLongerThanItsBoundIsGivenEmpty) {
   Console console{in, out};
   EXPECT_EQ(ReadWord(console), "42");
 }
+
+// The screen write sends what waited and the text in one go, and tells a screen that
+// cannot take it by the system's error number, EIO when it gave none; once failed, a
+// screen takes nothing more.
+TEST(Console, ShowNowSendsAtOnceAndTellsAScreenThatFails) {
+  struct Screen : std::streambuf {
+    std::string sent;
+    int failWith = -1;  // the errno value a send fails with; -1 while the screen takes it
+    char buffer[256];
+    Screen() { setp(buffer, buffer + sizeof buffer); }
+    int sync() override {
+      if (failWith >= 0) {
+        errno = failWith;
+        return -1;
+      }
+      sent.append(pbase(), pptr());
+      setp(buffer, buffer + sizeof buffer);
+      return 0;
+    }
+  };
+  std::istringstream in;
+  Screen taking;
+  std::ostream out(&taking);
+  Console console{in, out};
+  out << "banner\n";
+  EXPECT_EQ(taking.sent, "");
+  EXPECT_EQ(ShowNow(console, "Enter latitude: "), 0);
+  EXPECT_EQ(taking.sent, "banner\nEnter latitude: ");
+  EXPECT_EQ(ShowNow(console), 0);
+
+  for (int error : {ENOSPC, EBADF, 0}) {
+    SCOPED_TRACE(error);
+    Screen failing;
+    failing.failWith = error;
+    std::ostream failingOut(&failing);
+    Console failed{in, failingOut};
+    EXPECT_EQ(ShowNow(failed, "prompt"), error ? error : EIO);
+    failing.failWith = -1;  // the screen would take text again, but the stream stays failed
+    EXPECT_EQ(ShowNow(failed, "more"), EIO);
+    EXPECT_EQ(failing.sent, "");
+  }
+}

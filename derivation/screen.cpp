@@ -1,0 +1,7 @@
+#include "derivation/screen.h"
+
+#include "derivation/runtime_error.h"
+
+void ShowOrStop(Console& console, std::string_view text) {
+  if (int error = ShowNow(console, text)) FileError(error, "screen");
+}
