@@ -8,6 +8,7 @@
 #include "tests/support/child.h"
 #include "tests/support/files.h"
 #include "tests/support/scratch.h"
+#include "tests/support/screen_texts.h"
 #include "tests/support/worked_example.h"
 
 #include <filesystem>
@@ -164,7 +165,7 @@ TEST(ReplacedFiles, VeltaNeverWritesAReportOverAFileItReadsOrTheOtherReport) {
 // The accepted side: the second name a killed run's commit left beside the old file.
 TEST(ReplacedFiles, AFileWithOtherNamesIsNeverSplit) {
   SKIP_WITHOUT_FAKETIME();
-  const std::string prompt = "Enter Satellite Designator: F8, F9, F10, or N11: \n";
+  const std::string& prompt = screen_texts::designatorPrompt;
   // A second name as a killed run's commit leaves it.
   const std::string leftVelta = TemporaryName(veltaTemporaries) + "~";
   const std::string leftNodefit = TemporaryName(nodefitTemporaries) + "~";
