@@ -428,13 +428,15 @@ TEST(NodefitDoubts, OnATerminalEnterAtTheQuestionTypesBothAgain) {
                       std::vector<std::string> answers) {
     for (size_t i = 0; i < answers.size(); ++i) steps.push_back({prompts[i], answers[i]});
   };
-  std::vector<std::pair<std::string, std::string>> steps = {{"N11: ", "f8"}};
+  std::vector<std::pair<std::string, std::string>> steps = {
+      {screen_texts::OnTerminal(screen_texts::designatorPrompt), "f8"}};
   for (const char* second : {"12358", "12359"}) {
     crossing(steps, {"12345", "123.45", "W", "2025", "3", "15", "10", "5"});
     crossing(steps, {second, "118.70", "W", "2025", "3", "16", "9", "47"});
-    if (second == std::string("12358")) steps.push_back({"to type them again ", ""});
+    if (second == std::string("12358"))
+      steps.push_back({screen_texts::OnTerminal(screen_texts::doubtQuestion), ""});
   }
-  steps.push_back({"to EXIT ", ""});
+  steps.push_back({screen_texts::OnTerminal(screen_texts::repeatQuestion), ""});
 
   PtyChild t;
   ASSERT_TRUE(StartPty(plan, t));

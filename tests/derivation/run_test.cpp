@@ -323,11 +323,10 @@ TEST(NodefitRun, SatelliteMissingFromTheListKeepsTheListAndGoesOn) {
 // a run that ends well has both new files, and only a step the file layer marks as
 // clean-up may fail that quietly, leaving at most temporaries the next run removes.
 TEST(NodefitRun, AFailureAtAnyFileStepLosesNothing) {
-  const std::string bothReplaced =
-      " F8.DAT and WATCH.DAT were replaced, but may not survive a power loss: the folder "
-      "could not be synced (";
   for (int error : {EIO, ENOSPC}) {
     const int code = error == ENOSPC ? 101 : error;
+    const std::string bothReplaced =
+        screen_texts::NotDurable("F8.DAT and WATCH.DAT", std::strerror(error));
     std::set<std::string> reported;  // the files the failures were reported at
     bool toldNotDurable = false;
     for (long step = 1;; ++step) {

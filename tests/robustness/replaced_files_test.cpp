@@ -230,7 +230,7 @@ TEST(ReplacedFiles, ALinkMadeWhileTheRunAsksIsFoundBeforeTheRenames) {
     plan.keyboardStaysOpen = true;
     Child c = StartChild(plan);
     ASSERT_TRUE(TypeOn(c, "f8\n12345\n"));
-    ASSERT_TRUE(AwaitShown(c, "Enter long:"));
+    ASSERT_TRUE(AwaitShown(c, screen_texts::crossingPromptList[1]));
     fs::rename(s.station / "WATCH.DAT", s.root / "WATCH.kept");
     if (symbolic)
       fs::create_symlink("F8.DAT", s.station / "WATCH.DAT");
@@ -256,7 +256,7 @@ TEST(ReplacedFiles, ALinkMadeWhileTheRunAsksIsFoundBeforeTheRenames) {
     ChildPlan plan = Velta(s.station, "");
     plan.keyboardStaysOpen = true;
     Child c = StartChild(plan);
-    ASSERT_TRUE(AwaitShown(c, "Enter latitude"));
+    ASSERT_TRUE(AwaitShown(c, screen_texts::latitudePrompt));
     fs::remove(s.station / "VELTA.OUT");
     fs::create_symlink("F8.DAT", s.station / "VELTA.OUT");
     ASSERT_TRUE(TypeOn(c, "45\n-75\n"));

@@ -22,8 +22,7 @@ inline const std::string crossingPrompts =
 inline const std::string firstOrbit = "FIRST ORBIT:\n\n";
 inline const std::string secondOrbit = "\n\nSECOND ORBIT:\n\n";
 inline const std::string updatingWatchList = " Updating Watch.dat file \n";
-inline const std::string repeatQuestion =
-    "\nProcess another satellite? (Y) or (RETURN) to EXIT \n";
+inline const std::string repeatQuestion = "\nProcess another satellite? (Y) or (RETURN) to EXIT \n";
 inline const std::string doubtQuestion =
     " Keep these crossings? (Y) or (RETURN) to type them again \n";
 // One satellite's whole dialogue when both files are saved.
@@ -32,6 +31,13 @@ inline const std::string wholeDialogue = designatorPrompt + firstOrbit + crossin
                                          repeatQuestion;
 
 // NODEFIT's ends.
+// The line before the report when the folder's sync fails after the renames: names is
+// "F8.DAT and WATCH.DAT" or the element file alone, reason the system's.
+inline std::string NotDurable(const std::string& names, const std::string& reason) {
+  return " " + names + (names.find(" and ") == std::string::npos ? " was" : " were") +
+         " replaced, but may not survive a power loss: the folder could not be synced (" + reason +
+         ").\n";
+}
 inline const std::string noWatchList = " File WATCH.DAT not found.\n";
 inline std::string NotInWatchList(const std::string& designator) {
   return " Satellite " + designator + " is not in WATCH.DAT; the watch list is left unchanged.\n";
@@ -79,6 +85,13 @@ inline std::string Damaged(const std::string& shownName, int line,
                            const std::string& expectedAndFound) {
   return "Damaged element file " + shownName + ", line " + std::to_string(line) + ": expected " +
          expectedAndFound + ".\nRun NODEFIT to write the element file again.\n";
+}
+
+// A text as a terminal shows it: each line end a CR LF.
+inline std::string OnTerminal(const std::string& text) {
+  std::string shown;
+  for (char c : text) shown += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  return shown;
 }
 
 }  // namespace screen_texts
