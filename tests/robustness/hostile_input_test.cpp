@@ -340,7 +340,7 @@ TEST(HostileInput, VeltaEndsEachHostileInputAsStated) {
        "..." + screen_texts::longitudeRetry,
        Reported(normalHeader, normalRows)},
       VeltaStop("binary garbage for the answers", f8, Garbage(4096, 11, false), 1,
-                "End of input: the station position was not entered.\n"),
+                screen_texts::stationNotEntered),
       VeltaStop("a latitude beyond the orbit's reach", f8, "85\n-75\n", 1,
                 "WARNING *** ARCSIN error, trying ARCSIN of   1.7756\n"),
       {"an element file that is a directory",

@@ -252,9 +252,8 @@ TEST(UnreadableKeyboard, EveryFailureToReadTheAnswersEndsWithItsReason) {
     o = RunChild(nodefit);
     EXPECT_EQ(o.signal, 0);
     EXPECT_EQ(o.status, c.code);
-    char report[64];
-    std::snprintf(report, sizeof report, "Runtime error %03d at designator.\n", c.code);
-    EXPECT_TRUE(o.screen.ends_with(report)) << o.screen;
+    EXPECT_TRUE(o.screen.ends_with(screen_texts::RuntimeErrorLine(c.code, "designator")))
+        << o.screen;
     ExpectNodefitFolder(n.dir, false);
   }
 }

@@ -257,10 +257,9 @@ TEST(NodefitProcess, AClosedOrFullScreenReportsOnStandardError) {
     Child c = Start(s.dir, workedF8 + "\n", k.screen);
     ChildOutcome o = FinishChild(c);
     EXPECT_EQ(o.status, k.status);
-    char report[64];
-    std::snprintf(report, sizeof report, "Runtime error %03d at screen.\n", k.status);
     EXPECT_EQ(o.errors, std::string(" The screen could not be written: ") + k.reason +
-                            ". Run NODEFIT where its screen can take the dialogue.\n" + report);
+                            ". Run NODEFIT where its screen can take the dialogue.\n" +
+                            screen_texts::RuntimeErrorLine(k.status, "screen"));
     EXPECT_EQ(s.Files(), before);
   }
 }
