@@ -62,9 +62,10 @@ TEST(VeltaRun, AFailingKeyboardOrMemoryStopsWithTheReason) {
     FailingKeyboard::Failure failure;
     std::string screenEnd;
   } cases[] = {
-      {"", FailingKeyboard::ios, latPrompt + "\nCannot read standard input: Input/output error.\n"},
+      {"", FailingKeyboard::ios,
+       latPrompt + "\n" + screen_texts::Cannot("read", "standard input", "Input/output error")},
       {"45\n", FailingKeyboard::ios,
-       lonPrompt + "\nCannot read standard input: Input/output error.\n"},
+       lonPrompt + "\n" + screen_texts::Cannot("read", "standard input", "Input/output error")},
       {"45\n", FailingKeyboard::memory, "Out of memory: the run stopped.\n"},
       {"", FailingKeyboard::other, "Internal error: basic_string::_M_create; the run stopped.\n"},
   };
@@ -233,12 +234,12 @@ TEST(VeltaRun, AReportFileThatCannotBeWrittenIsReported) {
   struct Case {
     const char* header;  // "dir", "fifo" or an old file's text
     const char* rows;
-    const char* told;
+    std::string told;
   } cases[] = {
-      {"dir", "old rows", "Cannot write VELTA.OUT: Is a directory.\n"},
-      {"old header", "dir", "Cannot write F8VELTA.TMP: Is a directory.\n"},
-      {"dir", "dir", "Cannot write VELTA.OUT: Is a directory.\n"},
-      {"old header", "fifo", "Cannot write F8VELTA.TMP: not a regular file.\n"},
+      {"dir", "old rows", screen_texts::Cannot("write", "VELTA.OUT", "Is a directory")},
+      {"old header", "dir", screen_texts::Cannot("write", "F8VELTA.TMP", "Is a directory")},
+      {"dir", "dir", screen_texts::Cannot("write", "VELTA.OUT", "Is a directory")},
+      {"old header", "fifo", screen_texts::Cannot("write", "F8VELTA.TMP", "not a regular file")},
   };
   for (const auto& c : cases) {
     Scratch s("unwritable");

@@ -107,10 +107,11 @@ TEST(ClosedScreen, VeltaStopsBeforeAnyReportAndKeepsTheAgeWarning) {
       plan.deadlineSeconds = 10;
       ChildOutcome o = RunChild(plan);
       EXPECT_EQ(o.status, 1);
-      EXPECT_EQ(o.errors, (stale ? warning : "") + "Cannot write the screen: " +
-                              (screen == ScreenKind::closed ? "Bad file descriptor"
-                                                            : "No space left on device") +
-                              ".\n");
+      EXPECT_EQ(o.errors,
+                (stale ? warning : "") + screen_texts::Cannot("write", "the screen",
+                                                              screen == ScreenKind::closed
+                                                                  ? "Bad file descriptor"
+                                                                  : "No space left on device"));
       EXPECT_EQ(test_files::Slurp(s.station / "VELTA.OUT"), oldHeader);
       EXPECT_EQ(test_files::Slurp(s.station / "F8VELTA.TMP"), oldRows);
       EXPECT_EQ(test_files::Snapshot(s.station).size(), 3u);

@@ -287,7 +287,8 @@ TEST(UnreadableKeyboard, ABackgroundJobIgnoringSigttinEndsWithEio) {
     PtyOutcome end = FinishPty(child);
     EndPty(child);
     EXPECT_EQ(end.status, 1) << end.screen;
-    EXPECT_TRUE(end.screen.ends_with("Cannot read standard input: Input/output error.\r\n"))
+    EXPECT_TRUE(end.screen.ends_with(screen_texts::OnTerminal(
+        screen_texts::Cannot("read", "standard input", "Input/output error"))))
         << end.screen;
     ExpectVeltaFolder(f.dir, false);
   }

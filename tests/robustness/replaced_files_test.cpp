@@ -91,40 +91,40 @@ TEST(ReplacedFiles, VeltaNeverWritesAReportOverAFileItReadsOrTheOtherReport) {
     const char* name;
     const char* argument;
     std::vector<std::pair<const char*, const char*>> links;  // name, where it points
-    const char* told;                                        // "" for a normal report
+    std::string told;                                        // "" for a normal report
   } cases[] = {
       {"header to elements",
        "F8",
        {{"VELTA.OUT", "F8.DAT"}},
-       "Cannot write VELTA.OUT: it is F8.DAT, the element file.\n"},
+       screen_texts::Cannot("write", "VELTA.OUT", "it is F8.DAT, the element file")},
       {"rows to elements",
        "F8",
        {{"F8VELTA.TMP", "F8.DAT"}},
-       "Cannot write F8VELTA.TMP: it is F8.DAT, the element file.\n"},
+       screen_texts::Cannot("write", "F8VELTA.TMP", "it is F8.DAT, the element file")},
       {"elements found in another letter case",
        "f8",
        {{"VELTA.OUT", "./F8.DAT"}},
-       "Cannot write VELTA.OUT: it is F8.DAT, the element file.\n"},
+       screen_texts::Cannot("write", "VELTA.OUT", "it is F8.DAT, the element file")},
       {"header to the watch list",
        "F8",
        {{"VELTA.OUT", "WATCH.DAT"}},
-       "Cannot write VELTA.OUT: it is WATCH.DAT, the watch list.\n"},
+       screen_texts::Cannot("write", "VELTA.OUT", "it is WATCH.DAT, the watch list")},
       {"rows to the watch list",
        "F8",
        {{"F8VELTA.TMP", "../station/WATCH.DAT"}},
-       "Cannot write F8VELTA.TMP: it is WATCH.DAT, the watch list.\n"},
+       screen_texts::Cannot("write", "F8VELTA.TMP", "it is WATCH.DAT, the watch list")},
       {"rows to the header",
        "F8",
        {{"F8VELTA.TMP", "VELTA.OUT"}},
-       "Cannot write VELTA.OUT: it is F8VELTA.TMP, the rows file.\n"},
+       screen_texts::Cannot("write", "VELTA.OUT", "it is F8VELTA.TMP, the rows file")},
       {"header to the rows",
        "F8",
        {{"VELTA.OUT", "F8VELTA.TMP"}},
-       "Cannot write VELTA.OUT: it is F8VELTA.TMP, the rows file.\n"},
+       screen_texts::Cannot("write", "VELTA.OUT", "it is F8VELTA.TMP, the rows file")},
       {"both to one missing file",
        "F8",
        {{"VELTA.OUT", "gone"}, {"F8VELTA.TMP", "./gone"}},
-       "Cannot write VELTA.OUT: it is F8VELTA.TMP, the rows file.\n"},
+       screen_texts::Cannot("write", "VELTA.OUT", "it is F8VELTA.TMP, the rows file")},
       {"both to files of their own", "F8", {{"VELTA.OUT", "../h"}, {"F8VELTA.TMP", "../r"}}, ""},
       {"both to missing files of their own", "F8", {{"VELTA.OUT", "h"}, {"F8VELTA.TMP", "r"}}, ""},
       {"a watch list that is a loop of links", "F8", {{"WATCH.DAT", "WATCH.DAT"}}, ""},
@@ -141,7 +141,7 @@ TEST(ReplacedFiles, VeltaNeverWritesAReportOverAFileItReadsOrTheOtherReport) {
     }
     const auto before = Entries(s.station);
     ChildOutcome o = RunChild(Velta(s.station, "45\n-75\n", c.argument));
-    if (*c.told) {
+    if (!c.told.empty()) {
       EXPECT_EQ(o.status, 1);
       EXPECT_EQ(o.screen, c.told);  // the station is never asked
       EXPECT_EQ(Entries(s.station), before);
@@ -263,7 +263,8 @@ TEST(ReplacedFiles, ALinkMadeWhileTheRunAsksIsFoundBeforeTheRenames) {
     CloseKeyboard(c);
     ChildOutcome o = FinishChild(c);
     EXPECT_EQ(o.status, 1);
-    EXPECT_TRUE(o.screen.ends_with("Cannot write VELTA.OUT: it is F8.DAT, the element file.\n"))
+    EXPECT_TRUE(o.screen.ends_with(
+        screen_texts::Cannot("write", "VELTA.OUT", "it is F8.DAT, the element file")))
         << o.screen;
     EXPECT_EQ(Slurp(s.station / "F8.DAT"), test_files::WorkedElementFile());
     EXPECT_EQ(Slurp(s.station / "F8VELTA.TMP"), oldRows);

@@ -199,7 +199,7 @@ TEST(SharedFiles, VeltaUnderAFileSizeLimitReportsTheFileTooLarge) {
     int status;
     std::string screenEnd;
   } cases[] = {
-      {rowsSize - 1, 1, "Cannot write F8VELTA.TMP: File too large.\n"},
+      {rowsSize - 1, 1, screen_texts::Cannot("write", "F8VELTA.TMP", "File too large")},
       {std::max(rowsSize, headerSize), 0, ""},
   };
   for (const Case& c : cases) {

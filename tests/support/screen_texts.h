@@ -70,6 +70,11 @@ inline const std::string staleWarning =
 inline const std::string pressAnyKey = "Press any key to continue...";
 
 // VELTA's refusals and stops.
+// A file, or the keyboard or screen, that cannot be used: "Cannot read F8.DAT: reason.".
+inline std::string Cannot(const std::string& verb, const std::string& name,
+                          const std::string& why) {
+  return "Cannot " + verb + " " + name + ": " + why + ".\n";
+}
 inline const std::string usageLine = "Use VELTA F* to run program! * = 8 or 10\n";
 inline const std::string stationNotEntered =
     "\nEnd of input: the station position was not entered.\n";
