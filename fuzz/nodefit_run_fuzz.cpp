@@ -8,8 +8,10 @@
 #include "derivation/nodefit_run.h"
 #include "fuzz/fuzz_support.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <iterator>
 #include <map>
 #include <sstream>
 
@@ -27,6 +29,14 @@ static size_t WatchLineCount(std::string_view text, std::string& header) {
     if (count++ == 0) header = line;
   }
   return count;
+}
+
+// The exit statuses of the manual page: its own codes, and the system's error numbers it
+// names for a file or an answer that cannot be read.
+static bool IsDocumentedStatus(int status) {
+  static constexpr int listed[] = {2,  5,  9,   13,  16,  21,  22,  24,  30,
+                                   31, 36, 100, 101, 106, 200, 201, 203, 217};
+  return std::find(std::begin(listed), std::end(listed), status) != std::end(listed);
 }
 
 static bool IsFatalReport(const std::string& screen, int status) {
@@ -78,10 +88,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
     FUZZ_REQUIRE(Slurp(folder / "F8.DAT") == oldElements, "no watch list: nothing written");
     return 0;
   }
-  bool documented = status == 100 || status == 101 || status == 106 || status == 200 ||
-                    status == 201 || (status > 0 && status < 134);
-  if (status != 0)
-    FUZZ_REQUIRE(documented && IsFatalReport(screen, status), "a fatal end has its report");
+  if (status != 0) {
+    if (!IsDocumentedStatus(status)) std::fprintf(stderr, "status %d\n%s", status, screen.c_str());
+    FUZZ_REQUIRE(IsDocumentedStatus(status), "an exit status the manual page lists");
+    FUZZ_REQUIRE(IsFatalReport(screen, status), "a fatal end has its report");
+  }
 
   // The element file is in place before the update shows its line: a run that never showed
   // it has written nothing, and leaves the folder byte for byte as it was.

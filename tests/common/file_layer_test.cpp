@@ -486,6 +486,4 @@ TEST(FileNames, OneWayToJoinAFolderAndAName) {
   EXPECT_EQ(FolderOf("a/b/F8.DAT"), "a/b");
   EXPECT_EQ(RowsFileName("F8"), "F8VELTA.TMP");
   EXPECT_EQ(ElementFileName("F8"), "F8.DAT");
-  // The longest designator still names a rows file the system takes: 255 characters.
-  EXPECT_EQ(RowsFileName(std::string(designatorFileLength, 'X')).size(), 255u);
 }

@@ -13,6 +13,7 @@
 #include "tests/support/files.h"
 #include "tests/support/in_process.h"
 #include "tests/support/scratch.h"
+#include "tests/support/screen_texts.h"
 #include "tests/support/worked_example.h"
 
 #include <cerrno>
@@ -416,18 +417,18 @@ TEST(ReplaceOrder, WithoutHardLinksEachProgramSaysTheSecondFileWasNotReplaced) {
 // The folder's sync fails after NODEFIT's renames: nothing is undone, and the run says
 // which files were replaced and that a power loss may still take them, with the reason.
 TEST(ReplaceOrder, NodefitSaysWhatWasReplacedWhenTheFolderSyncFails) {
-  const std::string notDurable =
-      " replaced, but may not survive a power loss: the folder could not be synced "
-      "(Input/output error).\n";
   struct Case {
     const char* designator;
     int syncsBefore;  // the temporaries' syncs, which go through
     std::string told;
   } cases[] = {
-      {"F8", 2, " F8.DAT and WATCH.DAT were" + notDurable + "Runtime error 005 at F8.DAT.\n"},
+      {"F8", 2,
+       screen_texts::NotDurable("F8.DAT and WATCH.DAT", "Input/output error") +
+           screen_texts::RuntimeErrorLine(5, "F8.DAT")},
       {"N9", 1,
-       " Satellite N9 is not in WATCH.DAT; the watch list is left unchanged.\n N9.DAT was" +
-           notDurable + "Runtime error 005 at N9.DAT.\n"},
+       screen_texts::NotInWatchList("N9") +
+           screen_texts::NotDurable("N9.DAT", "Input/output error") +
+           screen_texts::RuntimeErrorLine(5, "N9.DAT")},
   };
   for (const Case& c : cases) {
     Scratch s("nosync-nodefit");
@@ -442,7 +443,7 @@ TEST(ReplaceOrder, NodefitSaysWhatWasReplacedWhenTheFolderSyncFails) {
     InProcessOutcome o = RunNodefitInProcess(s, typed);
     recording = false;
     EXPECT_EQ(o.status, EIO) << c.designator;
-    EXPECT_TRUE(o.screen.ends_with(" Updating Watch.dat file \n" + c.told)) << o.screen;
+    EXPECT_TRUE(o.screen.ends_with(screen_texts::updatingWatchList + c.told)) << o.screen;
     std::string newElements = test_files::WorkedElementFile();  // under its own designator
     newElements.replace(0, 2, c.designator);
     EXPECT_EQ(test_files::Slurp(s.station / (std::string(c.designator) + ".DAT")), newElements);

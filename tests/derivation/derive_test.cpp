@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/screen_texts.h"
+
 #include <cmath>
 
 namespace {
@@ -200,7 +202,7 @@ TEST(Derivation, CrossingsNoSatelliteHasAreFatal) {
     } catch (const ProgramStop& stop) {
       EXPECT_EQ(stop.status, c.status) << c.name;
       std::string report =
-          "Runtime error " + std::to_string(c.status) + " at derivation, " + c.place + ".\n";
+          screen_texts::RuntimeErrorLine(c.status, "derivation, " + std::string(c.place));
       std::string why = c.status == 201 ? implausibleLine
                         : std::string(c.place) == "orbit count"
                             ? " The two crossings have the same orbit number; nothing was "

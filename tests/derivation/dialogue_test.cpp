@@ -1,19 +1,13 @@
 #include "derivation/dialogue.h"
-#include "derivation/file_checks.h"
 
 #include "common/stop.h"
 
 #include <gtest/gtest.h>
 
-#include "tests/support/scratch.h"
+#include "tests/support/screen_texts.h"
 
-#include <cerrno>
-#include <filesystem>
-#include <fstream>
 #include <sstream>
-#include <unistd.h>
-
-namespace fs = std::filesystem;
+#include <string>
 
 namespace {
 // A console fed from text, its screen kept for comparison.
@@ -26,9 +20,7 @@ struct Keyboard {
 
 // The eight answers of a sound crossing, one a line.
 const char* const soundAnswers[8] = {"12345", "123.45", "W", "2025", "3", "15", "10", "5"};
-const char* const prompts[8] = {
-    "Enter orbit #:  ", "Enter long:     ", "E or W:         ", "Enter Year [YYYY]:    ",
-    "Enter month:    ", "Enter day:      ", "Enter hour:     ", "Enter minutes:  "};
+const auto& prompts = screen_texts::crossingPromptList;
 const char* const places[8] = {"orbit #", "longitude", "E or W", "year",
                                "month",   "day",       "hour",   "minutes"};
 
@@ -62,7 +54,7 @@ TEST(Dialogue, PromptsOfOneCrossingStandSideBySideWhenPiped) {
   Keyboard k(AnswersWith(-1, ""));
   CrossingEntry e = TakeCrossing(k.console, "first orbit");
   std::string screen;
-  for (const char* p : prompts) screen += p;
+  for (const std::string& p : prompts) screen += p;
   EXPECT_EQ(k.out.str(), screen);
   EXPECT_EQ(e.typed.orbit, 12345);
   EXPECT_DOUBLE_EQ(e.typed.longitude, 123.45);
@@ -112,7 +104,7 @@ TEST(Dialogue, NumericAnswerIsTheFirstWordAfterBlankLines) {
   EXPECT_EQ(e.typed.hour, 12);
   EXPECT_EQ(e.typed.minute, 5);
   std::string screen;
-  for (const char* p : prompts) screen += p;
+  for (const std::string& p : prompts) screen += p;
   EXPECT_EQ(k.out.str(), screen);
 
   // "80 W" as a longitude: the letter goes with the rest of the line, the E/W prompt follows.
@@ -253,7 +245,7 @@ TEST(Dialogue, DesignatorIsCutMadeCapitalsAndTrimmed) {
   for (const Case& c : cases) {
     Keyboard k(c.typed);
     EXPECT_EQ(TakeDesignator(k.console), c.designator) << c.typed.size();
-    EXPECT_EQ(k.out.str(), "Enter Satellite Designator: F8, F9, F10, or N11: \n");
+    EXPECT_EQ(k.out.str(), screen_texts::designatorPrompt);
   }
   struct Stop {
     std::string typed;
@@ -282,24 +274,6 @@ TEST(Dialogue, RepeatQuestionTakesExactlyYOrY) {
   for (const Case& c : cases) {
     Keyboard k(c.typed);
     EXPECT_EQ(AskAnother(k.console), c.another) << c.typed;
-    EXPECT_EQ(k.out.str(), "\nProcess another satellite? (Y) or (RETURN) to EXIT \n");
+    EXPECT_EQ(k.out.str(), screen_texts::repeatQuestion);
   }
-}
-
-TEST(Dialogue, TheWatchListIsARegularFileOrNamedForWhatItIs) {
-  Scratch scratch("nodefit-exists");
-  fs::path dir = scratch.station;
-  fs::create_directories(dir / "WATCH.DAT");
-  try {
-    WatchListPresent(dir);
-    ADD_FAILURE() << "a folder taken for the watch list";
-  } catch (const ProgramStop& stop) {
-    EXPECT_EQ(stop.status, EISDIR);
-    EXPECT_TRUE(stop.message.starts_with(" WATCH.DAT is a folder, not a regular file;"))
-        << stop.message;
-  }
-  fs::remove(dir / "WATCH.DAT");
-  EXPECT_FALSE(WatchListPresent(dir));
-  std::ofstream(dir / "WATCH.DAT") << "x";
-  EXPECT_TRUE(WatchListPresent(dir));
 }

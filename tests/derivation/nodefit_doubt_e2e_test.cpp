@@ -10,6 +10,7 @@
 #include "tests/support/files.h"
 #include "tests/support/pty_child.h"
 #include "tests/support/scratch.h"
+#include "tests/support/screen_texts.h"
 #include "tests/support/worked_example.h"
 
 #include <chrono>
@@ -106,13 +107,16 @@ ChildOutcome Nodefit(const Scratch& s, const std::string& typed) {
   return RunChild(plan);
 }
 
-const std::string question = " Keep these crossings? (Y) or (RETURN) to type them again \n";
+using screen_texts::crossingPrompts;
+using screen_texts::firstOrbit;
+const std::string& question = screen_texts::doubtQuestion;
 const std::string mistypedLine = " A time, a longitude or an orbit number may be mistyped.\n";
 // The input ends at the question: the crossings are asked again, and the run ends there.
 const std::string endAtTheFirstOrbit =
-    question +
-    "FIRST ORBIT:\n\nEnter orbit #:   The typed answers ended at the orbit number; nothing was "
-    "written. Give every answer, one a line.\nRuntime error 100 at first orbit, orbit #.\n";
+    question + firstOrbit + screen_texts::crossingPromptList[0] +
+    " The typed answers ended at the orbit number; nothing was written. Give every answer, one "
+    "a line.\n" +
+    screen_texts::RuntimeErrorLine(100, "first orbit, orbit #");
 
 // The typing mistakes, one answer each.
 Answers Orbit(Answers a, long long orbit) {
@@ -253,13 +257,9 @@ TEST(NodefitDoubts, TheAnswerKeepsTheCrossingsOrTypesBothAgain) {
     return both.substr(both.find("y\nn11\n") + 2);
   }();
 
-  const std::string screenStart = "Enter Satellite Designator: F8, F9, F10, or N11: \n";
+  const std::string& screenStart = screen_texts::designatorPrompt;
   const std::string crossings =
-      "FIRST ORBIT:\n\n"
-      "Enter orbit #:  Enter long:     E or W:         Enter Year [YYYY]:    Enter month:    "
-      "Enter day:      Enter hour:     Enter minutes:  \n\nSECOND ORBIT:\n\n"
-      "Enter orbit #:  Enter long:     E or W:         Enter Year [YYYY]:    Enter month:    "
-      "Enter day:      Enter hour:     Enter minutes:  ";
+      firstOrbit + crossingPrompts + screen_texts::secondOrbit + crossingPrompts;
   const std::string orbitNote =
       "\n Orbit 12358 crosses 102 minutes and 25.4 degrees from where F8.DAT puts it.\n" +
       mistypedLine + question;
@@ -267,8 +267,7 @@ TEST(NodefitDoubts, TheAnswerKeepsTheCrossingsOrTypesBothAgain) {
       "\n These crossings move the node 1.05 degrees an orbit off the Sun's pace.\n"
       " Orbit 12359 crosses 60 minutes and 0.0 degrees from where F8.DAT puts it.\n" +
       mistypedLine + question;
-  const std::string saved =
-      " Updating Watch.dat file \n\nProcess another satellite? (Y) or (RETURN) to EXIT \n";
+  const std::string saved = screen_texts::updatingWatchList + screen_texts::repeatQuestion;
 
   struct Case {
     const char* name;
@@ -292,9 +291,11 @@ TEST(NodefitDoubts, TheAnswerKeepsTheCrossingsOrTypesBothAgain) {
        crossings + orbitNote.substr(0, orbitNote.size() - question.size()) + endAtTheFirstOrbit,
        nullptr, "WATCH.before"},
       {"the input ends after it", orbitTypo + "\n12345\n", 100,
-       crossings + orbitNote + "FIRST ORBIT:\n\nEnter orbit #:  Enter long:     " +
+       crossings + orbitNote + firstOrbit + screen_texts::crossingPromptList[0] +
+           screen_texts::crossingPromptList[1] +
            " The typed answers ended at the longitude; nothing was written. Give every answer, "
-           "one a line.\nRuntime error 100 at first orbit, longitude.\n",
+           "one a line.\n" +
+           screen_texts::RuntimeErrorLine(100, "first orbit, longitude"),
        nullptr, "WATCH.before"},
       {"a second satellite after a doubted first", orbitTypo + "\n" + right + "y\n" + n11, 0,
        crossings + orbitNote + crossings + saved + screenStart + crossings + saved,
@@ -422,20 +423,20 @@ TEST(NodefitDoubts, OnATerminalEnterAtTheQuestionTypesBothAgain) {
   plan.timeZone = "America/St_Johns";
   plan.deadlineSeconds = 30;
 
-  const char* prompts[] = {
-      "Enter orbit #:  ", "Enter long:     ", "E or W:         ", "Enter Year [YYYY]:    ",
-      "Enter month:    ", "Enter day:      ", "Enter hour:     ", "Enter minutes:  "};
+  const auto& prompts = screen_texts::crossingPromptList;
   auto crossing = [&](std::vector<std::pair<std::string, std::string>>& steps,
                       std::vector<std::string> answers) {
     for (size_t i = 0; i < answers.size(); ++i) steps.push_back({prompts[i], answers[i]});
   };
-  std::vector<std::pair<std::string, std::string>> steps = {{"N11: ", "f8"}};
+  std::vector<std::pair<std::string, std::string>> steps = {
+      {screen_texts::OnTerminal(screen_texts::designatorPrompt), "f8"}};
   for (const char* second : {"12358", "12359"}) {
     crossing(steps, {"12345", "123.45", "W", "2025", "3", "15", "10", "5"});
     crossing(steps, {second, "118.70", "W", "2025", "3", "16", "9", "47"});
-    if (second == std::string("12358")) steps.push_back({"to type them again ", ""});
+    if (second == std::string("12358"))
+      steps.push_back({screen_texts::OnTerminal(screen_texts::doubtQuestion), ""});
   }
-  steps.push_back({"to EXIT ", ""});
+  steps.push_back({screen_texts::OnTerminal(screen_texts::repeatQuestion), ""});
 
   PtyChild t;
   ASSERT_TRUE(StartPty(plan, t));

@@ -10,6 +10,7 @@
 #include "tests/support/files.h"
 #include "tests/support/in_process.h"
 #include "tests/support/scratch.h"
+#include "tests/support/screen_texts.h"
 #include "tests/support/worked_example.h"
 
 #include <cerrno>
@@ -277,8 +278,7 @@ TEST(NodefitExecutable, AnUnwritableFolderOrFileEndsWithCode13AndChangesNothing)
       EXPECT_EQ(o.screen, c.report);  // nothing is asked
     } else {
       // Refused at the designator, before a single crossing is typed.
-      EXPECT_EQ(o.screen, "Enter Satellite Designator: F8, F9, F10, or N11: \n" + c.report)
-          << c.name;
+      EXPECT_EQ(o.screen, screen_texts::designatorPrompt + c.report) << c.name;
     }
     EXPECT_EQ(Snapshot(s.station), before) << c.name;
   }
@@ -340,10 +340,9 @@ TEST(NodefitExecutable, AWatchListBlockWithFewerThanFourValueLinesIsRefused) {
     ChildOutcome o = Nodefit(s, Fixture("worked.typed"));
     if (!c.oddLine.empty()) {
       EXPECT_EQ(o.status, EINVAL);
-      EXPECT_EQ(o.screen,
-                "Enter Satellite Designator: F8, F9, F10, or N11: \n The block of F8 in "
-                "WATCH.DAT has fewer than four value lines: " +
-                    c.oddLine + refusal);
+      EXPECT_EQ(o.screen, screen_texts::designatorPrompt +
+                              " The block of F8 in WATCH.DAT has fewer than four value lines: " +
+                              c.oddLine + refusal);
       EXPECT_EQ(Snapshot(s.station), before);
       continue;
     }
@@ -371,9 +370,9 @@ TEST(NodefitExecutable, ALackOfDescriptorsIsFoundAtTheDesignator) {
       EXPECT_EQ(Slurp(s.station / "WATCH.DAT"), Fixture("WATCH.after"));
       continue;
     }
-    EXPECT_EQ(o.screen.find("FIRST ORBIT"), std::string::npos) << o.screen;
+    EXPECT_EQ(o.screen.find(screen_texts::firstOrbit), std::string::npos) << o.screen;
     EXPECT_EQ(Snapshot(s.station), before);
-    if (o.screen.find("Enter Satellite Designator") != std::string::npos) {
+    if (o.screen.starts_with(screen_texts::designatorPrompt)) {
       refusedAtDesignator = true;
       EXPECT_EQ(o.status, EMFILE) << o.screen;
       EXPECT_TRUE(o.screen.ends_with("Runtime error 024 at WATCH.DAT, lock.\n")) << o.screen;

@@ -10,6 +10,7 @@
 #include "tests/support/files.h"
 #include "tests/support/in_process.h"
 #include "tests/support/scratch.h"
+#include "tests/support/screen_texts.h"
 #include "tests/support/worked_example.h"
 
 #include <cerrno>
@@ -30,14 +31,10 @@ using test_files::Snapshot;
 namespace {
 using test_files::Fixture;
 
-const std::string crossingPrompts =
-    "Enter orbit #:  Enter long:     E or W:         Enter Year [YYYY]:    Enter month:    "
-    "Enter day:      Enter hour:     Enter minutes:  ";
-const std::string designatorPrompt = "Enter Satellite Designator: F8, F9, F10, or N11: \n";
-const std::string repeatPrompt = "\nProcess another satellite? (Y) or (RETURN) to EXIT \n";
-const std::string wholeDialogueScreen = designatorPrompt + "FIRST ORBIT:\n\n" + crossingPrompts +
-                                        "\n\nSECOND ORBIT:\n\n" + crossingPrompts +
-                                        " Updating Watch.dat file \n" + repeatPrompt;
+using screen_texts::designatorPrompt;
+using screen_texts::noWatchList;
+using screen_texts::RuntimeErrorLine;
+using screen_texts::wholeDialogue;
 
 using test_files::oldF8Elements;
 using test_files::PrepareNodefitFolder;
@@ -60,7 +57,7 @@ TEST(NodefitRun, WorkedExampleWritesBothFilesByteForByte) {
   PrepareNodefitFolder(s.station);
   InProcessOutcome o = RunNodefitInProcess(s, Fixture("worked.typed"));
   EXPECT_EQ(o.status, 0);
-  EXPECT_EQ(o.screen, wholeDialogueScreen);
+  EXPECT_EQ(o.screen, wholeDialogue);
   auto files = Snapshot(s.station);
   EXPECT_EQ(files.size(), 2u);  // no temporary left behind
   EXPECT_EQ(files["F8.DAT"], test_files::WorkedElementFile());
@@ -81,16 +78,8 @@ TEST(NodefitRun, MissingWatchListEndsBeforeAnythingIsAsked) {
   Scratch s("missing");
   InProcessOutcome o = RunNodefitInProcess(s, Fixture("worked.typed"));
   EXPECT_EQ(o.status, 0);
-  EXPECT_EQ(o.screen, " File WATCH.DAT not found.\n");
+  EXPECT_EQ(o.screen, noWatchList);
   EXPECT_TRUE(Snapshot(s.station).empty());
-
-  fs::create_directory(s.station / "WATCH.DAT");  // a directory is no watch list, and named
-  o = RunNodefitInProcess(s, Fixture("worked.typed"));
-  EXPECT_EQ(o.status, EISDIR);
-  EXPECT_EQ(o.screen,
-            " WATCH.DAT is a folder, not a regular file; nothing was written. Put a plain file "
-            "there or remove it, then run NODEFIT again.\nRuntime error 021 at WATCH.DAT.\n");
-  EXPECT_EQ(Snapshot(s.station).size(), 1u);
 }
 
 TEST(NodefitRun, TwoSatellitesInOneRun) {
@@ -101,7 +90,7 @@ TEST(NodefitRun, TwoSatellitesInOneRun) {
   typed += "f10\n20400\n5.5\ne\n2025\n3\n20\n23\n50\n20414\n10.25\nE\n2025\n3\n21\n23\n30\n\n";
   InProcessOutcome o = RunNodefitInProcess(s, typed);
   EXPECT_EQ(o.status, 0);
-  EXPECT_EQ(o.screen, wholeDialogueScreen + wholeDialogueScreen);
+  EXPECT_EQ(o.screen, wholeDialogue + wholeDialogue);
   EXPECT_EQ(Slurp(s.station / "F8.DAT"), test_files::WorkedElementFile());
   std::string f10 = Slurp(s.station / "F10.DAT");
   EXPECT_TRUE(f10.starts_with("F10\r\n   20400  First  Orbit\r\n    5.50  E  Nodal Longitude\r\n"))
@@ -140,7 +129,7 @@ TEST(NodefitRun, WatchListThatDisappearsEndsTheNextDialogue) {
   std::ostringstream out;
   Console console{in, out};
   EXPECT_EQ(RunNodefit({}, console, s.station.string()), 0);
-  EXPECT_EQ(out.str(), wholeDialogueScreen + " File WATCH.DAT not found.\n");
+  EXPECT_EQ(out.str(), wholeDialogue + noWatchList);
   EXPECT_EQ(Snapshot(s.station).size(), 1u);  // F8.DAT alone
 }
 
@@ -169,8 +158,7 @@ TEST(NodefitRun, EndOfInputAtAnyPromptLeavesTheOldFilesAsTheyWere) {
     auto before = Snapshot(s.station);
     InProcessOutcome o = RunNodefitInProcess(s, Join(lines, cut));
     EXPECT_EQ(o.status, 100) << cut;
-    EXPECT_TRUE(o.screen.ends_with("Runtime error 100 at " + std::string(places[cut]) + ".\n"))
-        << o.screen;
+    EXPECT_TRUE(o.screen.ends_with(RuntimeErrorLine(100, places[cut]))) << o.screen;
     EXPECT_EQ(Snapshot(s.station), before) << cut;
   }
   // At the repeat question the end of the input is the normal end.
@@ -178,7 +166,7 @@ TEST(NodefitRun, EndOfInputAtAnyPromptLeavesTheOldFilesAsTheyWere) {
   PrepareNodefitFolder(s.station);
   InProcessOutcome o = RunNodefitInProcess(s, Join(lines, 17));
   EXPECT_EQ(o.status, 0);
-  EXPECT_EQ(o.screen, wholeDialogueScreen);
+  EXPECT_EQ(o.screen, wholeDialogue);
   EXPECT_EQ(Slurp(s.station / "WATCH.DAT"), Fixture("WATCH.after"));
 }
 
@@ -294,11 +282,8 @@ TEST(NodefitRun, DesignatorThatCannotNameAFileEndsAtTheDesignatorStep) {
     std::vector<std::string> lines = TypedLines();
     lines[0] = c.typed;
     InProcessOutcome o = RunNodefitInProcess(s, Join(lines, lines.size()));
-    char code[4];
-    std::snprintf(code, sizeof code, "%03d", c.status);
     EXPECT_EQ(o.status, c.status) << c.place;
-    EXPECT_EQ(o.screen,
-              designatorPrompt + c.why + "\nRuntime error " + code + " at " + c.place + ".\n");
+    EXPECT_EQ(o.screen, designatorPrompt + c.why + "\n" + RuntimeErrorLine(c.status, c.place));
     EXPECT_EQ(Snapshot(s.station), before) << c.place;
   }
   // The longest designator VELTA can name a rows file after is taken, and the blanks
@@ -322,9 +307,8 @@ TEST(NodefitRun, SatelliteMissingFromTheListKeepsTheListAndGoesOn) {
   lines[0] = "n11";
   InProcessOutcome o = RunNodefitInProcess(s, Join(lines, lines.size()));
   EXPECT_EQ(o.status, 0);
-  std::string expected = wholeDialogueScreen;
-  expected.insert(expected.find(repeatPrompt),
-                  " Satellite N11 is not in WATCH.DAT; the watch list is left unchanged.\n");
+  std::string expected = wholeDialogue;
+  expected.insert(expected.find(screen_texts::repeatQuestion), screen_texts::NotInWatchList("N11"));
   EXPECT_EQ(o.screen, expected);
   EXPECT_EQ(Slurp(s.station / "WATCH.DAT"), Fixture("WATCH.before"));
   std::string elements = test_files::WorkedElementFile();
@@ -339,11 +323,10 @@ TEST(NodefitRun, SatelliteMissingFromTheListKeepsTheListAndGoesOn) {
 // a run that ends well has both new files, and only a step the file layer marks as
 // clean-up may fail that quietly, leaving at most temporaries the next run removes.
 TEST(NodefitRun, AFailureAtAnyFileStepLosesNothing) {
-  const std::string bothReplaced =
-      " F8.DAT and WATCH.DAT were replaced, but may not survive a power loss: the folder "
-      "could not be synced (";
   for (int error : {EIO, ENOSPC}) {
     const int code = error == ENOSPC ? 101 : error;
+    const std::string bothReplaced =
+        screen_texts::NotDurable("F8.DAT and WATCH.DAT", std::strerror(error));
     std::set<std::string> reported;  // the files the failures were reported at
     bool toldNotDurable = false;
     for (long step = 1;; ++step) {

@@ -10,6 +10,7 @@
 #include "tests/support/files.h"
 #include "tests/support/in_process.h"
 #include "tests/support/scratch.h"
+#include "tests/support/screen_texts.h"
 #include "tests/support/worked_example.h"
 
 #include <algorithm>
@@ -34,11 +35,12 @@ void WriteElements(const Scratch& s, const std::string& name, const ElementSet& 
 
 size_t FileCount(const Scratch& s) { return test_files::Snapshot(s.station).size(); }
 
-const char banner[] =
-    "    SSM/I - OLS  Velta Determination Program  Ver 2.0 \n\n"
-    "    Ground Station Operations       12 December 1990\n\n\n";
-const char latPrompt[] = "Enter latitude (0 to 90, North = positive):  ";
-const char lonPrompt[] = "Enter longitude (0 to 180, East = positive):  ";
+using screen_texts::banner;
+using screen_texts::latitudeRetry;
+using screen_texts::longitudeRetry;
+using screen_texts::numberExpected;
+const std::string& latPrompt = screen_texts::latitudePrompt;
+const std::string& lonPrompt = screen_texts::longitudePrompt;
 }  // namespace
 
 TEST(VeltaRun, WithoutArgumentOnlyTheUsageLine) {
@@ -46,7 +48,7 @@ TEST(VeltaRun, WithoutArgumentOnlyTheUsageLine) {
   for (auto args : {std::vector<std::string>{}, std::vector<std::string>{""}}) {
     InProcessOutcome o = RunVeltaInProcess(s, args, "45\n-75\n");
     EXPECT_EQ(o.status, 2);
-    EXPECT_EQ(o.screen, "Use VELTA F* to run program! * = 8 or 10\n");
+    EXPECT_EQ(o.screen, screen_texts::usageLine);
   }
   EXPECT_EQ(FileCount(s), 0u);
 }
@@ -61,9 +63,9 @@ TEST(VeltaRun, AFailingKeyboardOrMemoryStopsWithTheReason) {
     std::string screenEnd;
   } cases[] = {
       {"", FailingKeyboard::ios,
-       std::string(latPrompt) + "\nCannot read standard input: Input/output error.\n"},
+       latPrompt + "\n" + screen_texts::Cannot("read", "standard input", "Input/output error")},
       {"45\n", FailingKeyboard::ios,
-       std::string(lonPrompt) + "\nCannot read standard input: Input/output error.\n"},
+       lonPrompt + "\n" + screen_texts::Cannot("read", "standard input", "Input/output error")},
       {"45\n", FailingKeyboard::memory, "Out of memory: the run stopped.\n"},
       {"", FailingKeyboard::other, "Internal error: basic_string::_M_create; the run stopped.\n"},
   };
@@ -83,10 +85,7 @@ TEST(VeltaRun, MissingElementFileHaltsWithTheNameTried) {
   Scratch s("missing");
   InProcessOutcome o = RunVeltaInProcess(s, {"f8"}, "45\n-75\n");
   EXPECT_EQ(o.status, 1);
-  EXPECT_EQ(o.screen,
-            "Warning....f8.DAT not found!  ** Program Halted **\n"
-            "Be sure to update file by running NODEFIT\n"
-            "before attempting to run the program again.\n");
+  EXPECT_EQ(o.screen, screen_texts::NotFound("f8.DAT"));
   EXPECT_EQ(FileCount(s), 0u);
 }
 
@@ -96,7 +95,7 @@ TEST(VeltaRun, WholeRunWritesHeaderAndRows) {
   InProcessOutcome o =
       RunVeltaInProcess(s, {"f8", "ignored"}, "45\n-75\n");  // letter case of the name is ignored
   EXPECT_EQ(o.status, 0);
-  EXPECT_EQ(o.screen, std::string(banner) + latPrompt + lonPrompt);
+  EXPECT_EQ(o.screen, banner + latPrompt + lonPrompt);
   EXPECT_EQ(Slurp(s.station / "VELTA.OUT").substr(0, 62),
             "Base Latitude:      45.0 N        Base Longitude:     75.0 W  ");
   std::string rows = Slurp(s.station / "F8VELTA.TMP");
@@ -112,10 +111,8 @@ TEST(VeltaRun, StationEntryRetriesAndConversions) {
   // the rest of a line after the number is dropped; longitudes beyond 180 are asked again.
   InProcessOutcome o = RunVeltaInProcess(s, {"F8"}, "north\n\n45 100\n200\nabc\n-200\n");
   EXPECT_EQ(o.status, 0);
-  EXPECT_EQ(o.screen, std::string(banner) + latPrompt + "A number is expected.\n" + latPrompt +
-                          lonPrompt + "Please enter a longitude between 0 and 180:\n" +
-                          "A number is expected.\n" +
-                          "Please enter a longitude between 0 and 180:\n");
+  EXPECT_EQ(o.screen, banner + latPrompt + numberExpected + latPrompt + lonPrompt + longitudeRetry +
+                          numberExpected + longitudeRetry);
   EXPECT_EQ(Slurp(s.station / "VELTA.OUT").substr(0, 62),
             "Base Latitude:      45.0 N        Base Longitude:    160.0 E  ");
 }
@@ -137,8 +134,8 @@ TEST(VeltaRun, StationLongitudesOutsideTheirRangeAreAskedAgain) {
     InProcessOutcome o = RunVeltaInProcess(s, {"F8"}, std::string("45\n") + c.typed);
     EXPECT_EQ(o.status, 0) << c.typed;
     std::string retries;
-    for (int i = 0; i < c.retries; ++i) retries += "Please enter a longitude between 0 and 180:\n";
-    EXPECT_EQ(o.screen, std::string(banner) + latPrompt + lonPrompt + retries) << c.typed;
+    for (int i = 0; i < c.retries; ++i) retries += longitudeRetry;
+    EXPECT_EQ(o.screen, banner + latPrompt + lonPrompt + retries) << c.typed;
     EXPECT_EQ(Slurp(s.station / "VELTA.OUT").substr(51, 9), c.header) << c.typed;
   }
 }
@@ -149,7 +146,7 @@ TEST(VeltaRun, EndOfInputAtAPromptStopsWithoutReports) {
   for (const char* typed : {"", "45\n", "45\n500\n"}) {
     InProcessOutcome o = RunVeltaInProcess(s, {"F8"}, typed);
     EXPECT_EQ(o.status, 1) << typed;
-    EXPECT_NE(o.screen.find("End of input"), std::string::npos) << typed;
+    EXPECT_TRUE(o.screen.ends_with(screen_texts::stationNotEntered)) << typed;
     EXPECT_EQ(FileCount(s), 1u) << typed;
   }
 }
@@ -160,7 +157,7 @@ TEST(VeltaRun, LatitudeBeyondTheOrbitStopsWithTheArcsinWarning) {
   test_files::Put(s.station / "VELTA.OUT", "old");
   InProcessOutcome o = RunVeltaInProcess(s, {"F8"}, "85\n10\n");
   EXPECT_EQ(o.status, 1);
-  EXPECT_EQ(o.screen, std::string(banner) + latPrompt + lonPrompt +
+  EXPECT_EQ(o.screen, banner + latPrompt + lonPrompt +
                           "\nWARNING *** ARCSIN error, trying ARCSIN of   1.7756\n");
   EXPECT_EQ(Slurp(s.station / "VELTA.OUT"), "old");
   EXPECT_FALSE(fs::exists(s.station / "F8VELTA.TMP"));
@@ -180,26 +177,23 @@ TEST(VeltaRun, LatitudeBeyondTheOrbitStopsWithTheArcsinWarning) {
 TEST(VeltaRun, LatitudeBeyondThePoleIsAskedAgain) {
   Scratch s("latitude");
   WriteElements(s, "F8.DAT", Sample());
-  const std::string retry = "Please enter a latitude between -90 and 90:\n";
+  const std::string& retry = latitudeRetry;
   // 100 for 10.0, then a word, then -90.5, then 45: the prompts, then the longitude.
   InProcessOutcome o = RunVeltaInProcess(s, {"F8"}, "100\nten\n-90.5\n45\n-75\n");
   EXPECT_EQ(o.status, 0);
-  EXPECT_EQ(o.screen, std::string(banner) + latPrompt + retry + "A number is expected.\n" + retry +
-                          retry + lonPrompt);
+  EXPECT_EQ(o.screen, banner + latPrompt + retry + numberExpected + retry + retry + lonPrompt);
   EXPECT_EQ(Slurp(s.station / "VELTA.OUT").substr(0, 26), "Base Latitude:      45.0 N");
   // The end of the input there ends the run as at the prompts.
   o = RunVeltaInProcess(s, {"F8"}, "100\n");
   EXPECT_EQ(o.status, 1);
-  EXPECT_EQ(o.screen, std::string(banner) + latPrompt + retry +
-                          "\nEnd of input: the station position was not entered.\n");
+  EXPECT_EQ(o.screen, banner + latPrompt + retry + screen_texts::stationNotEntered);
 }
 
 TEST(VeltaRun, StaleElementsAreWarnedAboutOnlyWhenOverTwoWeeksOld) {
   Scratch s("stale");
   ElementSet e = Sample();  // epoch 15 March 10:05, day 74.42
   WriteElements(s, "F8.DAT", e);
-  const std::string warning =
-      "\nWARNING...the ephemeris elements are over 2 weeks old.\nPress any key to continue...";
+  const std::string warning = screen_texts::staleWarning + screen_texts::pressAnyKey;
   struct Case {
     ClockReading clock;
     bool warned;
@@ -214,7 +208,7 @@ TEST(VeltaRun, StaleElementsAreWarnedAboutOnlyWhenOverTwoWeeksOld) {
     InProcessOutcome o = RunVeltaInProcess(s, {"F8"}, "45\n-75\n", c.clock);
     EXPECT_EQ(o.status, 0);
     EXPECT_EQ(o.screen.starts_with(warning), c.warned) << c.clock.day;
-    EXPECT_EQ(o.screen.find("Press any key") != std::string::npos, c.warned);
+    EXPECT_EQ(o.screen.find(screen_texts::pressAnyKey) != std::string::npos, c.warned);
   }
 }
 
@@ -227,8 +221,9 @@ TEST(VeltaRun, DamagedElementFileStopsBeforeTheScreenIsCleared) {
   InProcessOutcome o = RunVeltaInProcess(s, {"F8"}, "45\n-75\n");
   EXPECT_EQ(o.status, 1);
   EXPECT_EQ(o.screen,
-            "Damaged element file F8.DAT, line 16: expected the period in minutes (at least 1, "
-            "at most 1440), found \"0.00000\".\nRun NODEFIT to write the element file again.\n");
+            screen_texts::Damaged("F8.DAT", 16,
+                                  "the period in minutes (at least 1, at most 1440), found "
+                                  "\"0.00000\""));
   EXPECT_EQ(Slurp(s.station / "VELTA.OUT"), "old");
   EXPECT_EQ(FileCount(s), 2u);
 }
@@ -239,12 +234,12 @@ TEST(VeltaRun, AReportFileThatCannotBeWrittenIsReported) {
   struct Case {
     const char* header;  // "dir", "fifo" or an old file's text
     const char* rows;
-    const char* told;
+    std::string told;
   } cases[] = {
-      {"dir", "old rows", "Cannot write VELTA.OUT: Is a directory.\n"},
-      {"old header", "dir", "Cannot write F8VELTA.TMP: Is a directory.\n"},
-      {"dir", "dir", "Cannot write VELTA.OUT: Is a directory.\n"},
-      {"old header", "fifo", "Cannot write F8VELTA.TMP: not a regular file.\n"},
+      {"dir", "old rows", screen_texts::Cannot("write", "VELTA.OUT", "Is a directory")},
+      {"old header", "dir", screen_texts::Cannot("write", "F8VELTA.TMP", "Is a directory")},
+      {"dir", "dir", screen_texts::Cannot("write", "VELTA.OUT", "Is a directory")},
+      {"old header", "fifo", screen_texts::Cannot("write", "F8VELTA.TMP", "not a regular file")},
   };
   for (const auto& c : cases) {
     Scratch s("unwritable");
@@ -368,11 +363,10 @@ TEST(VeltaRun, AnAnswerIsReadInBoundedPieces) {
   const std::string over = "0" + fits;
   InProcessOutcome o = RunVeltaInProcess(s, {"F8"}, fits + "\n-75\n");
   EXPECT_EQ(o.status, 0);
-  EXPECT_EQ(o.screen, std::string(banner) + latPrompt + lonPrompt);
+  EXPECT_EQ(o.screen, banner + latPrompt + lonPrompt);
   o = RunVeltaInProcess(s, {"F8"}, over + "\n45 " + std::string(5u << 20, 'x') + "\n-75\n");
   EXPECT_EQ(o.status, 0);
-  EXPECT_EQ(o.screen,
-            std::string(banner) + latPrompt + "A number is expected.\n" + latPrompt + lonPrompt);
+  EXPECT_EQ(o.screen, banner + latPrompt + numberExpected + latPrompt + lonPrompt);
   EXPECT_EQ(Slurp(s.station / "VELTA.OUT").substr(0, 26), "Base Latitude:      45.0 N");
 }
 
@@ -391,7 +385,7 @@ TEST(VeltaRun, TheLongitudeBounds0And180AreTakenAtOnce) {
   for (const auto& c : cases) {
     InProcessOutcome o = RunVeltaInProcess(s, {"F8"}, c.typed);
     EXPECT_EQ(o.status, 0) << c.typed;
-    EXPECT_EQ(o.screen, std::string(banner) + latPrompt + lonPrompt) << c.typed;
+    EXPECT_EQ(o.screen, banner + latPrompt + lonPrompt) << c.typed;
     EXPECT_EQ(Slurp(s.station / "VELTA.OUT").substr(0, 62), c.line1);
   }
 }
@@ -446,7 +440,7 @@ TEST(VeltaRun, NoPassListedLeavesOneEmptyLine) {
 }
 
 TEST(VeltaRun, TheTurnOfTheYear) {
-  const std::string warning = "\nWARNING...the ephemeris elements are over 2 weeks old.\n";
+  const std::string& warning = screen_texts::staleWarning;
   struct Case {
     const char* name;
     ClockReading clock;
@@ -561,26 +555,22 @@ TEST(VeltaRun, HelpAndVersionAnswerAndEndBeforeAnyFile) {
   struct Case {
     std::vector<std::string> args;
     int status;
-    std::string screen;  // the whole screen, or for status 1 its first line
+    std::string screen;
   } cases[] = {
       {{"--help"}, 0, usage},
       {{"--version"}, 0, version},
       {{"--help", "F8"}, 0, usage},
       {{"--version", "--help"}, 0, version},
-      {{"--Help"}, 1, "Warning....--Help.DAT not found!  ** Program Halted **\n"},
-      {{"-h"}, 1, "Warning....-h.DAT not found!  ** Program Halted **\n"},
-      {{"--version "}, 1, "Warning....--version .DAT not found!  ** Program Halted **\n"},
+      {{"--Help"}, 1, screen_texts::NotFound("--Help.DAT")},
+      {{"-h"}, 1, screen_texts::NotFound("-h.DAT")},
+      {{"--version "}, 1, screen_texts::NotFound("--version .DAT")},
   };
   for (const auto& c : cases) {
     Scratch s("help");
     WriteElements(s, "F8.DAT", Sample());
     InProcessOutcome o = RunVeltaInProcess(s, c.args, "45\n-75\n");
     EXPECT_EQ(o.status, c.status) << c.args[0];
-    if (c.status == 0) {
-      EXPECT_EQ(o.screen, c.screen) << c.args[0];
-    } else {
-      EXPECT_EQ(o.screen.substr(0, o.screen.find('\n') + 1), c.screen) << c.args[0];
-    }
+    EXPECT_EQ(o.screen, c.screen) << c.args[0];
     EXPECT_EQ(FileCount(s), 1u) << c.args[0];
   }
 }

@@ -5,6 +5,7 @@
 #include "tests/support/child.h"
 #include "tests/support/files.h"
 #include "tests/support/scratch.h"
+#include "tests/support/screen_texts.h"
 
 #include <filesystem>
 
@@ -51,13 +52,10 @@ TEST(VeltaExecutable, WithoutArgumentOrElementFileItStopsWithItsMessage) {
   Scratch s("velta-e2e");
   ChildOutcome o = RunVelta(s, {}, "", "");
   EXPECT_EQ(o.status, 2);
-  EXPECT_EQ(o.screen, "Use VELTA F* to run program! * = 8 or 10\n");
+  EXPECT_EQ(o.screen, screen_texts::usageLine);
   o = RunVelta(s, {"F9"}, "", "");
   EXPECT_EQ(o.status, 1);
-  EXPECT_EQ(o.screen,
-            "Warning....F9.DAT not found!  ** Program Halted **\n"
-            "Be sure to update file by running NODEFIT\n"
-            "before attempting to run the program again.\n");
+  EXPECT_EQ(o.screen, screen_texts::NotFound("F9.DAT"));
 }
 
 TEST(VeltaExecutable, StaleWarningDoesNotWaitForAPipedKeyboard) {
@@ -66,11 +64,9 @@ TEST(VeltaExecutable, StaleWarningDoesNotWaitForAPipedKeyboard) {
   fs::copy_file(fs::path(EXAMPLES_DIR) / "F8.DAT", s.station / "F8.DAT");
   ChildOutcome o = RunVelta(s, {"F8"}, "45\n-75\n", "2026-06-01 12:00:00");
   ASSERT_EQ(o.status, 0) << o.screen;
-  const std::string& screen = o.screen;
-  EXPECT_TRUE(screen.starts_with(
-      "\nWARNING...the ephemeris elements are over 2 weeks old.\nPress any key to continue..."
-      "    SSM/I - OLS"))
-      << screen;
+  EXPECT_EQ(o.screen, screen_texts::staleWarning + screen_texts::pressAnyKey +
+                          screen_texts::banner + screen_texts::latitudePrompt +
+                          screen_texts::longitudePrompt);
   EXPECT_TRUE(fs::exists(s.station / "F8VELTA.TMP"));
 }
 
@@ -140,8 +136,7 @@ TEST(VeltaExecutable, LineOneGivesTheDesignatorByTheDialoguesRule) {
     auto files = test_files::Snapshot(s.station);
     if (c.rowsFile.empty()) {
       EXPECT_EQ(o.status, 1);
-      EXPECT_EQ(o.screen, "Damaged element file F8.DAT, line 1: expected " + expected + c.found +
-                              ".\nRun NODEFIT to write the element file again.\n");
+      EXPECT_EQ(o.screen, screen_texts::Damaged("F8.DAT", 1, expected + c.found));
       EXPECT_EQ(files.size(), 1u);
       continue;
     }

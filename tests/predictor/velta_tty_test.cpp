@@ -6,6 +6,7 @@
 #include "tests/support/files.h"
 #include "tests/support/pty_child.h"
 #include "tests/support/scratch.h"
+#include "tests/support/screen_texts.h"
 
 #include <algorithm>
 #include <csignal>
@@ -24,8 +25,8 @@ namespace {
 // none.
 constexpr const char* freshClock = "2026-03-16 12:00:00";
 constexpr const char* staleClock = "2026-06-01 12:00:00";
-constexpr const char* pressAnyKey = "Press any key to continue...";
-constexpr const char* latitudePrompt = "Enter latitude (0 to 90, North = positive):  ";
+using screen_texts::latitudePrompt;
+using screen_texts::pressAnyKey;
 
 struct RunOptions {
   std::string zone = "UTC";

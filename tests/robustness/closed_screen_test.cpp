@@ -9,6 +9,7 @@
 #include "tests/support/child.h"
 #include "tests/support/files.h"
 #include "tests/support/scratch.h"
+#include "tests/support/screen_texts.h"
 #include "tests/support/worked_example.h"
 
 #include <ctime>
@@ -27,21 +28,13 @@ struct Case {
 }  // namespace
 
 TEST(ClosedScreen, EveryStopReachesStandardErrorOnce) {
-  const std::string notFound =
-      "Warning....NOPE.DAT not found!  ** Program Halted **\n"
-      "Be sure to update file by running NODEFIT\n"
-      "before attempting to run the program again.\n";
+  const std::string notFound = screen_texts::NotFound("NOPE.DAT");
   const Case cases[] = {
       {"VELTA, no element file", VELTA_PATH, {"NOPE"}, "", 1, notFound},
-      {"VELTA, the usage line",
-       VELTA_PATH,
-       {},
-       "",
-       2,
-       "Use VELTA F* to run program! * = 8 or 10\n"},
+      {"VELTA, the usage line", VELTA_PATH, {}, "", 2, screen_texts::usageLine},
       {"VELTA --help", VELTA_PATH, {"--help"}, "", 1, "VELTA: help: "},
       {"VELTA --version", VELTA_PATH, {"--version"}, "", 1, "VELTA: version: "},
-      {"NODEFIT, no watch list", NODEFIT_PATH, {}, "", 0, " File WATCH.DAT not found.\n"},
+      {"NODEFIT, no watch list", NODEFIT_PATH, {}, "", 0, screen_texts::noWatchList},
       {"NODEFIT --help", NODEFIT_PATH, {"--help"}, "", 1, "NODEFIT: help: "},
       {"NODEFIT --version", NODEFIT_PATH, {"--version"}, "", 1, "NODEFIT: version: "},
   };
@@ -94,7 +87,8 @@ std::string ElementsOf(int daysAgo) {
 // clock: the clock's library, preloaded, takes a closed descriptor 1 for a file of its own.
 TEST(ClosedScreen, VeltaStopsBeforeAnyReportAndKeepsTheAgeWarning) {
   const std::string oldHeader = "OLD HEADER\r\n", oldRows = "OLD ROWS\r\n";
-  const std::string warning = "WARNING...the ephemeris elements are over 2 weeks old.\n";
+  // On standard error without the screen's empty line in front.
+  const std::string warning = screen_texts::staleWarning.substr(1);
   for (ScreenKind screen : {ScreenKind::closed, ScreenKind::full}) {
     for (bool stale : {false, true}) {
       SCOPED_TRACE(std::string(screen == ScreenKind::closed ? "closed" : "full") +
@@ -113,10 +107,11 @@ TEST(ClosedScreen, VeltaStopsBeforeAnyReportAndKeepsTheAgeWarning) {
       plan.deadlineSeconds = 10;
       ChildOutcome o = RunChild(plan);
       EXPECT_EQ(o.status, 1);
-      EXPECT_EQ(o.errors, (stale ? warning : "") + "Cannot write the screen: " +
-                              (screen == ScreenKind::closed ? "Bad file descriptor"
-                                                            : "No space left on device") +
-                              ".\n");
+      EXPECT_EQ(o.errors,
+                (stale ? warning : "") + screen_texts::Cannot("write", "the screen",
+                                                              screen == ScreenKind::closed
+                                                                  ? "Bad file descriptor"
+                                                                  : "No space left on device"));
       EXPECT_EQ(test_files::Slurp(s.station / "VELTA.OUT"), oldHeader);
       EXPECT_EQ(test_files::Slurp(s.station / "F8VELTA.TMP"), oldRows);
       EXPECT_EQ(test_files::Snapshot(s.station).size(), 3u);

@@ -7,6 +7,7 @@
 #include "tests/support/element_text.h"
 #include "tests/support/files.h"
 #include "tests/support/scratch.h"
+#include "tests/support/screen_texts.h"
 #include "tests/support/worked_example.h"
 
 #include <gtest/gtest.h>
@@ -16,7 +17,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <set>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -123,8 +123,7 @@ Case NodefitFatal(const char* name, const std::string& typed, int status, const 
 }
 
 std::string Damaged(int line, const std::string& what) {
-  return "Damaged element file F8.DAT, line " + std::to_string(line) + ": expected " + what +
-         ".\nRun NODEFIT to write the element file again.\n";
+  return screen_texts::Damaged("F8.DAT", line, what);
 }
 
 struct Reference {
@@ -266,8 +265,8 @@ TEST(HostileInput, VeltaEndsEachHostileInputAsStated) {
                         "mark, byte order mark or bytes that are not UTF-8), found \"F\\x008\"")),
       VeltaStop("NUL bytes in the typed answers: no number, asked again", f8,
                 std::string("45\0\0 x\n-75\0\n", 12), 1,
-                "A number is expected.\nEnter latitude (0 to 90, North = positive):  \n"
-                "End of input: the station position was not entered.\n"),
+                screen_texts::numberExpected + screen_texts::latitudePrompt +
+                    screen_texts::stationNotEntered),
       VeltaStop("a designator line of 3 MB", std::string(3u << 20, 'D') + f8.substr(2), station, 1,
                 Damaged(1, "the designator line, found a line of more than 4096 characters")),
       VeltaStop("a designator of 300 characters", std::string(300, 'D') + f8.substr(2), station, 1,
@@ -296,10 +295,7 @@ TEST(HostileInput, VeltaEndsEachHostileInputAsStated) {
        VeltaFolder(f8),
        station,
        1,
-       "Warning...." + std::string(300, 'F') +
-           ".DAT not found!  ** Program Halted **\n"
-           "Be sure to update file by running NODEFIT\nbefore attempting to run the program "
-           "again.\n",
+       screen_texts::NotFound(std::string(300, 'F') + ".DAT"),
        Unchanged(VeltaFolder(f8))},
       VeltaStop("CR-only line ends", ReplaceAll(f8, "\r\n", "\r"), station, 1,
                 Damaged(1, "the designator line, found the end of the file inside the line")),
@@ -324,30 +320,27 @@ TEST(HostileInput, VeltaEndsEachHostileInputAsStated) {
       VeltaStop("a nodal longitude of 1e308", Replace(f8, "  123.45", "1e308"), station, 1,
                 Damaged(3, "the nodal longitude in degrees (0 to 360), found \"1e308\"")),
       VeltaStop("a station longitude of 1e308", f8, "45\n1e308\n", 1,
-                "Please enter a longitude between 0 and 180:\n\nEnd of input: the station position "
-                "was not entered.\n"),
+                screen_texts::longitudeRetry + screen_texts::stationNotEntered),
       VeltaStop("a station longitude of -1e308", f8, "45\n-1e308\n", 1,
-                "Please enter a longitude between 0 and 180:\n\nEnd of input: the station position "
-                "was not entered.\n"),
+                screen_texts::longitudeRetry + screen_texts::stationNotEntered),
       VeltaStop("a station latitude of 1e308", f8, "1e308\n", 1,
-                "Please enter a latitude between -90 and 90:\n\nEnd of input: the station position "
-                "was not entered.\n"),
+                screen_texts::latitudeRetry + screen_texts::stationNotEntered),
       {"a latitude of 99999999999999999999, then 45",
        {"F8"},
        VeltaFolder(f8),
        "99999999999999999999\n45\n-75\n",
        0,
-       "...Please enter a latitude between -90 and 90:\n",
+       "..." + screen_texts::latitudeRetry,
        Reported(normalHeader, normalRows)},
       {"a longitude of 99999999999999999999, then -75",
        {"F8"},
        VeltaFolder(f8),
        "45\n99999999999999999999\n-75\n",
        0,
-       "...Please enter a longitude between 0 and 180:\n",
+       "..." + screen_texts::longitudeRetry,
        Reported(normalHeader, normalRows)},
       VeltaStop("binary garbage for the answers", f8, Garbage(4096, 11, false), 1,
-                "End of input: the station position was not entered.\n"),
+                screen_texts::stationNotEntered),
       VeltaStop("a latitude beyond the orbit's reach", f8, "85\n-75\n", 1,
                 "WARNING *** ARCSIN error, trying ARCSIN of   1.7756\n"),
       {"an element file that is a directory",
@@ -355,7 +348,7 @@ TEST(HostileInput, VeltaEndsEachHostileInputAsStated) {
        {{"F8.DAT", directory}},
        station,
        1,
-       "Cannot read F8.DAT: it is a folder, not a regular file.\n",
+       screen_texts::Cannot("read", "F8.DAT", "it is a folder, not a regular file"),
        {{"F8.DAT", directory}}},
   };
 
@@ -464,15 +457,14 @@ TEST(HostileInput, NodefitEndsEachHostileInputAsStated) {
        NodefitFolder(Replace(watch, "\r\n", "\r")),
        worked,
        0,
-       " Satellite F8 is not in WATCH.DAT; the watch list is left unchanged.\n"
-       "\nProcess another satellite? (Y) or (RETURN) to EXIT \n",
+       screen_texts::NotInWatchList("F8") + screen_texts::repeatQuestion,
        Written(workedElements, same)},
       {"binary garbage for a watch list",
        {},
        NodefitFolder(Garbage(4096, 3)),
        worked,
        0,
-       "...Satellite F8 is not in WATCH.DAT",
+       "..." + screen_texts::NotInWatchList("F8"),
        Written(workedElements, same)},
       {"a watch list with LF-only line ends",
        {},
@@ -536,27 +528,28 @@ TEST(HostileInput, VeltaElementFileThatIsNoPlainFile) {
        {{"F8.DAT", fifo}},
        false,
        1,
-       "Cannot read F8.DAT: it is a named pipe, not a regular file.\n"},
+       screen_texts::Cannot("read", "F8.DAT", "it is a named pipe, not a regular file")},
       {"a link to /dev/zero",
        {{"F8.DAT", zeroLink}},
        false,
        1,
-       "Cannot read F8.DAT: it is a character device, not a regular file.\n"},
+       screen_texts::Cannot("read", "F8.DAT", "it is a character device, not a regular file")},
       {"a socket",
        {{"F8.DAT", socketFile}},
        false,
        1,
-       "Cannot read F8.DAT: it is a socket, not a regular file.\n"},
+       screen_texts::Cannot("read", "F8.DAT", "it is a socket, not a regular file")},
       {"a named pipe found in another letter case",
        {{"f8.dat", fifo}},
        false,
        1,
-       "Cannot read f8.dat: it is a named pipe, not a regular file.\n"},
+       screen_texts::Cannot("read", "f8.dat", "it is a named pipe, not a regular file")},
       {"two files that differ in letter case only",
        {{"f8.dat", regular}, {"F8.dat", regular}},
        false,
        1,
-       "Cannot read F8.DAT: more than one file matches it when letter case is ignored.\n"},
+       screen_texts::Cannot("read", "F8.DAT",
+                            "more than one file matches it when letter case is ignored")},
       {"a folder of the name, a file in another letter case",
        {{"F8.DAT", folder}, {"f8.DAT", regular}},
        false,
@@ -566,30 +559,29 @@ TEST(HostileInput, VeltaElementFileThatIsNoPlainFile) {
        {{"f8.dat", folder}},
        false,
        1,
-       "Cannot read f8.dat: it is a folder, not a regular file.\n"},
+       screen_texts::Cannot("read", "f8.dat", "it is a folder, not a regular file")},
       // A folder is no candidate beside a file, even when its name sorts first.
       {"a folder and a named pipe in other letter cases",
        {{"F8.Dat", folder}, {"f8.dat", fifo}},
        false,
        1,
-       "Cannot read f8.dat: it is a named pipe, not a regular file.\n"},
+       screen_texts::Cannot("read", "f8.dat", "it is a named pipe, not a regular file")},
       // Of several that are no regular file, the least name is told, the same every run.
       {"two named pipes in other letter cases",
        {{"f8.dat", fifo}, {"F8.dat", fifo}},
        false,
        1,
-       "Cannot read F8.dat: it is a named pipe, not a regular file.\n"},
+       screen_texts::Cannot("read", "F8.dat", "it is a named pipe, not a regular file")},
       {"a name that only begins with the element file's",
        {{"f8.dat.bak", regular}},
        false,
        1,
-       "Warning....F8.DAT not found!  ** Program Halted **\nBe sure to update file by running "
-       "NODEFIT\nbefore attempting to run the program again.\n"},
+       screen_texts::NotFound("F8.DAT")},
       {"a file the user may not read",
        {{"F8.DAT", unreadable}},
        true,
        1,
-       "Cannot read F8.DAT: Permission denied.\n"},
+       screen_texts::Cannot("read", "F8.DAT", "Permission denied")},
   };
   std::string skipped;
   for (const Case& c : cases) {
@@ -638,47 +630,6 @@ TEST(HostileInput, VeltaElementFileThatIsNoPlainFile) {
   if (!skipped.empty()) GTEST_SKIP() << skipped;
 }
 
-// Runs at once in one folder: each report file is left whole from one of them.
-// The clock stands still, so every run of a round lists the same days.
-TEST(HostileInput, VeltaRunsAtOnceLeaveWholeFiles) {
-  const std::string stations[] = {"45\n-75\n", "-33.94\n18.6\n"};
-  Scratch s("velta-together");
-  Put(s.station / "F8.DAT", f8);
-  auto plan = [&](int i) {
-    ChildPlan p;
-    p.program = VELTA_PATH;
-    p.args = {"F8"};
-    p.folder = s.station.string();
-    p.typed = stations[i % 2];
-    p.fakeTime = "2026-03-16 12:00:00";
-    p.deadlineSeconds = 20;
-    return p;
-  };
-  for (int round = 0; round < 5; ++round) {
-    std::set<std::string> headers, rows;  // what each station's run leaves alone
-    for (int i = 0; i < 2; ++i) {
-      ASSERT_EQ(RunChild(plan(i)).status, 0);
-      headers.insert(Slurp(s.station / "VELTA.OUT"));
-      rows.insert(Slurp(s.station / "F8VELTA.TMP"));
-    }
-    ASSERT_EQ(headers.size(), 2u);
-    ASSERT_EQ(rows.size(), 2u);
-    std::vector<Child> children;
-    for (int i = 0; i < 8; ++i) {
-      children.push_back(StartChild(plan(i)));
-      ASSERT_GT(children.back().pid, 0);
-    }
-    for (Child& child : children) {
-      ChildOutcome o = FinishChild(child);
-      EXPECT_EQ(o.status, 0) << o.screen;
-    }
-    auto files = Snapshot(s.station);
-    EXPECT_EQ(files.size(), 3u);  // no temporary left behind
-    EXPECT_TRUE(headers.count(files["VELTA.OUT"])) << files["VELTA.OUT"];
-    EXPECT_TRUE(rows.count(files["F8VELTA.TMP"])) << files["F8VELTA.TMP"];
-  }
-}
-
 // Answers that never end (/dev/zero: NUL bytes without a line end) are passed over in
 // pieces: the run keeps waiting for a number in bounded memory.
 TEST(HostileInput, VeltaEndlessAnswersInBoundedMemory) {
@@ -701,7 +652,7 @@ TEST(HostileInput, VeltaEndlessAnswersInBoundedMemory) {
   ASSERT_NE(at, std::string::npos) << status;
   long residentKb = std::strtol(status.c_str() + at + 6, nullptr, 10);
   EXPECT_LT(residentKb, 64 * 1024) << status.substr(at, 40);
-  EXPECT_NE(o.screen.find("Enter latitude"), std::string::npos) << o.screen;
+  EXPECT_NE(o.screen.find(screen_texts::latitudePrompt), std::string::npos) << o.screen;
 }
 
 // A name VELTA shows is escaped, whichever message shows it: a terminal never takes a byte
@@ -714,14 +665,11 @@ TEST(HostileInput, VeltaEscapesEveryNameItShows) {
     int kind;  // 0 none, 1 a damaged file, 2 a named pipe
     std::string screen;
   } cases[] = {
-      {"missing", 0,
-       "Warning...." + shown +
-           " not found!  ** Program Halted **\nBe sure to update file by running NODEFIT\n"
-           "before attempting to run the program again.\n"},
+      {"missing", 0, screen_texts::NotFound(shown)},
       {"damaged", 1,
-       "Damaged element file " + shown +
-           ", line 2: expected an orbit number from -32768 to 32767 in the first 8 characters, "
-           "found \"junk\".\nRun NODEFIT to write the element file again.\n"},
+       screen_texts::Damaged(shown, 2,
+                             "an orbit number from -32768 to 32767 in the first 8 characters, "
+                             "found \"junk\"")},
       {"a named pipe", 2, "Cannot read " + shown + ": it is a named pipe, not a regular file.\n"},
   };
   for (const Case& c : cases) {

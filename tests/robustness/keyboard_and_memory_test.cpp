@@ -8,6 +8,7 @@
 #include "tests/support/files.h"
 #include "tests/support/pty_child.h"
 #include "tests/support/scratch.h"
+#include "tests/support/screen_texts.h"
 #include "tests/support/worked_example.h"
 
 #include <csignal>
@@ -42,8 +43,8 @@ namespace {
 const fs::path northWest = fs::path(FIXTURES_DIR) / "north-west";
 const std::string oldHeader = "OLD HEADER\r\n", oldRows = "OLD ROWS\r\n";
 constexpr const char* freshClock = "2026-03-16 12:00:00";  // a day after the first crossing
-const std::string numberExpected =
-    "A number is expected.\nEnter latitude (0 to 90, North = positive):  ";
+// Said when an answer is no number, and asked again.
+const std::string askedAgain = screen_texts::numberExpected + screen_texts::latitudePrompt;
 
 // The worked example's answers, one a line, with answer `index` (0: the designator)
 // replaced by `answer`, which may be several lines.
@@ -129,8 +130,8 @@ TEST(TypedAnswers, AnAnswerHoldingAKeyControlIsNoNumber) {
     ChildOutcome o = RunChild(VeltaPlan(f.dir, typed));
     EXPECT_EQ(o.status, 0) << o.screen;
     size_t asked = 0;
-    for (size_t at = o.screen.find(numberExpected); at != std::string::npos;
-         at = o.screen.find(numberExpected, at + 1))
+    for (size_t at = o.screen.find(askedAgain); at != std::string::npos;
+         at = o.screen.find(askedAgain, at + 1))
       ++asked;
     EXPECT_EQ(asked, static_cast<size_t>(c.timesAskedAgain)) << o.screen;
     ExpectVeltaFolder(f.dir, true);
@@ -179,7 +180,7 @@ TEST(TypedAnswers, OnATerminalLeftInsideANumberIsNoNumber) {
     for (char& c : typed)
       if (c == '\n') c = '\r';
     TypeKeys(child, typed);
-    ASSERT_TRUE(AwaitScreen(child, "Enter minutes:  ")) << child.screen;
+    ASSERT_TRUE(AwaitScreen(child, screen_texts::crossingPromptList[7])) << child.screen;
     TypeKeys(child, "4\x1b[D7\r");
     PtyOutcome end = FinishPty(child);
     EndPty(child);
@@ -196,9 +197,10 @@ TEST(TypedAnswers, OnATerminalLeftInsideANumberIsNoNumber) {
     PrepareVelta(f.dir);
     PtyChild child;
     ASSERT_TRUE(StartPty(VeltaPlan(f.dir, ""), child));
-    ASSERT_TRUE(AwaitScreen(child, "Enter latitude")) << child.screen;
+    ASSERT_TRUE(AwaitScreen(child, screen_texts::latitudePrompt)) << child.screen;
     TypeKeys(child, "4\x1b[D5\r");
-    ASSERT_TRUE(AwaitScreen(child, "A number is expected.")) << child.screen;
+    ASSERT_TRUE(AwaitScreen(child, screen_texts::OnTerminal(screen_texts::numberExpected)))
+        << child.screen;
     TypeKeys(child, "45\r-75\r");
     PtyOutcome end = FinishPty(child);
     EndPty(child);
@@ -250,9 +252,8 @@ TEST(UnreadableKeyboard, EveryFailureToReadTheAnswersEndsWithItsReason) {
     o = RunChild(nodefit);
     EXPECT_EQ(o.signal, 0);
     EXPECT_EQ(o.status, c.code);
-    char report[64];
-    std::snprintf(report, sizeof report, "Runtime error %03d at designator.\n", c.code);
-    EXPECT_TRUE(o.screen.ends_with(report)) << o.screen;
+    EXPECT_TRUE(o.screen.ends_with(screen_texts::RuntimeErrorLine(c.code, "designator")))
+        << o.screen;
     ExpectNodefitFolder(n.dir, false);
   }
 }
@@ -286,7 +287,8 @@ TEST(UnreadableKeyboard, ABackgroundJobIgnoringSigttinEndsWithEio) {
     PtyOutcome end = FinishPty(child);
     EndPty(child);
     EXPECT_EQ(end.status, 1) << end.screen;
-    EXPECT_TRUE(end.screen.ends_with("Cannot read standard input: Input/output error.\r\n"))
+    EXPECT_TRUE(end.screen.ends_with(screen_texts::OnTerminal(
+        screen_texts::Cannot("read", "standard input", "Input/output error"))))
         << end.screen;
     ExpectVeltaFolder(f.dir, false);
   }

@@ -6,6 +6,7 @@
 #include "tests/support/child.h"
 #include "tests/support/files.h"
 #include "tests/support/scratch.h"
+#include "tests/support/screen_texts.h"
 #include "tests/support/worked_example.h"
 
 #include <gtest/gtest.h>
@@ -160,7 +161,6 @@ TEST(NodefitFaults, AKillAtAnyMomentLeavesEachFileOldOrNew) {
 TEST(NodefitFaults, OddFilesAreNamedForWhatTheyAre) {
   enum Kind { folder, fifo, socketFile, nullLink };
   const char* kindText[] = {"a folder", "a named pipe", "a socket", "a character device"};
-  const std::string prompt = "Enter Satellite Designator: F8, F9, F10, or N11: \n";
   struct Case {
     const char* file;
     Kind kind;
@@ -195,15 +195,12 @@ TEST(NodefitFaults, OddFilesAreNamedForWhatTheyAre) {
     plan.deadlineSeconds = 10;
     ChildOutcome o = RunChild(plan);
     int code = c.kind == folder ? EISDIR : EINVAL;
-    char report[64];
-    std::snprintf(report, sizeof report, "Runtime error %03d at %s.\n", code, c.file);
     EXPECT_FALSE(o.hung);
     EXPECT_EQ(o.status, code) << o.screen;
-    EXPECT_EQ(o.screen, (c.file == std::string("F8.DAT") ? prompt : "") + " " + c.file + " is " +
-                            kindText[c.kind] +
-                            ", not a regular file; nothing was written. Put a plain file there "
-                            "or remove it, then run NODEFIT again.\n" +
-                            report);
+    // The watch list is looked at before anything is asked, the element file at the designator.
+    EXPECT_EQ(o.screen, (c.file == std::string("F8.DAT") ? screen_texts::designatorPrompt : "") +
+                            screen_texts::NotARegularFile(c.file, kindText[c.kind]) +
+                            screen_texts::RuntimeErrorLine(code, c.file));
     EXPECT_EQ(Snapshot(s.station), before);
   }
 }

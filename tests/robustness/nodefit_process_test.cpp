@@ -7,6 +7,7 @@
 #include "tests/support/files.h"
 #include "tests/support/pty_child.h"
 #include "tests/support/scratch.h"
+#include "tests/support/screen_texts.h"
 #include "tests/support/worked_example.h"
 
 #include <cerrno>
@@ -144,7 +145,7 @@ TEST(NodefitProcess, EveryTerminatingSignalInTheDialogueLeavesTheFolderAsItWas) 
     auto before = s.Files();
     Child c = Start(s.dir);
     Type(c, "f8\n12345\n");
-    ASSERT_TRUE(AwaitShown(c, "Enter long:")) << signalNumber;
+    ASSERT_TRUE(AwaitShown(c, screen_texts::crossingPromptList[1])) << signalNumber;
     EXPECT_EQ(s.Files(), before) << signalNumber;
     ::kill(c.pid, signalNumber);
     ChildOutcome o = FinishChild(c);
@@ -160,7 +161,7 @@ TEST(NodefitProcess, ASecondSatellitesDialogueInterruptedLeavesNoTemporary) {
     Station s;
     Child c = Start(s.dir);
     Type(c, workedF8 + "y\nf10\n20400\n");
-    ASSERT_TRUE(AwaitShown(c, "Enter long:", 3));
+    ASSERT_TRUE(AwaitShown(c, screen_texts::crossingPromptList[1], 3));
     ::kill(c.pid, signalNumber);
     ChildOutcome o = FinishChild(c);
     EXPECT_EQ(o.signal, signalNumber) << o.status;
@@ -213,7 +214,7 @@ TEST(NodefitProcess, AnElementFileTurnedIntoAFolderMidDialogue) {
   Station s;
   Child c = Start(s.dir);
   Type(c, "f8\n12345\n");
-  ASSERT_TRUE(AwaitShown(c, "Enter long:"));
+  ASSERT_TRUE(AwaitShown(c, screen_texts::crossingPromptList[1]));
   fs::remove(s.dir / "F8.DAT");
   fs::create_directory(s.dir / "F8.DAT");
   Type(c, workedF8.substr(std::string("f8\n12345\n").size()) + "\n");
@@ -256,10 +257,9 @@ TEST(NodefitProcess, AClosedOrFullScreenReportsOnStandardError) {
     Child c = Start(s.dir, workedF8 + "\n", k.screen);
     ChildOutcome o = FinishChild(c);
     EXPECT_EQ(o.status, k.status);
-    char report[64];
-    std::snprintf(report, sizeof report, "Runtime error %03d at screen.\n", k.status);
     EXPECT_EQ(o.errors, std::string(" The screen could not be written: ") + k.reason +
-                            ". Run NODEFIT where its screen can take the dialogue.\n" + report);
+                            ". Run NODEFIT where its screen can take the dialogue.\n" +
+                            screen_texts::RuntimeErrorLine(k.status, "screen"));
     EXPECT_EQ(s.Files(), before);
   }
 }
@@ -327,13 +327,10 @@ TEST(NodefitProcess, OnATerminalTheFilesAreThoseOfAPipedRun) {
   PtyChild t;
   ASSERT_TRUE(StartPty(plan, t));
   // One answer a line, each once its prompt is on the screen.
-  std::vector<std::string> prompts = {"N11: "};
+  std::vector<std::string> prompts = {screen_texts::OnTerminal(screen_texts::designatorPrompt)};
   for (int crossing = 0; crossing < 2; ++crossing)
-    for (const char* prompt :
-         {"Enter orbit #:  ", "Enter long:     ", "E or W:         ", "Enter Year [YYYY]:    ",
-          "Enter month:    ", "Enter day:      ", "Enter hour:     ", "Enter minutes:  "})
-      prompts.push_back(prompt);
-  prompts.push_back("to EXIT ");
+    for (const std::string& prompt : screen_texts::crossingPromptList) prompts.push_back(prompt);
+  prompts.push_back(screen_texts::OnTerminal(screen_texts::repeatQuestion));
   std::string answers = workedF8 + "\n";
   size_t from = 0, at = 0;
   for (const std::string& prompt : prompts) {
@@ -350,7 +347,7 @@ TEST(NodefitProcess, OnATerminalTheFilesAreThoseOfAPipedRun) {
   EndPty(t);
   EXPECT_EQ(end.status, 0) << end.screen;
   EXPECT_EQ(typed.Files(), piped.Files());
-  EXPECT_NE(end.screen.find("Enter minutes:  "), std::string::npos);
+  EXPECT_NE(end.screen.find(screen_texts::crossingPromptList[7]), std::string::npos);
 }
 
 // Temporaries left by a killed run are removed by the next run once it holds the lock; a

@@ -8,6 +8,7 @@
 #include "tests/support/child.h"
 #include "tests/support/files.h"
 #include "tests/support/scratch.h"
+#include "tests/support/screen_texts.h"
 #include "tests/support/worked_example.h"
 
 #include <filesystem>
@@ -90,40 +91,40 @@ TEST(ReplacedFiles, VeltaNeverWritesAReportOverAFileItReadsOrTheOtherReport) {
     const char* name;
     const char* argument;
     std::vector<std::pair<const char*, const char*>> links;  // name, where it points
-    const char* told;                                        // "" for a normal report
+    std::string told;                                        // "" for a normal report
   } cases[] = {
       {"header to elements",
        "F8",
        {{"VELTA.OUT", "F8.DAT"}},
-       "Cannot write VELTA.OUT: it is F8.DAT, the element file.\n"},
+       screen_texts::Cannot("write", "VELTA.OUT", "it is F8.DAT, the element file")},
       {"rows to elements",
        "F8",
        {{"F8VELTA.TMP", "F8.DAT"}},
-       "Cannot write F8VELTA.TMP: it is F8.DAT, the element file.\n"},
+       screen_texts::Cannot("write", "F8VELTA.TMP", "it is F8.DAT, the element file")},
       {"elements found in another letter case",
        "f8",
        {{"VELTA.OUT", "./F8.DAT"}},
-       "Cannot write VELTA.OUT: it is F8.DAT, the element file.\n"},
+       screen_texts::Cannot("write", "VELTA.OUT", "it is F8.DAT, the element file")},
       {"header to the watch list",
        "F8",
        {{"VELTA.OUT", "WATCH.DAT"}},
-       "Cannot write VELTA.OUT: it is WATCH.DAT, the watch list.\n"},
+       screen_texts::Cannot("write", "VELTA.OUT", "it is WATCH.DAT, the watch list")},
       {"rows to the watch list",
        "F8",
        {{"F8VELTA.TMP", "../station/WATCH.DAT"}},
-       "Cannot write F8VELTA.TMP: it is WATCH.DAT, the watch list.\n"},
+       screen_texts::Cannot("write", "F8VELTA.TMP", "it is WATCH.DAT, the watch list")},
       {"rows to the header",
        "F8",
        {{"F8VELTA.TMP", "VELTA.OUT"}},
-       "Cannot write VELTA.OUT: it is F8VELTA.TMP, the rows file.\n"},
+       screen_texts::Cannot("write", "VELTA.OUT", "it is F8VELTA.TMP, the rows file")},
       {"header to the rows",
        "F8",
        {{"VELTA.OUT", "F8VELTA.TMP"}},
-       "Cannot write VELTA.OUT: it is F8VELTA.TMP, the rows file.\n"},
+       screen_texts::Cannot("write", "VELTA.OUT", "it is F8VELTA.TMP, the rows file")},
       {"both to one missing file",
        "F8",
        {{"VELTA.OUT", "gone"}, {"F8VELTA.TMP", "./gone"}},
-       "Cannot write VELTA.OUT: it is F8VELTA.TMP, the rows file.\n"},
+       screen_texts::Cannot("write", "VELTA.OUT", "it is F8VELTA.TMP, the rows file")},
       {"both to files of their own", "F8", {{"VELTA.OUT", "../h"}, {"F8VELTA.TMP", "../r"}}, ""},
       {"both to missing files of their own", "F8", {{"VELTA.OUT", "h"}, {"F8VELTA.TMP", "r"}}, ""},
       {"a watch list that is a loop of links", "F8", {{"WATCH.DAT", "WATCH.DAT"}}, ""},
@@ -140,7 +141,7 @@ TEST(ReplacedFiles, VeltaNeverWritesAReportOverAFileItReadsOrTheOtherReport) {
     }
     const auto before = Entries(s.station);
     ChildOutcome o = RunChild(Velta(s.station, "45\n-75\n", c.argument));
-    if (*c.told) {
+    if (!c.told.empty()) {
       EXPECT_EQ(o.status, 1);
       EXPECT_EQ(o.screen, c.told);  // the station is never asked
       EXPECT_EQ(Entries(s.station), before);
@@ -164,7 +165,7 @@ TEST(ReplacedFiles, VeltaNeverWritesAReportOverAFileItReadsOrTheOtherReport) {
 // The accepted side: the second name a killed run's commit left beside the old file.
 TEST(ReplacedFiles, AFileWithOtherNamesIsNeverSplit) {
   SKIP_WITHOUT_FAKETIME();
-  const std::string prompt = "Enter Satellite Designator: F8, F9, F10, or N11: \n";
+  const std::string& prompt = screen_texts::designatorPrompt;
   // A second name as a killed run's commit leaves it.
   const std::string leftVelta = TemporaryName(veltaTemporaries) + "~";
   const std::string leftNodefit = TemporaryName(nodefitTemporaries) + "~";
@@ -229,7 +230,7 @@ TEST(ReplacedFiles, ALinkMadeWhileTheRunAsksIsFoundBeforeTheRenames) {
     plan.keyboardStaysOpen = true;
     Child c = StartChild(plan);
     ASSERT_TRUE(TypeOn(c, "f8\n12345\n"));
-    ASSERT_TRUE(AwaitShown(c, "Enter long:"));
+    ASSERT_TRUE(AwaitShown(c, screen_texts::crossingPromptList[1]));
     fs::rename(s.station / "WATCH.DAT", s.root / "WATCH.kept");
     if (symbolic)
       fs::create_symlink("F8.DAT", s.station / "WATCH.DAT");
@@ -255,14 +256,15 @@ TEST(ReplacedFiles, ALinkMadeWhileTheRunAsksIsFoundBeforeTheRenames) {
     ChildPlan plan = Velta(s.station, "");
     plan.keyboardStaysOpen = true;
     Child c = StartChild(plan);
-    ASSERT_TRUE(AwaitShown(c, "Enter latitude"));
+    ASSERT_TRUE(AwaitShown(c, screen_texts::latitudePrompt));
     fs::remove(s.station / "VELTA.OUT");
     fs::create_symlink("F8.DAT", s.station / "VELTA.OUT");
     ASSERT_TRUE(TypeOn(c, "45\n-75\n"));
     CloseKeyboard(c);
     ChildOutcome o = FinishChild(c);
     EXPECT_EQ(o.status, 1);
-    EXPECT_TRUE(o.screen.ends_with("Cannot write VELTA.OUT: it is F8.DAT, the element file.\n"))
+    EXPECT_TRUE(o.screen.ends_with(
+        screen_texts::Cannot("write", "VELTA.OUT", "it is F8.DAT, the element file")))
         << o.screen;
     EXPECT_EQ(Slurp(s.station / "F8.DAT"), test_files::WorkedElementFile());
     EXPECT_EQ(Slurp(s.station / "F8VELTA.TMP"), oldRows);

@@ -7,6 +7,7 @@
 #include "tests/support/child.h"
 #include "tests/support/files.h"
 #include "tests/support/scratch.h"
+#include "tests/support/screen_texts.h"
 #include "tests/support/worked_example.h"
 
 #include <chrono>
@@ -82,8 +83,10 @@ TEST(SharedFiles, TwoRunsThroughLinksToOneListLoseNoUpdate) {
   }
 }
 
-// Six VELTAs at once in one folder, each for another station: they write one after the
-// other, so the header and the rows always come from one run.
+// Six VELTAs at once in one folder, each for another station, eight times: they write one
+// after the other, so the header and the rows always come from one run, every run ends
+// normally and no temporary is left. The first round makes the reports, each later one
+// replaces the last round's.
 TEST(SharedFiles, VeltasAtOnceLeaveAHeaderAndRowsOfOneRun) {
   const std::vector<std::string> stations = {"45\n-75\n",  "10\n20\n", "-30\n150\n",
                                              "60\n-120\n", "0\n0\n",   "35\n100\n"};
@@ -95,17 +98,24 @@ TEST(SharedFiles, VeltasAtOnceLeaveAHeaderAndRowsOfOneRun) {
     rowsOf[Slurp(alone.station / "VELTA.OUT")] = Slurp(alone.station / "F8VELTA.TMP");
   }
   ASSERT_EQ(rowsOf.size(), stations.size());
+  Scratch s("veltas");
+  Put(s.station / "F8.DAT", test_files::WorkedElementFile());
   for (int round = 0; round < 8; ++round) {
-    Scratch s("veltas");
-    Put(s.station / "F8.DAT", test_files::WorkedElementFile());
+    SCOPED_TRACE("round " + std::to_string(round));
     std::vector<Child> runs;
-    for (const std::string& station : stations)
+    for (const std::string& station : stations) {
       runs.push_back(StartChild(Velta(s.station, station)));
-    for (Child& run : runs) ASSERT_EQ(FinishChild(run).status, 0);
-    auto found = rowsOf.find(Slurp(s.station / "VELTA.OUT"));
-    ASSERT_NE(found, rowsOf.end());
-    EXPECT_EQ(Slurp(s.station / "F8VELTA.TMP"), found->second) << round;
-    EXPECT_EQ(Snapshot(s.station).size(), 3u);
+      ASSERT_GT(runs.back().pid, 0);
+    }
+    for (Child& run : runs) {
+      ChildOutcome o = FinishChild(run);
+      EXPECT_EQ(o.status, 0) << o.screen;
+    }
+    auto files = Snapshot(s.station);
+    EXPECT_EQ(files.size(), 3u);  // no temporary left behind
+    auto found = rowsOf.find(files["VELTA.OUT"]);
+    ASSERT_NE(found, rowsOf.end()) << files["VELTA.OUT"];
+    EXPECT_EQ(files["F8VELTA.TMP"], found->second);
   }
 }
 
@@ -167,11 +177,10 @@ TEST(SharedFiles, AnElementFileThatIsTheWatchListIsRefused) {
       fs::create_hard_link(s.station / "WATCH.DAT", s.station / "F8.DAT");
     ChildOutcome o = RunChild(Nodefit(s.station, workedF8));
     EXPECT_EQ(o.status, 16) << o.screen;
-    EXPECT_EQ(o.screen,
-              "Enter Satellite Designator: F8, F9, F10, or N11: \n"
-              " The element file would be the watch list itself; nothing was written. Type "
-              "another designator.\n"
-              "Runtime error 016 at F8.DAT.\n");
+    EXPECT_EQ(o.screen, screen_texts::designatorPrompt +
+                            " The element file would be the watch list itself; nothing was "
+                            "written. Type another designator.\n" +
+                            screen_texts::RuntimeErrorLine(16, "F8.DAT"));
     EXPECT_EQ(Slurp(s.station / "WATCH.DAT"), oldWatch);
     EXPECT_EQ(fs::is_symlink(s.station / "F8.DAT"), symbolic);
   }
@@ -190,7 +199,7 @@ TEST(SharedFiles, VeltaUnderAFileSizeLimitReportsTheFileTooLarge) {
     int status;
     std::string screenEnd;
   } cases[] = {
-      {rowsSize - 1, 1, "Cannot write F8VELTA.TMP: File too large.\n"},
+      {rowsSize - 1, 1, screen_texts::Cannot("write", "F8VELTA.TMP", "File too large")},
       {std::max(rowsSize, headerSize), 0, ""},
   };
   for (const Case& c : cases) {

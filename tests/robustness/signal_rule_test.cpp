@@ -5,6 +5,7 @@
 
 #include "tests/support/child.h"
 #include "tests/support/scratch.h"
+#include "tests/support/screen_texts.h"
 #include "tests/support/worked_example.h"
 
 #include <csignal>
@@ -60,7 +61,9 @@ TEST(SignalRule, BothProgramsCatchEveryEndingSignalAndKeepWhatWasIgnored) {
     plan.deadlineSeconds = 15;
     plan.ignoredSignals = c.ignoredAtStart;
     Child child = StartChild(plan);
-    ASSERT_TRUE(AwaitShown(child, velta ? "Enter latitude" : "N11: ")) << child.shown;
+    ASSERT_TRUE(
+        AwaitShown(child, velta ? screen_texts::latitudePrompt : screen_texts::designatorPrompt))
+        << child.shown;
 
     std::set<int> caught = ProcessSignals(child.pid, "SigCgt");
     std::set<int> ignored = ProcessSignals(child.pid, "SigIgn");
