@@ -17,9 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 namespace {
@@ -597,13 +595,7 @@ TEST(HostileInput, VeltaElementFileThatIsNoPlainFile) {
       }
       if (kind == zeroLink) fs::create_symlink("/dev/zero", path);
       if (kind == socketFile) {
-        int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-        sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        ASSERT_LT(path.string().size(), sizeof address.sun_path);
-        std::strcpy(address.sun_path, path.c_str());
-        ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-        ::close(fd);  // the socket file stays
+        ASSERT_TRUE(test_files::MakeSocketFile(path));
       }
       if (kind == folder) fs::create_directory(path);
     }

@@ -17,9 +17,7 @@
 #include <cstdio>
 #include <cstring>
 #include <random>
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <thread>
 #include <unistd.h>
 
@@ -182,13 +180,7 @@ TEST(NodefitFaults, OddFilesAreNamedForWhatTheyAre) {
     }
     if (c.kind == nullLink) std::filesystem::create_symlink("/dev/null", path);
     if (c.kind == socketFile) {
-      int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-      sockaddr_un address{};
-      address.sun_family = AF_UNIX;
-      ASSERT_LT(path.string().size(), sizeof address.sun_path);
-      std::strcpy(address.sun_path, path.c_str());
-      ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-      ::close(fd);
+      ASSERT_TRUE(test_files::MakeSocketFile(path));
     }
     auto before = Snapshot(s.station);
     ChildPlan plan = NodefitPlan(s.station, workedTyped);
