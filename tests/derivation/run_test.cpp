@@ -396,8 +396,9 @@ TEST(NodefitRun, AFailureAtAnyFileStepLosesNothing) {
       // written unless the line says what was.
       std::string before = o.screen.substr(0, o.screen.rfind("Runtime error "));
       std::string why = before.substr(before.rfind('\n', before.size() - 2) + 1);
-      if (oldBoth)
+      if (oldBoth) {
         EXPECT_NE(why.find("; nothing was written."), std::string::npos) << step << ": " << why;
+      }
       EXPECT_EQ(why.find("The run cannot go on"), std::string::npos) << step << ": " << why;
       ASSERT_LT(step, 200);
     }
