@@ -256,9 +256,12 @@ int BeginReplace(Replacement& replace, const std::string& path, std::string_view
     replace.temp = temp;
     NoteTemporary(temp);
     // The owner before the mode, as a change of owner may clear the set-ID bits. Only root
-    // may give a file away: for anyone else (EPERM) the new file stays the runner's.
-    bool owned =
-        !replace.keepsOwner || SysFchown(fd, replace.owner, replace.group) == 0 || errno == EPERM;
+    // may give a file away: for anyone else (EPERM) the new file stays the runner's, in the
+    // old file's group where the runner belongs to it, so that a list a station's operators
+    // share through their group stays theirs.
+    bool owned = !replace.keepsOwner || SysFchown(fd, replace.owner, replace.group) == 0 ||
+                 (errno == EPERM &&
+                  (SysFchown(fd, static_cast<uid_t>(-1), replace.group) == 0 || errno == EPERM));
     if (!owned || (replace.mode != 0 && SysFchmod(fd, static_cast<mode_t>(replace.mode)) != 0)) {
       int error = errno;
       AbortReplace(replace);

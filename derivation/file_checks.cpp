@@ -118,16 +118,20 @@ void CheckStillTwoFiles(const std::string& folder, const std::string& designator
   if (SameFile(element, watch)) RuntimeError(EBUSY, ShownName(elementName));
 }
 
-void CheckElementFileKind(const std::string& folder, const std::string& designator) {
-  const std::string elementName = ElementFileName(designator);
+void RefuseIfOddFile(const std::string& path, const std::string& place) {
   struct stat status {};
   int looked = 0;
   {
-    // A name that cannot be looked at is told by CheckSaveTargets, with its reason.
+    // A name that cannot be looked at is told by the caller, with its reason.
     BenignFileSteps benign;
-    looked = SysStat(InFolder(folder, elementName).c_str(), &status);
+    looked = SysStat(path.c_str(), &status);
   }
-  if (looked == 0 && !S_ISREG(status.st_mode)) RefuseOddFile(status, ShownName(elementName));
+  if (looked == 0 && !S_ISREG(status.st_mode)) RefuseOddFile(status, place);
+}
+
+void CheckElementFileKind(const std::string& folder, const std::string& designator) {
+  const std::string elementName = ElementFileName(designator);
+  RefuseIfOddFile(InFolder(folder, elementName), ShownName(elementName));
 }
 
 void CheckFoldersUsable(const std::string& folder, const std::string& designator) {

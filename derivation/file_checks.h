@@ -41,6 +41,10 @@ void CheckStillTwoFiles(const std::string& folder, const std::string& designator
 // run, named for what it is (code 21 for a folder, 22 for the rest).
 void CheckElementFileKind(const std::string& folder, const std::string& designator);
 
+// A file at path that is there but no regular file ends the run at place, named for what
+// it is, as at the designator; any other file, or none, returns.
+void RefuseIfOddFile(const std::string& path, const std::string& place);
+
 // At the designator step: the folders of both files (links followed) must be ones the save
 // can open, list and lock, with descriptors to spare for its temporaries; else the run
 // ends with the system's code at "WATCH.DAT, lock".

@@ -53,6 +53,15 @@ constexpr std::string_view diskFull =
     " The disk is full: {place} could not be written; nothing was written. Make room and run "
     "NODEFIT again.";
 
+// Permission is the remedy only where permission was the reason: a link into a missing
+// folder, a loop of links or a file-size limit is mended otherwise.
+constexpr std::string_view watchListPermission =
+    " {place} cannot be read and replaced here: {reason}; nothing was written. Give this user "
+    "read and write permission to it and its folder.";
+constexpr std::string_view elementFilePermission =
+    " {place} cannot be replaced here: {reason}; nothing was written. Give this user write "
+    "permission to it and its folder.";
+
 constexpr Explanation explanations[] = {
     {notANumberCode, Where::answer, "hour",
      " The hour is not a number: type the hour and the minutes as two answers, as 9 and then "
@@ -91,15 +100,19 @@ constexpr Explanation explanations[] = {
      "designator line, or remove the block."},
     {diskFullCode, Where::elementFile, "", diskFull},
     {diskFullCode, Where::watchList, "", diskFull},
+    {EACCES, Where::watchList, "", watchListPermission},
+    {EPERM, Where::watchList, "", watchListPermission},
     {anyCode, Where::watchList, "",
-     " {place} cannot be read and replaced here: {reason}; nothing was written. Give this "
-     "user read and write permission to it and its folder."},
+     " {place} cannot be read and replaced here: {reason}; nothing was written. Put that "
+     "right, then run NODEFIT again."},
     {anyCode, Where::lock, "",
      " The folder of the files cannot be opened and locked: {reason}; nothing was written. "
      "Give this user read permission to the folder, or close some files."},
+    {EACCES, Where::elementFile, "", elementFilePermission},
+    {EPERM, Where::elementFile, "", elementFilePermission},
     {anyCode, Where::elementFile, "",
-     " {place} cannot be replaced here: {reason}; nothing was written. Give this user write "
-     "permission to it and its folder."},
+     " {place} cannot be replaced here: {reason}; nothing was written. Put that right, then "
+     "run NODEFIT again."},
     {anyCode, Where::screen, "",
      " The screen could not be written: {reason}. Run NODEFIT where its screen can take the "
      "dialogue."},

@@ -33,7 +33,12 @@ void LockForSaving(Console& console, FolderLocks& locks, const std::string& elem
 }
 
 void StartReplace(Replacement& replace, const std::string& path, const std::string& place) {
-  if (int error = BeginReplace(replace, path, nodefitTemporaries)) SaveTargetError(error, place);
+  int error = BeginReplace(replace, path, nodefitTemporaries);
+  if (!error) return;
+  // A pipe or a device put in the file's place while the crossings were typed is named as
+  // one found at the designator.
+  if (error == EINVAL) RefuseIfOddFile(path, place);
+  SaveTargetError(error, place);
 }
 }  // namespace
 

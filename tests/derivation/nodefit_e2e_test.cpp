@@ -19,6 +19,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 #include <sys/mount.h>
 
@@ -281,6 +282,56 @@ TEST(NodefitExecutable, AnUnwritableFolderOrFileEndsWithCode13AndChangesNothing)
       EXPECT_EQ(o.screen, screen_texts::designatorPrompt + c.report) << c.name;
     }
     EXPECT_EQ(Snapshot(s.station), before) << c.name;
+  }
+}
+
+// Where permission is not what is missing, the explanation does not send the operator to
+// give it: a link into a folder that does not exist, a loop of links, a file-size limit.
+TEST(NodefitExecutable, AFileThatPermissionWouldNotMendIsNotExplainedAsOne) {
+  struct Case {
+    const char* name;
+    const char* elementLink;  // F8.DAT a symbolic link to this; nullptr: no F8.DAT
+    const char* watchLink;    // WATCH.DAT a symbolic link to this; nullptr: a plain list
+    long long fileSizeLimit;
+    std::string report;
+  } cases[] = {
+      {"link into a missing folder", "nowhere/F8.DAT", nullptr, -1,
+       " F8.DAT cannot be replaced here: No such file or directory; nothing was written. Put "
+       "that right, then run NODEFIT again.\nRuntime error 002 at F8.DAT.\n"},
+      {"element file a loop of links", "F8.DAT", nullptr, -1,
+       " F8.DAT cannot be replaced here: Too many levels of symbolic links; nothing was "
+       "written. Put that right, then run NODEFIT again.\nRuntime error 040 at F8.DAT.\n"},
+      {"watch list a loop of links", nullptr, "WATCH.DAT", -1,
+       " WATCH.DAT cannot be read and replaced here: Too many levels of symbolic links; "
+       "nothing was written. Put that right, then run NODEFIT again.\n"
+       "Runtime error 040 at WATCH.DAT.\n"},
+      {"file-size limit", nullptr, nullptr, 0,
+       " F8.DAT cannot be replaced here: File too large; nothing was written. Put that right, "
+       "then run NODEFIT again.\nRuntime error 027 at F8.DAT.\n"},
+  };
+  for (const Case& c : cases) {
+    Scratch s("nodefit-e2e");
+    if (c.watchLink)
+      fs::create_symlink(c.watchLink, s.station / "WATCH.DAT");
+    else
+      Put(s.station / "WATCH.DAT", Fixture("WATCH.before"));
+    if (c.elementLink) fs::create_symlink(c.elementLink, s.station / "F8.DAT");
+    // Names only: a loop of links has no content to compare.
+    auto names = [&s] {
+      std::set<std::string> found;
+      for (const auto& entry : fs::directory_iterator(s.station))
+        found.insert(entry.path().filename().string());
+      return found;
+    };
+    auto before = names();
+    ChildPlan plan = NodefitPlan(s.station, Fixture("worked.typed"));
+    plan.fileSizeLimit = c.fileSizeLimit;
+    ChildOutcome o = RunChild(plan);
+    EXPECT_TRUE(o.screen.ends_with(c.report)) << c.name << ": " << o.screen;
+    EXPECT_EQ(names(), before) << c.name;
+    if (!c.watchLink) {
+      EXPECT_EQ(Slurp(s.station / "WATCH.DAT"), Fixture("WATCH.before")) << c.name;
+    }
   }
 }
 

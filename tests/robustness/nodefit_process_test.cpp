@@ -208,25 +208,44 @@ TEST(NodefitProcess, SignalsAtRandomMomentsLeaveNoTemporary) {
   EXPECT_GT(ended, 0);
 }
 
-// The element file replaced by a folder while the crossings are typed: the run gives the
-// code of the failed replacement and both files stay as they were.
-TEST(NodefitProcess, AnElementFileTurnedIntoAFolderMidDialogue) {
-  Station s;
-  Child c = Start(s.dir);
-  Type(c, "f8\n12345\n");
-  ASSERT_TRUE(AwaitShown(c, screen_texts::crossingPromptList[1]));
-  fs::remove(s.dir / "F8.DAT");
-  fs::create_directory(s.dir / "F8.DAT");
-  Type(c, workedF8.substr(std::string("f8\n12345\n").size()) + "\n");
-  ChildOutcome o = FinishChild(c);
-  EXPECT_EQ(o.status, EISDIR);
-  EXPECT_TRUE(
-      o.screen.ends_with(" F8.DAT is a folder, not a regular file; nothing was written. "
-                         "Put a plain file there or remove it, then run NODEFIT again.\n"
-                         "Runtime error 021 at F8.DAT.\n"))
-      << o.screen;
-  EXPECT_EQ(s.Files(), (std::map<std::string, std::string>{{"F8.DAT", "<directory>"},
-                                                           {"WATCH.DAT", oldWatch}}));
+// The element file or the watch list replaced by a folder or a named pipe while the
+// crossings are typed: the run names what it found, as at the designator, with the code of
+// the failed replacement, and both files stay as they were.
+TEST(NodefitProcess, AFileTurnedIntoAFolderOrAPipeMidDialogue) {
+  struct Case {
+    const char* file;
+    bool folder;  // else a named pipe
+    int status;
+    std::string explanation;
+  } cases[] = {
+      {"F8.DAT", true, EISDIR,
+       " F8.DAT is a folder, not a regular file; nothing was written. Put a plain file there "
+       "or remove it, then run NODEFIT again.\nRuntime error 021 at F8.DAT.\n"},
+      {"F8.DAT", false, EINVAL,
+       " F8.DAT is a named pipe, not a regular file; nothing was written. Put a plain file "
+       "there or remove it, then run NODEFIT again.\nRuntime error 022 at F8.DAT.\n"},
+      {"WATCH.DAT", false, EINVAL,
+       " WATCH.DAT is a named pipe, not a regular file; nothing was written. Put a plain file "
+       "there or remove it, then run NODEFIT again.\nRuntime error 022 at WATCH.DAT.\n"},
+  };
+  for (const Case& k : cases) {
+    Station s;
+    auto expected = s.Files();
+    Child c = Start(s.dir);
+    Type(c, "f8\n12345\n");
+    ASSERT_TRUE(AwaitShown(c, screen_texts::crossingPromptList[1])) << k.file;
+    fs::remove(s.dir / k.file);
+    if (k.folder)
+      fs::create_directory(s.dir / k.file);
+    else
+      ASSERT_EQ(::mkfifo((s.dir / k.file).c_str(), 0644), 0);
+    expected[k.file] = k.folder ? "<directory>" : "<not a file>";
+    Type(c, workedF8.substr(std::string("f8\n12345\n").size()) + "\n");
+    ChildOutcome o = FinishChild(c);
+    EXPECT_EQ(o.status, k.status) << k.file;
+    EXPECT_TRUE(o.screen.ends_with(k.explanation)) << o.screen;
+    EXPECT_EQ(s.Files(), expected) << k.file;
+  }
 }
 
 // A new element file has mode 0666 less the umask; an old one keeps its mode.

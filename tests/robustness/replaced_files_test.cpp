@@ -274,7 +274,8 @@ TEST(ReplacedFiles, ALinkMadeWhileTheRunAsksIsFoundBeforeTheRenames) {
 
 // As root a replaced file keeps its owner and group (and its mode, set-ID bits included,
 // which a change of owner would clear); a new file is the runner's. A user who may not
-// give a file away makes the new file their own, with the old mode.
+// give a file away makes the new file their own, with the old mode, and in the old file's
+// group when the user belongs to it: operators sharing a list through a group keep it.
 TEST(ReplacedFiles, AReplacedFileKeepsItsOwnerAndGroup) {
   SKIP_WITHOUT_FAKETIME();
   if (::geteuid() != 0) GTEST_SKIP() << "only root may give files to other users";
@@ -304,6 +305,15 @@ TEST(ReplacedFiles, AReplacedFileKeepsItsOwnerAndGroup) {
        true,
        {{"VELTA.OUT", {0, 0, 0666}}, {"F8VELTA.TMP", {0, 0, 0666}}},
        {{"VELTA.OUT", {65534, 65534, 0666}}, {"F8VELTA.TMP", {65534, 65534, 0666}}}},
+      // nobody belongs to group 4343 (below), not to 4545.
+      {"NODEFIT",
+       true,
+       {{"WATCH.DAT", {0, 4343, 0666}}, {"F8.DAT", {0, 4545, 0666}}},
+       {{"WATCH.DAT", {65534, 4343, 0666}}, {"F8.DAT", {65534, 65534, 0666}}}},
+      {"VELTA",
+       true,
+       {{"VELTA.OUT", {0, 4343, 0666}}, {"F8VELTA.TMP", {0, 4545, 0666}}},
+       {{"VELTA.OUT", {65534, 4343, 0666}}, {"F8VELTA.TMP", {65534, 65534, 0666}}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.program) + (c.unprivileged ? " unprivileged" : " as root"));
@@ -324,6 +334,7 @@ TEST(ReplacedFiles, AReplacedFileKeepsItsOwnerAndGroup) {
     ChildPlan plan = velta ? Velta(s.station, "45\n-75\n") : Nodefit(s.station, workedF8 + "\n");
     if (c.unprivileged) {
       plan.unprivileged = true;
+      plan.nobodysGroups = {4343};
       if (std::string why = WhyChildCannotRun(plan); !why.empty()) GTEST_SKIP() << why;
     }
     ChildOutcome o = RunChild(plan);

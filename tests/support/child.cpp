@@ -128,7 +128,8 @@ std::string FaketimeLibrary() {
   }
   ::umask(plan.umask);
   if (SwitchesUser(plan)) {
-    if (::setgroups(0, nullptr) != 0 || ::setgid(nobody) != 0 || ::setuid(nobody) != 0)
+    if (::setgroups(plan.nobodysGroups.size(), plan.nobodysGroups.data()) != 0 ||
+        ::setgid(nobody) != 0 || ::setuid(nobody) != 0)
       ::_exit(126);
   }
   ::setenv("TZ", plan.timeZone.c_str(), 1);

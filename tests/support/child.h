@@ -33,6 +33,7 @@ struct ChildPlan {
   long long addressSpaceLimit = -1;  // RLIMIT_AS in bytes, as prlimit --as sets it
   std::optional<std::string> term = "xterm";  // TERM on a pseudo-terminal; nullopt: unset
   bool unprivileged = false;                  // run as nobody when the tests run as root
+  std::vector<gid_t> nobodysGroups;           // the groups nobody belongs to besides nogroup
   std::vector<int> ignoredSignals;  // ignored from the start, as a shell's trap '' leaves them
   int deadlineSeconds = 60;         // for the whole run
 };
