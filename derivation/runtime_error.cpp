@@ -17,6 +17,7 @@ namespace {
 enum class Where {
   answer,
   designator,
+  repeatQuestion,
   elementFile,
   watchList,
   lock,
@@ -82,6 +83,17 @@ constexpr Explanation explanations[] = {
     {endOfInputCode, Where::designator, "",
      " The typed answers ended at the designator; nothing was written. Give every answer, one "
      "a line."},
+    // Any other code at an answer is the keyboard's own failure, with the system's number.
+    {anyCode, Where::answer, "",
+     " The keyboard could not be read at the {answer}: {reason}; nothing was written. Run "
+     "NODEFIT where it can read the typed answers."},
+    {anyCode, Where::designator, "",
+     " The keyboard could not be read at the designator: {reason}; nothing was written. Run "
+     "NODEFIT where it can read the typed answers."},
+    // The satellite before the question was saved whole.
+    {anyCode, Where::repeatQuestion, "",
+     " The keyboard could not be read at the repeat question: {reason}; the satellite before "
+     "it was saved. Run NODEFIT where it can read the typed answers."},
     {anyCode, Where::designatorText, "",
      " The designator {detail}: type the letters and digits of one, such as F8; nothing was "
      "written."},
@@ -143,6 +155,7 @@ Where WhereOf(std::string_view place, StopKind kind, std::string_view& part) {
   }
   const std::string lock = std::string(watchListName) + ", lock";
   if (place == "designator") return Where::designator;
+  if (place == "repeat question") return Where::repeatQuestion;
   if (place == "screen") return Where::screen;
   if (place == watchListName) return Where::watchList;
   if (place == lock) return Where::lock;

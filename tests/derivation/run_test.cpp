@@ -182,10 +182,26 @@ TEST(NodefitRun, AFailingKeyboardOrMemoryEndsWithItsCode) {
     std::string report;
     bool written;
   } cases[] = {
-      {0, FailingKeyboard::ios, 5, "Runtime error 005 at designator.\n", false},
-      {8, FailingKeyboard::ios, 5, "Runtime error 005 at first orbit, minutes.\n", false},
-      {3, FailingKeyboard::ios, 5, "Runtime error 005 at first orbit, E or W.\n", false},
-      {17, FailingKeyboard::ios, 5, "Runtime error 005 at repeat question.\n", true},
+      {0, FailingKeyboard::ios, 5,
+       " The keyboard could not be read at the designator: Input/output error; nothing was "
+       "written. Run NODEFIT where it can read the typed answers.\n"
+       "Runtime error 005 at designator.\n",
+       false},
+      {8, FailingKeyboard::ios, 5,
+       " The keyboard could not be read at the minutes: Input/output error; nothing was "
+       "written. Run NODEFIT where it can read the typed answers.\n"
+       "Runtime error 005 at first orbit, minutes.\n",
+       false},
+      {3, FailingKeyboard::ios, 5,
+       " The keyboard could not be read at the E or W: Input/output error; nothing was "
+       "written. Run NODEFIT where it can read the typed answers.\n"
+       "Runtime error 005 at first orbit, E or W.\n",
+       false},
+      {17, FailingKeyboard::ios, 5,
+       " The keyboard could not be read at the repeat question: Input/output error; the "
+       "satellite before it was saved. Run NODEFIT where it can read the typed answers.\n"
+       "Runtime error 005 at repeat question.\n",
+       true},
       {4, FailingKeyboard::memory, 203, "Runtime error 203 at memory.\n", false},
       {12, FailingKeyboard::other, 217, "Runtime error 217 at basic_string::_M_create.\n", false},
   };
