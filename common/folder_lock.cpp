@@ -15,6 +15,11 @@ struct OpenFolder {
   int fd;
   struct stat status;
 };
+
+// A folder opened to be locked or probed: only a folder, and never kept by a child process.
+int OpenFolderDescriptor(const std::string& folder) {
+  return SysOpen(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+}
 }  // namespace
 
 int LockFolders(FolderLocks& locks, const std::vector<std::string>& folders, bool wait) {
@@ -22,7 +27,7 @@ int LockFolders(FolderLocks& locks, const std::vector<std::string>& folders, boo
   std::vector<OpenFolder> open;
   int error = 0;
   for (const std::string& folder : folders) {
-    int fd = SysOpen(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    int fd = OpenFolderDescriptor(folder);
     if (fd < 0) {
       error = errno;
       break;
@@ -64,7 +69,7 @@ int CheckFoldersLockable(const std::vector<std::string>& folders, int spare) {
   std::vector<int> held;
   int error = 0;
   for (const std::string& folder : folders) {
-    int fd = SysOpen(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    int fd = OpenFolderDescriptor(folder);
     if (fd < 0) {
       error = errno;
       break;
@@ -84,7 +89,7 @@ int CheckFoldersLockable(const std::vector<std::string>& folders, int spare) {
     if (error) break;
   }
   for (int i = 0; !error && !held.empty() && i < spare; ++i) {
-    int fd = SysOpen(folders.front().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    int fd = OpenFolderDescriptor(folders.front());
     if (fd < 0)
       error = errno;
     else
