@@ -7,8 +7,9 @@
 #include <vector>
 
 // Runs the whole program against a console, with every file named inside `folder`. args
-// are the command-line arguments after the program name: none, or exactly --help or
-// --version. Returns the exit status: 0 for a normal end (or the help or version text),
-// the fatal report's code otherwise. No exception leaves it: memory running out, and anything
-// unforeseen, is a fatal report too.
+// are the command-line arguments after the program name: a first one of exactly --help or
+// --version is answered, any other is passed over. Returns the exit status: 0 for a normal
+// end (or the help or version text), the fatal report's code otherwise, whose words say
+// when satellites before were saved. No exception leaves it: memory running out, and
+// anything unforeseen, is a fatal report too.
 int RunNodefit(const std::vector<std::string>& args, Console& console, const std::string& folder);

@@ -221,3 +221,13 @@ void ExplainedFileError(int error, const std::string& explanation, const std::st
   int code = SystemErrorCode(error);
   throw ProgramStop{code, explanation + RuntimeErrorText(code, place)};
 }
+
+ProgramStop AfterEarlierSaves(ProgramStop stop) {
+  // The fixed words come after every name and answer filled in, so the last is theirs.
+  constexpr std::string_view nothing = "; nothing was written.";
+  size_t at = stop.message.rfind(nothing);
+  if (at != std::string::npos)
+    stop.message.replace(at, nothing.size(),
+                         "; nothing more was written, the satellites before were saved.");
+  return stop;
+}

@@ -4,6 +4,8 @@
 // ProgramStop to the run loop, which cleans up and writes it.
 #pragma once
 
+#include "common/stop.h"
+
 #include <string>
 #include <string_view>
 
@@ -58,3 +60,8 @@ int SystemErrorCode(int error);
 // The same after one line, given with its line end, that says what was replaced.
 [[noreturn]] void ExplainedFileError(int error, const std::string& explanation,
                                      const std::string& place);
+
+// A stop met after satellites were saved earlier in the run: its words say so, as
+// "nothing more was written, the satellites before were saved", in place of "nothing was
+// written".
+ProgramStop AfterEarlierSaves(ProgramStop stop);

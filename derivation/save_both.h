@@ -1,5 +1,6 @@
 // The final write phase of a dialogue: the element file and the watch list replaced
-// together, or neither.
+// together, or neither; where the file system keeps no second name to put the first back
+// by, or the folder cannot be synced after the renames, the report says what was replaced.
 #pragma once
 
 #include "common/console.h"

@@ -17,8 +17,9 @@ static double TakeReal(FuzzBytes& in) {
   return std::isfinite(value) ? value : 101.5;
 }
 
-// A designator as the dialogue takes it: one typed line without its line end, its first
-// 255 characters, letters made capitals, blanks and tabs around it taken off.
+// A designator as the dialogue takes it: one typed line without its line end, of at most
+// 251 characters here (within the 255 the dialogue keeps), letters made capitals, blanks
+// and tabs around it taken off.
 static std::string TakeDesignator(FuzzBytes& in) {
   size_t length = 1 + TakeByte(in) % 251u;
   std::string line;

@@ -34,8 +34,8 @@ static size_t WatchLineCount(std::string_view text, std::string& header) {
 // The exit statuses of the manual page: its own codes, and the system's error numbers it
 // names for a file or an answer that cannot be read.
 static bool IsDocumentedStatus(int status) {
-  static constexpr int listed[] = {2,  5,  9,   13,  16,  21,  22,  24,  30,
-                                   31, 36, 100, 101, 106, 200, 201, 203, 217};
+  static constexpr int listed[] = {2,  5,  9,  13,  16,  21,  22,  24,  27,  30,
+                                   31, 36, 40, 100, 101, 106, 200, 201, 203, 217};
   return std::find(std::begin(listed), std::end(listed), status) != std::end(listed);
 }
 

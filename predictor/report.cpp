@@ -119,7 +119,7 @@ void WritePassReport(const VeltaRun& run, const std::vector<PassEntry>& passes,
   FolderLocks locks;
   int error = LockFolders(locks, folders, false);
   if (error == EWOULDBLOCK) {
-    console.out << lockWaitLine << std::flush;
+    ShowOrStop(console, lockWaitLine);
     error = LockFolders(locks, folders, true);
   }
   if (error)

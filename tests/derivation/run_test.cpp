@@ -101,6 +101,38 @@ TEST(NodefitRun, TwoSatellitesInOneRun) {
   EXPECT_EQ(Slurp(s.station / "WATCH.DAT"), watch);
 }
 
+// A stop in the second satellite's dialogue says that the first was saved, never that
+// nothing was written: the typed answers ending at its designator, and a second orbit
+// number equal to the first.
+TEST(NodefitRun, AStopAfterASavedSatelliteSaysItWasSaved) {
+  std::string again = Fixture("worked.typed");
+  again.replace(again.rfind("\n\n"), 2, "\ny\n");
+  const std::string sameOrbit =
+      "f10\n20400\n5.5\ne\n2025\n3\n20\n23\n50\n20400\n10.25\nE\n2025\n3\n21\n23\n30\n";
+  const struct {
+    std::string typed;
+    int status;
+    std::string explanation;
+  } cases[] = {
+      {again, 100,
+       " The typed answers ended at the designator; nothing more was written, the satellites "
+       "before were saved. Give every answer, one a line.\n"},
+      {again + sameOrbit, 200,
+       " The two crossings have the same orbit number; nothing more was written, the "
+       "satellites before were saved. Type each crossing with its own orbit number.\n"},
+  };
+  for (const auto& c : cases) {
+    Scratch s("after-saved");
+    PrepareNodefitFolder(s.station);
+    InProcessOutcome o = RunNodefitInProcess(s, c.typed);
+    EXPECT_EQ(o.status, c.status);
+    EXPECT_NE(o.screen.find(c.explanation), std::string::npos) << o.screen;
+    EXPECT_EQ(o.screen.find("nothing was written"), std::string::npos) << o.screen;
+    EXPECT_EQ(Slurp(s.station / "F8.DAT"), test_files::WorkedElementFile());
+    EXPECT_EQ(Slurp(s.station / "WATCH.DAT"), Fixture("WATCH.after"));
+  }
+}
+
 // A keyboard that removes a file once a given number of lines has been typed.
 struct RemovingKeyboard : std::streambuf {
   std::string text;

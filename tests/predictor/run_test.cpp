@@ -2,6 +2,7 @@
 #include "common/command_line.h"
 #include "common/element_file.h"
 #include "common/file_seam.h"
+#include "common/folder_lock.h"
 #include "common/temporary_names.h"
 #include "predictor/velta_run.h"
 
@@ -14,9 +15,13 @@
 #include "tests/support/worked_example.h"
 
 #include <algorithm>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <set>
+#include <sstream>
+#include <streambuf>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -102,6 +107,35 @@ TEST(VeltaRun, WholeRunWritesHeaderAndRows) {
   EXPECT_EQ(rows.substr(0, 77),
             "  F8 12357 A     68.0 W      3     75   16/0623   16/0636        3.6      *\r\n");
   EXPECT_TRUE(rows.ends_with("\r\n\r\n"));
+}
+
+// A screen that cannot take the line about waiting for another run's lock stops the run
+// there, before any report is replaced, as any other screen failure does. The lock is let
+// go as the line fails, so a run that passed over the failure would go on and write.
+TEST(VeltaRun, AScreenFailingAtTheLockWaitStopsBeforeAnyReport) {
+  struct LockScreen : std::streambuf {
+    std::string shown;
+    int lockHolder;
+    int_type overflow(int_type c) override {
+      shown += traits_type::to_char_type(c);
+      if (!shown.ends_with(lockWaitLine)) return c;
+      ::close(lockHolder);
+      lockHolder = -1;
+      return traits_type::eof();
+    }
+  };
+  Scratch s("lock-wait-screen");
+  WriteElements(s, "F8.DAT", Sample());
+  LockScreen screen;
+  screen.lockHolder = ::open(s.station.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_EQ(::flock(screen.lockHolder, LOCK_EX), 0);
+  std::istringstream in("45\n-75\n");
+  std::ostream out(&screen);
+  Console console{in, out, false, false, -1};
+  int status = RunVelta({"F8"}, {2026, 3, 16, 12, 0, 0}, console, s.station.string());
+  if (screen.lockHolder >= 0) ::close(screen.lockHolder);
+  EXPECT_EQ(status, 1);
+  EXPECT_EQ(FileCount(s), 1u);  // the element file alone
 }
 
 TEST(VeltaRun, StationEntryRetriesAndConversions) {
