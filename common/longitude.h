@@ -17,3 +17,13 @@ inline double EastPositive(double degrees, char letter) {
 inline double WestPositiveFromSigned(double eastLongitude) {
   return eastLongitude > 0 ? 360 - eastLongitude : std::fabs(eastLongitude);
 }
+
+// A difference of two West-positive longitudes the short way round, -180 to under 180: a
+// track just across the 0/360 meridian from a place is near it, and any number of turns
+// of the node comes to the same.
+inline double ShortWayRound(double difference) {
+  double d = std::fmod(difference, 360);
+  if (d >= 180) return d - 360;
+  if (d < -180) return d + 360;
+  return d;
+}

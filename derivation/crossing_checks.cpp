@@ -40,12 +40,6 @@ double ReferenceMoment(const NodalCrossing& reference, const CrossingEntry& seco
   return moment;
 }
 
-double Within180(double degrees) {
-  double d = std::fmod(degrees, 360);
-  if (d > 180) d -= 360;
-  if (d < -180) d += 360;
-  return d;
-}
 }  // namespace
 
 std::vector<CrossingOff> CheckAgainstEarlier(const CrossingEntry& first,
@@ -67,7 +61,7 @@ std::vector<CrossingOff> CheckAgainstEarlier(const CrossingEntry& first,
     double expected = reference + orbits * e.periodMinutes / minutesPerDay;
     double minutes = std::fabs(MomentOf(*entry) - expected) * minutesPerDay;
     double expectedLongitude = referenceLongitude + orbits * e.precessionPerOrbit;
-    double degrees = std::fabs(Within180(entry->westLongitude - expectedLongitude));
+    double degrees = std::fabs(ShortWayRound(entry->westLongitude - expectedLongitude));
     double slackMinutes = 3 + 2 * ageDays / spacingDays;
     double slackDegrees = 0.5 + slackMinutes / 4;
     if (minutes > slackMinutes || degrees > slackDegrees)

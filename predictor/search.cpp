@@ -1,6 +1,7 @@
 #include "predictor/search.h"
 
 #include "common/calendar.h"
+#include "common/longitude.h"
 #include "predictor/trig.h"
 
 #include <cmath>
@@ -31,13 +32,7 @@ void HalfStep(NodeState& node, const ReferenceElements& e) {
 double TrackDistance(const VeltaRun& run, double nodeLongitude, bool ascending) {
   double track = ascending ? nodeLongitude + run.geometry.crossingOffset
                            : nodeLongitude - run.geometry.crossingOffset;
-  // The short way round: a track just across the 0/360 meridian from the station is near it.
-  double difference = track - run.station.baseLongitude;
-  if (difference >= 180)
-    difference -= 360;
-  else if (difference < -180)
-    difference += 360;
-  return difference * COSD(run.station.baseLatitude);
+  return ShortWayRound(track - run.station.baseLongitude) * COSD(run.station.baseLatitude);
 }
 
 static void TestHalf(const VeltaRun& run, const NodeState& node, bool ascending,
