@@ -88,24 +88,13 @@ int DesignatorFileError(const std::string& folder, const std::string& designator
   return SameFileError(elementPath, WatchPath(folder));
 }
 
-void SaveTargetError(int error, const std::string& place) {
-  if (error == EMLINK)
-    ExplainedRuntimeError(error,
-                          " " + place +
-                              " has other names (hard links), which a replacement would leave "
-                              "with the old content; nothing was written. A symbolic link "
-                              "shares a file safely.",
-                          place);
-  FileError(error, place);
-}
-
 void CheckSaveTargets(const std::string& folder, const std::string& designator) {
   const std::string elementName = ElementFileName(designator);
   int error = DesignatorFileError(folder, designator);
   if (!error) error = CheckReplace(InFolder(folder, elementName));
-  if (error) SaveTargetError(error, ShownName(elementName));
+  if (error) FileError(error, ShownName(elementName));
   if (int watchError = CheckReplace(WatchPath(folder)))
-    SaveTargetError(watchError, std::string(watchListName));
+    FileError(watchError, std::string(watchListName));
 }
 
 void CheckStillTwoFiles(const std::string& folder, const std::string& designator) {

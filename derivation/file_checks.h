@@ -33,10 +33,6 @@ void CheckSaveTargets(const std::string& folder, const std::string& designator);
 // the run ends as at the designator.
 void CheckStillTwoFiles(const std::string& folder, const std::string& designator);
 
-// A file that cannot be replaced ends the run at it; one with other names (EMLINK) is told
-// as such, with the safe way to share it.
-[[noreturn]] void SaveTargetError(int error, const std::string& place);
-
 // At the designator step: an element file of that name that is no regular file ends the
 // run, named for what it is (code 21 for a folder, 22 for the rest).
 void CheckElementFileKind(const std::string& folder, const std::string& designator);

@@ -50,6 +50,9 @@ constexpr std::string_view notRegular =
 constexpr std::string_view folderInPlace =
     " {place} is a folder, not a regular file; nothing was written. Put a plain file there or "
     "remove it, then run NODEFIT again.";
+constexpr std::string_view otherNames =
+    " {place} has other names (hard links), which a replacement would leave with the old "
+    "content; nothing was written. A symbolic link shares a file safely.";
 constexpr std::string_view diskFull =
     " The disk is full: {place} could not be written; nothing was written. Make room and run "
     "NODEFIT again.";
@@ -110,6 +113,9 @@ constexpr Explanation explanations[] = {
     {anyCode, Where::watchBlock, "",
      " {detail}; nothing was written. Put the block's four value lines back under its "
      "designator line, or remove the block."},
+    // Replaced, a file with other names would leave them with the old content.
+    {EMLINK, Where::elementFile, "", otherNames},
+    {EMLINK, Where::watchList, "", otherNames},
     {diskFullCode, Where::elementFile, "", diskFull},
     {diskFullCode, Where::watchList, "", diskFull},
     {EACCES, Where::watchList, "", watchListPermission},

@@ -38,7 +38,7 @@ void StartReplace(Replacement& replace, const std::string& path, const std::stri
   // A pipe or a device put in the file's place while the crossings were typed is named as
   // one found at the designator.
   if (error == EINVAL) RefuseIfOddFile(path, place);
-  SaveTargetError(error, place);
+  FileError(error, place);
 }
 }  // namespace
 
@@ -92,6 +92,5 @@ void SaveElementsAndWatchList(Console& console, const std::string& folder,
                        " " + elementPlace + " was replaced; " + watchPlace +
                            " was not and keeps its old content.\n",
                        watchPlace);
-  if (commit.error == EMLINK) SaveTargetError(commit.error, failedPlace);
   FileError(commit.error, failedPlace);
 }
