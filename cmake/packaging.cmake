@@ -17,8 +17,9 @@ set(program_targets VELTA NODEFIT)
 # package (cmake --install never builds either way).
 set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
 
-# Install: the programs, their manual pages (compressed, as Debian keeps them), the README
-# and the sample files to try them on.
+# Install: the programs, their manual pages (compressed, as Debian keeps them), the user's
+# README and the copyright file (package/: the top README.md is the developers' map of the
+# source), and the sample files to try them on.
 install(TARGETS ${program_targets} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
 find_program(GZIP_PROGRAM gzip)
@@ -40,7 +41,8 @@ endforeach()
 add_custom_target(manual_pages ALL DEPENDS ${manual_pages})
 install(FILES ${manual_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
-install(FILES README.md DESTINATION ${PACKAGE_DOC_DIR})
+# The copyright file is Debian's machine-readable one: the MIT licence of LICENSE as Expat.
+install(FILES package/README.md package/copyright DESTINATION ${PACKAGE_DOC_DIR})
 file(GLOB example_files CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/examples/*.DAT")
 install(FILES ${example_files} DESTINATION ${PACKAGE_DOC_DIR}/examples)
 

@@ -3,12 +3,13 @@
 #
 #   package_check.sh install|deb|manual|trust|listing --build DIR --source DIR --version X.Y.Z --package NAME
 #
-# install  cmake --install into a scratch prefix: the exact set of files, then the installed
-#          programs run in scratch folders.
-# deb      the Debian package from cpack: its control fields and file list, then the
-#          programs run from the unpacked package.
+# install  cmake --install into a scratch prefix: the exact set of files, the user's README and
+#          the copyright file, then the installed programs run in scratch folders.
+# deb      the Debian package from cpack: its control fields, file list, README and copyright
+#          file, then the programs run from the unpacked package.
 # manual   both manual pages format without a single warning and document every exit status.
-# trust    the README and both manual pages carry docs/accuracy-summary.md word for word.
+# trust    both READMEs (the source's and the user's, package/README.md) and both manual pages
+#          carry docs/accuracy-summary.md word for word.
 # listing  the README's 16 March listing is the start of the report files of that run, byte
 #          for byte but for the CRs (tests/fixtures/north-west, which install and deb run).
 #
@@ -53,6 +54,7 @@ expected_files() {
     echo bin/NODEFIT
     echo bin/VELTA
     echo "share/doc/$package/README.md"
+    echo "share/doc/$package/copyright"
     for example in "$source"/examples/*.DAT; do
       echo "share/doc/$package/examples/$(basename "$example")"
     done
@@ -67,6 +69,37 @@ same_bytes() {  # same_bytes FILE EXPECTED-FILE WHAT
     fail "$3 differs from $2"
     diff <(od -c "$2") <(od -c "$1") | head -20 >&2 || true
   fi
+}
+
+# The documents in doc: the user's README, never the developers' map of the source, and a
+# copyright file in Debian's machine-readable form that says what LICENSE says.
+check_documents() {  # check_documents DOC
+  local doc=$1
+  same_bytes "$doc/README.md" "$source/package/README.md" "the installed README.md"
+  # A user has the programs, their pages and the samples, none of the source's scripts and
+  # documents: but one line names the accuracy study as a file of the source.
+  grep -n 'tests/\|try\.sh\|build/\|docs/\|CMakePresets' "$doc/README.md" |
+    grep -v '`docs/accuracy.md` in the source\.$' >&2 &&
+    fail "the installed README.md names files that are not installed"
+
+  local copyright=$doc/copyright
+  [ -f "$copyright" ] || { fail "no copyright file in $doc"; return; }
+  [ "$(head -1 "$copyright")" = \
+    "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/" ] ||
+    fail "the copyright file does not start with the Format line of Debian's machine-readable form"
+  grep -qx 'Files: \*' "$copyright" || fail "the copyright file has no paragraph for Files: *"
+  grep -q '^License: ' "$copyright" && ! grep '^License: ' "$copyright" | grep -vqx 'License: Expat' ||
+    fail "the copyright file names a licence other than Expat (MIT)"
+  [ "$(sed -n 's/^Copyright: //p' "$copyright")" = "$(sed -n 's/^Copyright (c) //p' "$source/LICENSE")" ] ||
+    fail "the copyright file's holders are not those of LICENSE"
+  # The licence's words: the continuation lines of the License paragraphs, a lone "." being
+  # an empty line, are LICENSE from its first line after the copyright line.
+  sed -n '/^License: Expat$/,/^$/{/^ /p}' "$copyright" | sed -e 's/^ //' -e 's/^\.$//' \
+    >"$scratch/licence.found"
+  sed -n '/^Copyright (c) /,${/^Copyright (c) /d;p}' "$source/LICENSE" | sed '1{/^$/d}' \
+    >"$scratch/licence.expected"
+  [ -s "$scratch/licence.expected" ] || fail "LICENSE has no licence text after its copyright line"
+  same_bytes "$scratch/licence.found" "$scratch/licence.expected" "the copyright file's licence text"
 }
 
 # Runs the programs in bin the way a user meets them, with the sample files in doc.
@@ -175,6 +208,7 @@ check_install() {
       fail "share/man/man1/$page.1.gz is not man/$page.1"
   done
 
+  check_documents "$prefix/share/doc/$package"
   exercise_programs "$prefix/bin" "$prefix/share/doc/$package"
 }
 
@@ -234,6 +268,7 @@ check_deb() {
 
   local root=$scratch/root
   dpkg-deb -x "$deb" "$root"
+  check_documents "$root/usr/share/doc/$package"
   exercise_programs "$root/usr/bin" "$root/usr/share/doc/$package"
 }
 
@@ -289,9 +324,12 @@ same_words() {  # same_words WORDS-FILE SUMMARY-WORDS-FILE WHERE
 check_trust() {
   start_scratch
   markdown_words <"$source/docs/accuracy-summary.md" >"$scratch/summary"
-  sed -n '/^## How far to trust a listing$/,/^## /{/^## How far/d;/^## /d;p}' "$source/README.md" |
-    markdown_words >"$scratch/readme"
-  same_words "$scratch/readme" "$scratch/summary" README.md
+  local readme
+  for readme in README.md package/README.md; do
+    sed -n '/^## How far to trust a listing$/,/^## /{/^## How far/d;/^## /d;p}' "$source/$readme" |
+      markdown_words >"$scratch/readme"
+    same_words "$scratch/readme" "$scratch/summary" "$readme"
+  done
   local page
   for page in VELTA NODEFIT; do
     sed -n '/^\.SH "\?HOW FAR TO TRUST A LISTING"\?$/,/^\.SH /{/^\.SH /d;p}' \
