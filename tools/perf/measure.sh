@@ -5,16 +5,26 @@
 #
 #   tools/perf/measure.sh [BUILD-DIR]      (default: build/perf, the perf preset's folder)
 #
-# RUNS (default 1000) sets the runs per command; SCRATCH_PARENT (default TMPDIR, or /tmp)
-# the folder in which the runs read and write their files, for instance /dev/shm to take
-# the disk out of the figures. Needs cmake, g++, libbenchmark-dev, hyperfine, valgrind, time
-# and python3: the Debian packages of those that are missing are installed first when run as
-# root; otherwise their apt-get line is printed and nothing is measured.
+# RUNS (default 1000) sets the runs per command, made in RUNS / ROUND rounds (rounded down)
+# of ROUND runs (default 20): in each round every command of a table runs its ROUND runs in
+# turn, the order turned by one each round, so that a burst of load on the machine falls on
+# all of them alike and each ratio is taken round by round from runs made side by side.
+# SCRATCH_PARENT (default TMPDIR, or /tmp) is the folder in which the runs read and write
+# their files, for instance /dev/shm to take the disk out of the figures. Needs cmake, g++,
+# libbenchmark-dev, hyperfine, valgrind, time and python3: the Debian packages of those that
+# are missing are installed first when run as root; otherwise their apt-get line is printed
+# and nothing is measured.
 set -euo pipefail
 
 top=$(cd "$(dirname "$0")/../.." && pwd)
 build=$(realpath -m -- "${1:-$top/build/perf}")
 runs=${RUNS:-1000}
+round=${ROUND:-20}
+if [ "$round" -lt 2 ] || [ "$runs" -lt "$round" ]; then
+  echo "measure.sh: ROUND ($round) must be at least 2, and RUNS ($runs) at least ROUND" >&2
+  exit 2
+fi
+rounds=$((runs / round))
 . "$top/tools/debian-packages.sh"
 mapfile -t need < <(missing_build_packages)
 [ -f /usr/include/benchmark/benchmark.h ] || need+=(libbenchmark-dev)
@@ -35,9 +45,18 @@ floor=$build/bench/perf_floor
 feed=$build/bench/perf_feed
 bench=$build/bench
 
+# The programs run in $scratch/run, which holds only their inputs and their own outputs, so
+# that the listing of the folder a run makes is the same for every run; the measurements'
+# files go to $scratch/out.
 scratch=$(mktemp -d "${SCRATCH_PARENT:-${TMPDIR:-/tmp}}/velta-perf.XXXXXX")
 trap 'rm -rf "$scratch"' EXIT
-cd "$scratch"
+out=$scratch/out
+mkdir "$scratch/run" "$out"
+cd "$scratch/run"
+load() {  # load WHEN: the machine's load average, which moves the times
+  echo "load average (1, 5, 15 min) $1: $(cut -d' ' -f1-3 /proc/loadavg), $(nproc) processors"
+}
+load "at the start"
 
 # VELTA's window is the three days around the clock's time taken to the nearest day: from
 # yesterday before noon, from today after it. The element files are dated back from the
@@ -68,35 +87,66 @@ done
 "$nodefit" <nodefit.typed >/dev/null || { echo "measure.sh: NODEFIT failed" >&2; exit 1; }
 rows_fresh=$("$velta" F8 <velta.typed >/dev/null && grep -c ' F8 ' F8VELTA.TMP || true)
 
-# Times each NAME=COMMAND pair (hyperfine, no shell; feed gives the answers) and tables the
-# medians: "less feed" takes feed's own start-up out, "ratio" sets that over the floor's.
-time_runs() {  # time_runs JSON NAME COMMAND [NAME COMMAND...]
-  local json=$1 arguments=()
+# Times feed, the floor and each NAME COMMAND pair (hyperfine, no shell; feed gives the
+# answers) in rounds, and tables them: each command's times over all rounds (minimum,
+# quartiles, maximum, with feed's start-up in them); "less feed", the median over the rounds
+# of the command's median less feed's of the same round; "ratio", the median over the rounds
+# of that over the floor's of the same round, with its quartiles over the rounds.
+time_runs() {  # time_runs TAG NAME COMMAND [NAME COMMAND...]
+  local tag=$1 names=(feed floor) commands=("$feed velta.typed" "$feed velta.typed $floor")
   shift
   while [ $# -gt 0 ]; do
-    arguments+=(-n "$1" "$2")
+    names+=("$1")
+    commands+=("$2")
     shift 2
   done
-  # -i: the usage line ends with status 2; every other command is checked above.
-  hyperfine -N -i --style basic --warmup 100 --runs "$runs" --export-json "$json" \
-    -n feed "$feed velta.typed" -n floor "$feed velta.typed $floor" "${arguments[@]}" \
-    >>hyperfine.txt 2>&1
-  python3 - "$json" <<'EOF_PY'
-import json, sys
-results = {r["command"]: r for r in json.load(open(sys.argv[1]))["results"]}
-feed = results["feed"]["median"]
-floor = results["floor"]["median"]
-print(f"{'command':34} {'median':>9} {'mean':>9} {'less feed':>10} {'ratio':>6} {'with feed':>10}")
-for name, r in results.items():
-    net = r["median"] - feed
-    line = f"{name:34} {r['median']*1e3:7.3f}ms {r['mean']*1e3:7.3f}ms {net*1e3:8.3f}ms"
+  local n=${#names[@]} r k i arguments
+  for ((r = -1; r < rounds; r++)); do  # round -1 only warms up, 100 runs each
+    arguments=()
+    for ((k = 0; k < n; k++)); do
+      i=$(((k + n + r) % n))
+      arguments+=(-n "${names[i]}" "${commands[i]}")
+    done
+    # -i: the usage line ends with status 2; every other command is checked above.
+    if [ "$r" -lt 0 ]; then
+      hyperfine -N -i --style basic --runs 100 "${arguments[@]}" >>"$out/hyperfine.txt" 2>&1
+    else
+      hyperfine -N -i --style basic --warmup 3 --runs "$round" \
+        --export-json "$out/$tag.$r.json" "${arguments[@]}" >>"$out/hyperfine.txt" 2>&1
+    fi
+  done
+  python3 - "$out/$tag" "$rounds" "${names[@]}" <<'EOF_PY'
+import json, statistics, sys
+prefix, rounds, names = sys.argv[1], int(sys.argv[2]), sys.argv[3:]
+times = {name: [] for name in names}
+medians = {name: [] for name in names}  # of each round
+for r in range(rounds):
+    for result in json.load(open(f"{prefix}.{r}.json"))["results"]:
+        times[result["command"]] += result["times"]
+        medians[result["command"]].append(statistics.median(result["times"]))
+
+def quartiles(values):
+    q = statistics.quantiles(values, n=4, method="inclusive")
+    return min(values), q[0], q[1], q[2], max(values)
+
+print(f"{'command':34} {'min':>6} {'q1':>6} {'median':>6} {'q3':>6} {'max':>6} (ms) "
+      f"{'less feed':>9} {'ratio':>5} {'ratio q1-q3':>11}")
+floor = [f - d for f, d in zip(medians["floor"], medians["feed"])]
+for name in names:
+    spread = " ".join(f"{t * 1e3:6.3f}" for t in quartiles(times[name]))
+    line = f"{name:34} {spread}     "
     if name != "feed":
-        line += f" {net / (floor - feed):6.2f} {r['median'] / floor:10.2f}"
+        net = [m - d for m, d in zip(medians[name], medians["feed"])]
+        ratios = [x / f for x, f in zip(net, floor)]
+        ratio = quartiles(ratios) if rounds > 1 else ratios * 5
+        line += (f"{statistics.median(net) * 1e3:7.3f}ms {ratio[2]:5.2f} "
+                 f"{ratio[1]:5.2f}-{ratio[3]:.2f}")
     print(line)
 EOF_PY
 }
 
-echo "== whole runs: $runs each, scratch on $(df -T . | awk 'NR == 2 { print $2 }')"
+echo "== whole runs: $((rounds * round)) each in $rounds rounds of $round," \
+  "scratch on $(df -T . | awk 'NR == 2 { print $2 }')"
 time_runs whole.json \
   "VELTA, fresh elements" "$feed velta.typed $velta F8" \
   "VELTA, elements 180 days older" "$feed velta.typed $velta OLD" \
@@ -110,46 +160,45 @@ time_runs parts.json \
   "VELTA, usage line only" "$feed velta.typed $velta" \
   "VELTA, fresh elements" "$feed velta.typed $velta F8" \
   "VELTA linked wholly statically" "$feed velta.typed $bench/perf_velta_static F8"
+load "after the times"
 
 echo "== instructions (valgrind --tool=callgrind) and page faults (first touches), one run each"
 instructions() {  # instructions NAME INPUT PROGRAM...
   local name=$1 input=$2
   shift 2
-  valgrind --tool=callgrind --callgrind-out-file="$scratch/$name.callgrind" "$@" \
-    <"$input" >/dev/null 2>"$scratch/$name.valgrind" || true  # the usage line ends with 2
-  sed -n 's/^totals: *//p' "$scratch/$name.callgrind"
+  valgrind --tool=callgrind --callgrind-out-file="$out/$name.callgrind" "$@" \
+    <"$input" >/dev/null 2>"$out/$name.valgrind" || true  # the usage line ends with 2
+  sed -n 's/^totals: *//p' "$out/$name.callgrind"
 }
-floor_ir=$(instructions floor velta.typed "$floor")
-run=0
+floor_ir=
 printf '%-34s %12s %6s %7s\n' command instructions ratio faults
-for entry in "floor|velta.typed|$floor" \
-  "floor with the math library|velta.typed|$bench/perf_floor_libm" \
-  "floor with the standard streams|velta.typed|$bench/perf_floor_iostream" \
-  "VELTA, usage line only|velta.typed|$velta" \
-  "VELTA, fresh elements|velta.typed|$velta F8" \
-  "VELTA, elements 180 days older|velta.typed|$velta OLD" \
-  "VELTA linked wholly statically|velta.typed|$bench/perf_velta_static F8" \
-  "NODEFIT, one satellite|nodefit.typed|$nodefit"; do
-  IFS='|' read -r name input program <<<"$entry"
-  run=$((run + 1))
+for entry in "floor|floor|velta.typed|$floor" \
+  "floor_libm|floor with the math library|velta.typed|$bench/perf_floor_libm" \
+  "floor_iostream|floor with the standard streams|velta.typed|$bench/perf_floor_iostream" \
+  "usage|VELTA, usage line only|velta.typed|$velta" \
+  "velta|VELTA, fresh elements|velta.typed|$velta F8" \
+  "old|VELTA, elements 180 days older|velta.typed|$velta OLD" \
+  "static|VELTA linked wholly statically|velta.typed|$bench/perf_velta_static F8" \
+  "nodefit|NODEFIT, one satellite|nodefit.typed|$nodefit"; do
+  IFS='|' read -r key name input program <<<"$entry"
   # shellcheck disable=SC2086  # the program and its argument
-  ir=$(instructions "run$run" "$input" $program)
+  ir=$(instructions "$key" "$input" $program)
+  floor_ir=${floor_ir:-$ir}
   # shellcheck disable=SC2086
   faults=$( (/usr/bin/time -f %R $program <"$input" 2>&1 >/dev/null || true) | tail -1)
   printf '%-34s %12s %6.2f %7s\n' "$name" "$ir" "$(python3 -c "print($ir / $floor_ir)")" "$faults"
 done
-echo "-- where VELTA's instructions go (fresh elements; each function's own, top 15)"
-valgrind --tool=callgrind --callgrind-out-file="$scratch/velta.callgrind" "$velta" F8 \
-  <velta.typed >/dev/null 2>/dev/null
-callgrind_annotate "$scratch/velta.callgrind" 2>/dev/null |
+echo "(VELTA, fresh elements, once more: $(instructions again velta.typed "$velta" F8))"
+echo "-- where VELTA's instructions go (fresh elements, the run above; each function's own, top 15)"
+callgrind_annotate "$out/velta.callgrind" 2>/dev/null |
   sed -n '/file:function/,$p' | sed -n '3,17p' | cut -c1-110
 
 echo "-- VELTA's instructions above the floor's, by phase of the process (inclusive counts)"
 for name in floor velta; do
-  callgrind_annotate --tree=calling --inclusive=yes --threshold=100 "$scratch/$name.callgrind" \
-    >"$scratch/$name.tree" 2>/dev/null
+  callgrind_annotate --tree=calling --inclusive=yes --threshold=100 "$out/$name.callgrind" \
+    >"$out/$name.tree" 2>/dev/null
 done
-python3 - "$scratch/floor.tree" "$scratch/velta.tree" <<'EOF_PY'
+python3 - "$out/floor.tree" "$out/velta.tree" <<'EOF_PY'
 import re, sys
 
 def load(path):
@@ -221,3 +270,4 @@ EOF_PY
 
 echo "== in-process benchmarks (Google Benchmark)"
 "$build/bench/velta_bench" 2>&1 | sed -n '/^Benchmark/,$p;/^---/d'
+load "at the end"
