@@ -59,7 +59,7 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
 string(CONCAT CPACK_PACKAGE_DESCRIPTION
     "VELTA predicts the passes of a polar-orbiting weather satellite near a\n"
     "fixed ground station over a window of three days around today: one report\n"
-    "row for every half-orbit whose track comes within 13 degrees of longitude\n"
+    "row for every half-orbit whose track comes within 13 degrees of the\n"
     "of the station. NODEFIT derives the period, precession and mean motion\n"
     "from two observed ascending-node crossings typed by an operator, writes\n"
     "the element file that VELTA reads and updates the watch list WATCH.DAT.")
