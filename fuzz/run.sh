@@ -8,8 +8,10 @@
 # The targets are the ones fuzz/CMakeLists.txt adds; the build lists them in
 # build/fuzz/fuzz/targets. The seeds are fuzz/corpus/TARGET, assembled by fuzz/seeds.sh
 # into build/fuzz/seeds/TARGET; new inputs go to build/fuzz/corpus/TARGET; a failing input
-# is kept in build/fuzz/findings/ and the script exits non-zero. FUZZ_RUNS=N stops after N executions instead; FUZZ_JOBS=N runs N
-# processes side by side; FUZZ_REBUILD=0 runs what is already built.
+# is kept in build/fuzz/findings/TARGET, and nothing else is, and the script exits non-zero.
+# FUZZ_RUNS=N stops after N executions instead; FUZZ_JOBS=N runs N processes side by side,
+# each writing its log to build/fuzz/logs/TARGET/fuzz-I.log; FUZZ_REBUILD=0 runs what is
+# already built.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build="$top/build/fuzz"
@@ -33,7 +35,8 @@ fi
 corpus="$build/corpus/$target"
 findings="$build/findings/$target"
 seeds="$build/seeds/$target"
-mkdir -p "$corpus" "$findings"
+logs="$build/logs/$target"
+mkdir -p "$corpus" "$findings" "$logs"
 rm -rf "$seeds"
 "$top/fuzz/seeds.sh" "$target" "$seeds"
 limits=(-max_total_time="$seconds")
@@ -42,7 +45,9 @@ jobs=()
 [ -n "${FUZZ_JOBS:-}" ] && jobs=(-jobs="$FUZZ_JOBS" -workers="$FUZZ_JOBS")
 
 # -timeout catches a run that does not end; -rss_limit_mb one that grows without end.
-cd "$findings"
+# libFuzzer writes the logs of -jobs into the folder it runs in: the logs folder, so that
+# the findings folder holds failing inputs alone.
+cd "$logs"
 exec "$build/fuzz/$target" "${limits[@]}" "${jobs[@]}" -timeout=10 -rss_limit_mb=2048 \
   -max_len=8192 -print_final_stats=1 -artifact_prefix="$findings/" \
   "$corpus" "$seeds"
