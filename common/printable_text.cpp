@@ -31,35 +31,46 @@ size_t Columns(std::string_view text) {
   return columns;
 }
 
+// One line, without its line end, broken where it is too wide. A break takes the place of
+// the blanks it falls at; the other blanks are kept as they were, and trailing blanks too
+// unless they would pass the last column, where they would only begin an empty line.
 void FitLine(std::string_view line, std::string& out) {
   if (Columns(line) <= screenColumns) {
     out += line;
     return;
   }
-  std::string_view indent = line.substr(0, line.find_first_not_of(' '));
-  std::string_view rest = line.substr(indent.size());
-  std::string current(indent);
+  size_t indentEnd = line.find_first_not_of(' ');
+  if (indentEnd == std::string_view::npos) indentEnd = line.size();
+  const std::string_view indent = line.substr(0, indentEnd);
+  const size_t indentColumns = indent.size();
+  std::string_view rest = line.substr(indentEnd);
+  out += indent;
+  size_t column = indentColumns;
   bool first = true;
-  while (true) {
-    size_t blank = rest.find(' ');
-    std::string_view word = rest.substr(0, blank);
-    if (first) {
-      current += word;
-      first = false;
-    } else if (Columns(current) + 1 + Columns(word) <= screenColumns ||
-               Columns(indent) + Columns(word) > screenColumns) {
-      current += ' ';
-      current += word;
-    } else {
-      out += current;
-      out += '\n';
-      current.assign(indent);
-      current += word;
+  while (!rest.empty()) {
+    size_t wordStart = rest.find_first_not_of(' ');
+    std::string_view gap = rest.substr(0, wordStart);
+    if (wordStart == std::string_view::npos) {  // trailing blanks
+      if (column + gap.size() <= screenColumns) out += gap;
+      break;
     }
-    if (blank == std::string_view::npos) break;
-    rest.remove_prefix(blank + 1);
+    rest.remove_prefix(wordStart);
+    std::string_view word = rest.substr(0, rest.find(' '));
+    rest.remove_prefix(word.size());
+    const size_t wordColumns = Columns(word);
+    if (first || column + gap.size() + wordColumns <= screenColumns ||
+        indentColumns + wordColumns > screenColumns) {
+      out += gap;  // a word too wide for any line stays where it starts
+      column += gap.size();
+    } else {
+      out += '\n';
+      out += indent;
+      column = indentColumns;
+    }
+    out += word;
+    column += wordColumns;
+    first = false;
   }
-  out += current;
 }
 }  // namespace
 

@@ -19,5 +19,6 @@ inline constexpr size_t screenColumns = 80;
 
 // The text with every line wider than screenColumns broken at blanks, each line after the
 // first indented as the line was; a word too wide for any line (a long name) stays whole
-// where it starts, so a name is never split. Lines that fit are kept byte for byte.
+// where it starts, so a name is never split. The blanks a line is broken at are left out,
+// and so are trailing blanks past the last column; lines that fit are kept byte for byte.
 std::string FitLines(std::string_view text);
