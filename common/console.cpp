@@ -1,6 +1,7 @@
 #include "common/console.h"
 
 #include "common/number_read.h"
+#include "common/printable_text.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -16,7 +17,7 @@ void ClearScreen(Console& console) {
 int ShowNow(Console& console, std::string_view text) {
   if (!console.out) return EIO;
   errno = 0;
-  console.out << text << std::flush;
+  console.out << FitLines(text) << std::flush;
   if (console.out) return 0;
   return errno ? errno : EIO;
 }

@@ -37,9 +37,10 @@ inline constexpr size_t wordKeep = 4096;
 void ClearScreen(Console& console);
 
 // The one write to the screen that tells its failure: text after what waits already, all
-// of it sent at once. Returns 0, or the system's error number when the screen cannot take
-// it (EIO when the system gave none); a screen that failed once stays failed. Each
-// program's ShowOrStop (its screen.h) ends the run with its own stop on a failure.
+// of it sent at once, its lines fit to the screen (FitLines). Returns 0, or the system's
+// error number when the screen cannot take it (EIO when the system gave none); a screen
+// that failed once stays failed. Each program's ShowOrStop (its screen.h) ends the run
+// with its own stop on a failure.
 int ShowNow(Console& console, std::string_view text = {});
 
 // Reading the keyboard: the end of the input and a failure to read it (a folder or a

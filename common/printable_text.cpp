@@ -21,3 +21,68 @@ std::string PrintableText(std::string_view text, size_t limit) {
 }
 
 std::string ShownName(std::string_view name) { return PrintableText(name, shownNameLimit); }
+
+namespace {
+// Columns on the screen: each UTF-8 character takes one, as the letters of a designator do.
+size_t Columns(std::string_view text) {
+  size_t columns = 0;
+  for (char c : text)
+    if ((static_cast<unsigned char>(c) & 0xc0) != 0x80) ++columns;
+  return columns;
+}
+
+// One line, without its line end, broken where it is too wide. A break takes the place of
+// the blanks it falls at; the other blanks are kept as they were, and trailing blanks too
+// unless they would pass the last column, where they would only begin an empty line.
+void FitLine(std::string_view line, std::string& out) {
+  if (Columns(line) <= screenColumns) {
+    out += line;
+    return;
+  }
+  size_t indentEnd = line.find_first_not_of(' ');
+  if (indentEnd == std::string_view::npos) indentEnd = line.size();
+  const std::string_view indent = line.substr(0, indentEnd);
+  const size_t indentColumns = indent.size();
+  std::string_view rest = line.substr(indentEnd);
+  out += indent;
+  size_t column = indentColumns;
+  bool first = true;
+  while (!rest.empty()) {
+    size_t wordStart = rest.find_first_not_of(' ');
+    std::string_view gap = rest.substr(0, wordStart);
+    if (wordStart == std::string_view::npos) {  // trailing blanks
+      if (column + gap.size() <= screenColumns) out += gap;
+      break;
+    }
+    rest.remove_prefix(wordStart);
+    std::string_view word = rest.substr(0, rest.find(' '));
+    rest.remove_prefix(word.size());
+    const size_t wordColumns = Columns(word);
+    if (first || column + gap.size() + wordColumns <= screenColumns ||
+        indentColumns + wordColumns > screenColumns) {
+      out += gap;  // a word too wide for any line stays where it starts
+      column += gap.size();
+    } else {
+      out += '\n';
+      out += indent;
+      column = indentColumns;
+    }
+    out += word;
+    column += wordColumns;
+    first = false;
+  }
+}
+}  // namespace
+
+std::string FitLines(std::string_view text) {
+  std::string out;
+  out.reserve(text.size() + 16);
+  while (true) {
+    size_t end = text.find('\n');
+    FitLine(text.substr(0, end), out);
+    if (end == std::string_view::npos) break;
+    out += '\n';
+    text.remove_prefix(end + 1);
+  }
+  return out;
+}

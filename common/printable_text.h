@@ -13,3 +13,12 @@ inline constexpr size_t shownNameLimit = 4096;
 
 // A file's name in a message: PrintableText cut at shownNameLimit.
 std::string ShownName(std::string_view name);
+
+// The widest line a message takes, so that a terminal of 80 columns never breaks one.
+inline constexpr size_t screenColumns = 80;
+
+// The text with every line wider than screenColumns broken at blanks, each line after the
+// first indented as the line was; a word too wide for any line (a long name) stays whole
+// where it starts, so a name is never split. The blanks a line is broken at are left out,
+// and so are trailing blanks past the last column; lines that fit are kept byte for byte.
+std::string FitLines(std::string_view text);

@@ -2,6 +2,7 @@
 
 #include "common/printable_text.h"
 
+#include <new>
 #include <ostream>
 
 std::string CannotText(std::string_view verb, std::string_view name, std::string_view reason) {
@@ -16,7 +17,14 @@ std::string CannotText(std::string_view verb, std::string_view name, std::string
 }
 
 int ReportStop(Console& console, const ProgramStop& stop) {
-  return ReportFixedStop(console, stop.status, stop.message);
+  std::string fitted;
+  try {
+    fitted = FitLines(stop.message);
+  } catch (const std::bad_alloc&) {
+    // Too short of memory to break the lines: the message as it stands.
+    return ReportFixedStop(console, stop.status, stop.message);
+  }
+  return ReportFixedStop(console, stop.status, fitted);
 }
 
 int ReportFixedStop(Console& console, int status, std::string_view message) noexcept {

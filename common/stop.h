@@ -15,8 +15,9 @@ struct ProgramStop {
 // "Cannot <verb> NAME: reason.\n", the name as ShownName shows it.
 std::string CannotText(std::string_view verb, std::string_view name, std::string_view reason);
 
-// Writes the stop once, to the screen; when the screen cannot take it (closed, full, or
-// failed already) to standard error as well, so that it is never lost. Returns its status.
+// Writes the stop once, its lines fit to the screen (FitLines), to the screen; when the
+// screen cannot take it (closed, full, or failed already) to standard error as well, so
+// that it is never lost. Returns its status.
 int ReportStop(Console& console, const ProgramStop& stop);
 
 // ReportStop for a text fixed in the program, which needs no memory to be written: the

@@ -23,7 +23,7 @@
 namespace {
 // Made when asked for, not before main: a process short of memory must reach its run.
 std::string UsageText() {
-  return "Usage: NODEFIT             new elements from two node crossings, beside " +
+  return "Usage: NODEFIT             elements from two node crossings, beside " +
          std::string(watchListName) +
          "\n"
          "       NODEFIT --help      this text\n"

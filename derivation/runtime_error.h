@@ -1,7 +1,8 @@
 // The fatal run-time report: one line "Runtime error NNN at PLACE." on the screen, and the
 // code NNN as the exit status, after one line that tells the operator what happened and
-// what to do. Every failure the derivation program cannot go on from ends here, thrown as a
-// ProgramStop to the run loop, which cleans up and writes it.
+// what to do (broken at blanks where it is wider than the screen, as every line is). Every
+// failure the derivation program cannot go on from ends here, thrown as a ProgramStop to
+// the run loop, which cleans up and writes it.
 #pragma once
 
 #include "common/stop.h"

@@ -400,7 +400,7 @@ TEST(ReplaceOrder, WithoutHardLinksEachProgramSaysTheSecondFileWasNotReplaced) {
   EXPECT_EQ(v.status, 1);
   EXPECT_TRUE(
       v.screen.ends_with("Cannot write VELTA.OUT: Input/output error; F8VELTA.TMP was "
-                         "replaced, VELTA.OUT was not.\n"))
+                         "replaced, VELTA.OUT\nwas not.\n"))
       << v.screen;
   EXPECT_EQ(test_files::Slurp(velta.station / "VELTA.OUT"), "old header\r\n");
   EXPECT_NE(test_files::Slurp(velta.station / "F8VELTA.TMP"), "old rows\r\n");

@@ -114,8 +114,8 @@ const std::string mistypedLine = " A time, a longitude or an orbit number may be
 // The input ends at the question: the crossings are asked again, and the run ends there.
 const std::string endAtTheFirstOrbit =
     question + firstOrbit + screen_texts::crossingPromptList[0] +
-    " The typed answers ended at the orbit number; nothing was written. Give every answer, one "
-    "a line.\n" +
+    " The typed answers ended at the orbit number; nothing was written. Give every\n"
+    " answer, one a line.\n" +
     screen_texts::RuntimeErrorLine(100, "first orbit, orbit #");
 
 // The typing mistakes, one answer each.
@@ -293,8 +293,8 @@ TEST(NodefitDoubts, TheAnswerKeepsTheCrossingsOrTypesBothAgain) {
       {"the input ends after it", orbitTypo + "\n12345\n", 100,
        crossings + orbitNote + firstOrbit + screen_texts::crossingPromptList[0] +
            screen_texts::crossingPromptList[1] +
-           " The typed answers ended at the longitude; nothing was written. Give every answer, "
-           "one a line.\n" +
+           " The typed answers ended at the longitude; nothing was written. Give every\n"
+           " answer, one a line.\n" +
            screen_texts::RuntimeErrorLine(100, "first orbit, longitude"),
        nullptr, "WATCH.before"},
       {"a second satellite after a doubted first", orbitTypo + "\n" + right + "y\n" + n11, 0,

@@ -94,8 +94,8 @@ TEST(NodefitExecutable, TwoSatellitesInOneDialogueThenVeltaReadsTheEastNode) {
   EXPECT_EQ(Slurp(west.station / "N11VELTA.TMP"), rows);
 }
 
-// Each fatal end says in one line what happened and what to do, then gives its report; the
-// old files stay byte for byte.
+// Each fatal end says what happened and what to do, its lines fit to the screen, then gives
+// its report; the old files stay byte for byte.
 TEST(NodefitExecutable, FatalEndsAreExplainedAndLeaveTheOldFilesByteForByte) {
   const std::string crossing1 = "1\n2\nW\n2025\n3\n15\n10\n5\n";
   struct Case {
@@ -105,69 +105,70 @@ TEST(NodefitExecutable, FatalEndsAreExplainedAndLeaveTheOldFilesByteForByte) {
     std::string why, report;
   } cases[] = {
       {"input ends in the second crossing", "f8\n" + crossing1 + "9\n", 100,
-       " The typed answers ended at the longitude; nothing was written. Give every answer, one "
-       "a line.",
+       " The typed answers ended at the longitude; nothing was written. Give every\n"
+       " answer, one a line.",
        "Runtime error 100 at second orbit, longitude."},
       {"no answer at all", "", 100,
-       " The typed answers ended at the designator; nothing was written. Give every answer, "
-       "one a line.",
+       " The typed answers ended at the designator; nothing was written. Give every\n"
+       " answer, one a line.",
        "Runtime error 100 at designator."},
       {"letters for a day", "f8\n1\n2\nW\n2025\n3\nthird\n", 106,
        " The day is not a number: type it in digits; nothing was written.",
        "Runtime error 106 at first orbit, day."},
       {"9:47 at the hour", "f8\n1\n2\nW\n2025\n3\n15\n9:47\n", 106,
-       " The hour is not a number: type the hour and the minutes as two answers, as 9 and then "
-       "47; nothing was written.",
+       " The hour is not a number: type the hour and the minutes as two answers, as 9\n"
+       " and then 47; nothing was written.",
        "Runtime error 106 at first orbit, hour."},
       {"a point in the minutes", "f8\n1\n2\nW\n2025\n3\n15\n9\n4.5\n", 106,
-       " The minutes are not a number: type them in digits, 0 to 59; nothing was written.",
+       " The minutes are not a number: type them in digits, 0 to 59; nothing was\n"
+       " written.",
        "Runtime error 106 at first orbit, minutes."},
       {"a letter for the orbit number", "f8\nO12345\n", 106,
        " The orbit number is not a number: type it in digits; nothing was written.",
        "Runtime error 106 at first orbit, orbit #."},
       {"an orbit number beyond 16 bits", "f8\n40000\n", 201,
-       " The orbit number lies outside -32768 to 32767, which no answer can; nothing was "
-       "written. Check it and type it again.",
+       " The orbit number lies outside -32768 to 32767, which no answer can; nothing was\n"
+       " written. Check it and type it again.",
        "Runtime error 201 at first orbit, orbit #."},
       {"an empty designator", "\n" + crossing1, 2,
-       " The designator is empty: type the letters and digits of one, such as F8; nothing was "
-       "written.",
+       " The designator is empty: type the letters and digits of one, such as F8;\n"
+       " nothing was written.",
        "Runtime error 002 at .DAT."},
       {"the F8 key at the designator", "\x1b[19~\n" + crossing1, 22,
-       " The designator holds a control character: type the letters and digits of one, such as "
-       "F8; nothing was written.",
+       " The designator holds a control character: type the letters and digits of one,\n"
+       " such as F8; nothing was written.",
        "Runtime error 022 at \\x1b[19~.DAT."},
       {"U+0085 in the designator", "F8\xC2\x85\n" + crossing1, 22,
-       " The designator holds a control character: type the letters and digits of one, such as "
-       "F8; nothing was written.",
+       " The designator holds a control character: type the letters and digits of one,\n"
+       " such as F8; nothing was written.",
        "Runtime error 022 at F8\\xc2\\x85.DAT."},
       {"a raw 0x9B byte in the designator",
        "F\x9B"
        "8\n" +
            crossing1,
        22,
-       " The designator holds bytes that are not UTF-8 text: type the letters and digits of "
-       "one, such as F8; nothing was written.",
+       " The designator holds bytes that are not UTF-8 text: type the letters and digits\n"
+       " of one, such as F8; nothing was written.",
        "Runtime error 022 at F\\x9b8.DAT."},
       {"U+202E in the designator",
        "\xE2\x80\xAE"
        "8F\n" +
            crossing1,
        22,
-       " The designator holds a mark that changes the direction of the text: type the letters "
-       "and digits of one, such as F8; nothing was written.",
+       " The designator holds a mark that changes the direction of the text: type the\n"
+       " letters and digits of one, such as F8; nothing was written.",
        "Runtime error 022 at \\xe2\\x80\\xae8F.DAT."},
       {"a byte order mark in the designator",
        "\xEF\xBB\xBF"
        "F8\n" +
            crossing1,
        22,
-       " The designator holds a byte order mark: type the letters and digits of one, such as "
-       "F8; nothing was written.",
+       " The designator holds a byte order mark: type the letters and digits of one,\n"
+       " such as F8; nothing was written.",
        "Runtime error 022 at \\xef\\xbb\\xbfF8.DAT."},
       {"equal orbit numbers", "f8\n7\n2\nW\n2025\n3\n15\n10\n5\n7\n3\nW\n2025\n3\n16\n10\n5\n", 200,
-       " The two crossings have the same orbit number; nothing was written. Type each crossing "
-       "with its own orbit number.",
+       " The two crossings have the same orbit number; nothing was written. Type each\n"
+       " crossing with its own orbit number.",
        "Runtime error 200 at derivation, orbit count."},
   };
   for (const Case& c : cases) {
@@ -236,11 +237,11 @@ TEST(NodefitExecutable, FullDiskIsCode101AndLosesNothing) {
 // Each refusal says what is wrong and what to do, then gives its report.
 TEST(NodefitExecutable, AnUnwritableFolderOrFileEndsWithCode13AndChangesNothing) {
   const std::string elementWhy =
-      " F8.DAT cannot be replaced here: Permission denied; nothing was written. Give this user "
-      "write permission to it and its folder.\n";
+      " F8.DAT cannot be replaced here: Permission denied; nothing was written. Give\n"
+      " this user write permission to it and its folder.\n";
   const std::string watchWhy =
-      " WATCH.DAT cannot be read and replaced here: Permission denied; nothing was written. "
-      "Give this user read and write permission to it and its folder.\n";
+      " WATCH.DAT cannot be read and replaced here: Permission denied; nothing was\n"
+      " written. Give this user read and write permission to it and its folder.\n";
   struct Case {
     const char* name;
     fs::perms folder, watch, elements;
@@ -257,8 +258,8 @@ TEST(NodefitExecutable, AnUnwritableFolderOrFileEndsWithCode13AndChangesNothing)
        watchWhy + "Runtime error 013 at WATCH.DAT.\n"},
       // Writable and searchable, but it can be neither listed nor opened for its lock.
       {"folder that cannot be listed", fs::perms(0333), fs::perms(0666), fs::perms(0666), EACCES,
-       " The folder of the files cannot be opened and locked: Permission denied; nothing was "
-       "written. Give this user read permission to the folder, or close some files.\n"
+       " The folder of the files cannot be opened and locked: Permission denied; nothing\n"
+       " was written. Give this user read permission to the folder, or close some files.\n"
        "Runtime error 013 at WATCH.DAT, lock.\n"},
   };
   for (const Case& c : cases) {
@@ -296,18 +297,18 @@ TEST(NodefitExecutable, AFileThatPermissionWouldNotMendIsNotExplainedAsOne) {
     std::string report;
   } cases[] = {
       {"link into a missing folder", "nowhere/F8.DAT", nullptr, -1,
-       " F8.DAT cannot be replaced here: No such file or directory; nothing was written. Put "
-       "that right, then run NODEFIT again.\nRuntime error 002 at F8.DAT.\n"},
+       " F8.DAT cannot be replaced here: No such file or directory; nothing was written.\n"
+       " Put that right, then run NODEFIT again.\nRuntime error 002 at F8.DAT.\n"},
       {"element file a loop of links", "F8.DAT", nullptr, -1,
-       " F8.DAT cannot be replaced here: Too many levels of symbolic links; nothing was "
-       "written. Put that right, then run NODEFIT again.\nRuntime error 040 at F8.DAT.\n"},
+       " F8.DAT cannot be replaced here: Too many levels of symbolic links; nothing was\n"
+       " written. Put that right, then run NODEFIT again.\nRuntime error 040 at F8.DAT.\n"},
       {"watch list a loop of links", nullptr, "WATCH.DAT", -1,
-       " WATCH.DAT cannot be read and replaced here: Too many levels of symbolic links; "
-       "nothing was written. Put that right, then run NODEFIT again.\n"
+       " WATCH.DAT cannot be read and replaced here: Too many levels of symbolic links;\n"
+       " nothing was written. Put that right, then run NODEFIT again.\n"
        "Runtime error 040 at WATCH.DAT.\n"},
       {"file-size limit", nullptr, nullptr, 0,
-       " F8.DAT cannot be replaced here: File too large; nothing was written. Put that right, "
-       "then run NODEFIT again.\nRuntime error 027 at F8.DAT.\n"},
+       " F8.DAT cannot be replaced here: File too large; nothing was written. Put that\n"
+       " right, then run NODEFIT again.\nRuntime error 027 at F8.DAT.\n"},
   };
   for (const Case& c : cases) {
     Scratch s("nodefit-e2e");
@@ -357,21 +358,21 @@ TEST(NodefitExecutable, AWatchListBlockWithFewerThanFourValueLinesIsRefused) {
   const std::string f10 = "F10 \r\n   20313\r\n  301.42\r\n 73.9875\r\n14.15370\r\n";
   const std::string newValues = "   12345\r\n  236.55\r\n 74.4201\r\n14.18220\r\n";
   const std::string refusal =
-      "; nothing was written. Put the block's four value lines back under its designator line, "
-      "or remove the block.\nRuntime error 022 at WATCH.DAT.\n";
+      "; nothing was written. Put the block's four value lines back under its\n"
+      " designator line, or remove the block.\nRuntime error 022 at WATCH.DAT.\n";
   struct Case {
     const char* name;
     std::string watch;
-    std::string oddLine;  // empty: the update takes place
+    std::string oddLine;  // as the screen breaks it; empty: the update takes place
     std::string after;
   } cases[] = {
       {"two value lines, then the next block", header + "   12101\r\n  240.10\r\n" + f10,
-       "line 5 holds \"F10 \"", ""},
+       "line 5 holds \"F10\n \"", ""},
       {"a word among the values", header + "   12101\r\n  240.10\r\nabc\r\n14.18010\r\n" + f10,
-       "line 5 holds \"abc\"", ""},
+       "line 5 holds\n \"abc\"", ""},
       {"a number with a letter behind",
-       header + "   12101\r\n  240.10 W\r\n 57.4583\r\n14.18010\r\n", "line 4 holds \"  240.10 W\"",
-       ""},
+       header + "   12101\r\n  240.10 W\r\n 57.4583\r\n14.18010\r\n",
+       "line 4 holds \"\n 240.10 W\"", ""},
       {"an empty line among the values", header + "   12101\r\n\r\n 57.4583\r\n14.18010\r\n" + f10,
        "", header + newValues + f10},
       {"blanks for a value", header + "   12101\r\n    \r\n 57.4583\r\n14.18010\r\n" + f10, "",

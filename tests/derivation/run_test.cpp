@@ -115,11 +115,11 @@ TEST(NodefitRun, AStopAfterASavedSatelliteSaysItWasSaved) {
     std::string explanation;
   } cases[] = {
       {again, 100,
-       " The typed answers ended at the designator; nothing more was written, the satellites "
-       "before were saved. Give every answer, one a line.\n"},
+       " The typed answers ended at the designator; nothing more was written, the\n"
+       " satellites before were saved. Give every answer, one a line.\n"},
       {again + sameOrbit, 200,
-       " The two crossings have the same orbit number; nothing more was written, the "
-       "satellites before were saved. Type each crossing with its own orbit number.\n"},
+       " The two crossings have the same orbit number; nothing more was written, the\n"
+       " satellites before were saved. Type each crossing with its own orbit number.\n"},
   };
   for (const auto& c : cases) {
     Scratch s("after-saved");
@@ -215,23 +215,23 @@ TEST(NodefitRun, AFailingKeyboardOrMemoryEndsWithItsCode) {
     bool written;
   } cases[] = {
       {0, FailingKeyboard::ios, 5,
-       " The keyboard could not be read at the designator: Input/output error; nothing was "
-       "written. Run NODEFIT where it can read the typed answers.\n"
+       " The keyboard could not be read at the designator: Input/output error; nothing\n"
+       " was written. Run NODEFIT where it can read the typed answers.\n"
        "Runtime error 005 at designator.\n",
        false},
       {8, FailingKeyboard::ios, 5,
-       " The keyboard could not be read at the minutes: Input/output error; nothing was "
-       "written. Run NODEFIT where it can read the typed answers.\n"
+       " The keyboard could not be read at the minutes: Input/output error; nothing was\n"
+       " written. Run NODEFIT where it can read the typed answers.\n"
        "Runtime error 005 at first orbit, minutes.\n",
        false},
       {3, FailingKeyboard::ios, 5,
-       " The keyboard could not be read at the E or W: Input/output error; nothing was "
-       "written. Run NODEFIT where it can read the typed answers.\n"
+       " The keyboard could not be read at the E or W: Input/output error; nothing was\n"
+       " written. Run NODEFIT where it can read the typed answers.\n"
        "Runtime error 005 at first orbit, E or W.\n",
        false},
       {17, FailingKeyboard::ios, 5,
-       " The keyboard could not be read at the repeat question: Input/output error; the "
-       "satellite before it was saved. Run NODEFIT where it can read the typed answers.\n"
+       " The keyboard could not be read at the repeat question: Input/output error; the\n"
+       " satellite before it was saved. Run NODEFIT where it can read the typed answers.\n"
        "Runtime error 005 at repeat question.\n",
        true},
       {4, FailingKeyboard::memory, 203, "Runtime error 203 at memory.\n", false},
@@ -253,8 +253,9 @@ TEST(NodefitRun, AFailingKeyboardOrMemoryEndsWithItsCode) {
 
 TEST(NodefitRun, FatalAnswersAndDerivationsLeaveTheOldFilesAsTheyWere) {
   const std::string implausible =
-      " These two crossings give no orbit a satellite can have; nothing was written. "
-      "Check the orbit numbers, the longitudes with their E or W, the dates and the times.\n";
+      " These two crossings give no orbit a satellite can have; nothing was written.\n"
+      " Check the orbit numbers, the longitudes with their E or W, the dates and the\n"
+      " times.\n";
   struct Case {
     size_t line;  // the answer replaced, 0 = designator
     const char* answer;
@@ -290,37 +291,44 @@ TEST(NodefitRun, FatalAnswersAndDerivationsLeaveTheOldFilesAsTheyWere) {
 
 // Each refusal says what is wrong with the designator before its report.
 TEST(NodefitRun, DesignatorThatCannotNameAFileEndsAtTheDesignatorStep) {
-  const std::string typeIt =
-      ": type the letters and digits of one, such as F8; nothing was written.";
+  // Each line broken where the screen breaks it.
+  const std::string empty =
+      " The designator is empty: type the letters and digits of one, such as F8;\n"
+      " nothing was written.";
+  const std::string folderName =
+      " The designator is a folder's name: type the letters and digits of one, such as\n"
+      " F8; nothing was written.";
+  const std::string control =
+      " The designator holds a control character: type the letters and digits of one,\n"
+      " such as F8; nothing was written.";
   const std::string tooLong =
-      " The designator is too long to name the files of the satellite; nothing was written. "
-      "Type a shorter one.";
+      " The designator is too long to name the files of the satellite; nothing was\n"
+      " written. Type a shorter one.";
   struct Case {
     std::string typed;
     int status;
     std::string place, why;
   } cases[] = {
-      {"", ENOENT, ".DAT", " The designator is empty" + typeIt},
-      {" \t ", ENOENT, ".DAT", " The designator is empty" + typeIt},
+      {"", ENOENT, ".DAT", empty},
+      {" \t ", ENOENT, ".DAT", empty},
       {std::string(247, 'x'), ENAMETOOLONG, std::string(247, 'X') + ".DAT", tooLong},
-      {".", EISDIR, "..DAT", " The designator is a folder's name" + typeIt},
-      {"..", EISDIR, "...DAT", " The designator is a folder's name" + typeIt},
-      {"a/b", EINVAL, "A/B.DAT", " The designator holds a '/'" + typeIt},
-      {std::string("a\0b", 3), EINVAL, "A\\x00B.DAT",
-       " The designator holds a control character" + typeIt},
-      {"\x1b[19~", EINVAL, "\\x1b[19~.DAT",  // the F8 key
-       " The designator holds a control character" + typeIt},
-      {"f\t8", EINVAL, "F\\x098.DAT",  // a tab inside is kept by the trimming
-       " The designator holds a control character" + typeIt},
-      {"f\r8", EINVAL, "F\\x0d8.DAT", " The designator holds a control character" + typeIt},
-      {"f8\x7f", EINVAL, "F8\\x7f.DAT", " The designator holds a control character" + typeIt},
+      {".", EISDIR, "..DAT", folderName},
+      {"..", EISDIR, "...DAT", folderName},
+      {"a/b", EINVAL, "A/B.DAT",
+       " The designator holds a '/': type the letters and digits of one, such as F8;\n"
+       " nothing was written."},
+      {std::string("a\0b", 3), EINVAL, "A\\x00B.DAT", control},
+      {"\x1b[19~", EINVAL, "\\x1b[19~.DAT", control},  // the F8 key
+      {"f\t8", EINVAL, "F\\x098.DAT", control},        // a tab inside is kept by the trimming
+      {"f\r8", EINVAL, "F\\x0d8.DAT", control},
+      {"f8\x7f", EINVAL, "F8\\x7f.DAT", control},
       {std::string(252, 'x'), ENAMETOOLONG, std::string(252, 'X') + ".DAT", tooLong},
       {"watch", EBUSY, "WATCH.DAT",
-       " The element file would be the watch list itself; nothing was written. Type another "
-       "designator."},
+       " The element file would be the watch list itself; nothing was written. Type\n"
+       " another designator."},
       {"sub", EISDIR, "SUB.DAT",  // a folder stands under that name
-       " SUB.DAT is a folder, not a regular file; nothing was written. Put a plain file there "
-       "or remove it, then run NODEFIT again."},
+       " SUB.DAT is a folder, not a regular file; nothing was written. Put a plain file\n"
+       " there or remove it, then run NODEFIT again."},
   };
   for (const Case& c : cases) {
     Scratch s("designator");
@@ -423,9 +431,12 @@ TEST(NodefitRun, AFailureAtAnyFileStepLosesNothing) {
       EXPECT_TRUE(place == "F8.DAT.\n" || place == "WATCH.DAT.\n" || place == "WATCH.DAT, lock.\n")
           << o.screen;
       reported.insert(place);
-      // Before the report, the line that says what happened: a file named, and nothing
-      // written unless the line says what was.
+      // Before the report, the lines that say what happened, joined again where the screen
+      // broke them (each following line begins with a blank): a file named, and nothing
+      // written unless they say what was.
       std::string before = o.screen.substr(0, o.screen.rfind("Runtime error "));
+      for (size_t at = 0; (at = before.find("\n ", at)) != std::string::npos;)
+        before.replace(at, 2, " ");
       std::string why = before.substr(before.rfind('\n', before.size() - 2) + 1);
       if (oldBoth) {
         EXPECT_NE(why.find("; nothing was written."), std::string::npos) << step << ": " << why;

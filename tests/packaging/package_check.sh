@@ -150,6 +150,8 @@ exercise_programs() {  # exercise_programs BIN DOC
           fail "$program --help does not start with its usage"
         tail -1 "$scratch/answer.screen" | grep -q "man $program\$" ||
           fail "$program --help does not point to its manual page"
+        awk 'length > 80 { wide = 1 } END { exit wide }' "$scratch/answer.screen" ||
+          fail "$program --help has a line wider than 80 columns"
       fi
     done
   done

@@ -256,7 +256,7 @@ TEST(VeltaRun, DamagedElementFileStopsBeforeTheScreenIsCleared) {
   EXPECT_EQ(o.status, 1);
   EXPECT_EQ(o.screen,
             screen_texts::Damaged("F8.DAT", 16,
-                                  "the period in minutes (at least 1, at most 1440), found "
+                                  "the period in minutes (at least\n1, at most 1440), found "
                                   "\"0.00000\""));
   EXPECT_EQ(Slurp(s.station / "VELTA.OUT"), "old");
   EXPECT_EQ(FileCount(s), 2u);

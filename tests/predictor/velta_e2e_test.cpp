@@ -78,8 +78,8 @@ TEST(VeltaExecutable, LineOneGivesTheDesignatorByTheDialoguesRule) {
   const std::string f8 = Slurp(fs::path(EXAMPLES_DIR) / "F8.DAT");
   const std::string body = f8.substr(f8.find("\r\n"));  // line 1's end and the rest
   const std::string expected =
-      "a designator that can name a file (no '/', control character, direction mark, byte "
-      "order mark or bytes that are not UTF-8), found ";
+      "a designator that can name a file\n(no '/', control character, direction mark, byte "
+      "order mark or bytes that are\nnot UTF-8), found ";
   struct Case {
     const char* name;
     std::string line1;

@@ -259,21 +259,22 @@ TEST(HostileInput, VeltaEndsEachHostileInputAsStated) {
       VeltaStop("a NUL byte in the designator line", "F" + std::string(1, '\0') + f8.substr(1),
                 station, 1,
                 Damaged(1,
-                        "a designator that can name a file (no '/', control character, direction "
-                        "mark, byte order mark or bytes that are not UTF-8), found \"F\\x008\"")),
+                        "a designator that can name a file\n(no '/', control character, direction "
+                        "mark, byte order mark or bytes that are\nnot UTF-8), found \"F\\x008\"")),
       VeltaStop("NUL bytes in the typed answers: no number, asked again", f8,
                 std::string("45\0\0 x\n-75\0\n", 12), 1,
                 screen_texts::numberExpected + screen_texts::latitudePrompt +
                     screen_texts::stationNotEntered),
       VeltaStop("a designator line of 3 MB", std::string(3u << 20, 'D') + f8.substr(2), station, 1,
-                Damaged(1, "the designator line, found a line of more than 4096 characters")),
+                Damaged(1, "the designator line, found a line\nof more than 4096 characters")),
       VeltaStop("a designator of 300 characters", std::string(300, 'D') + f8.substr(2), station, 1,
-                std::string(255, 'D') + "VELTA.TMP: File name too long.\n"),
-      VeltaStop("a longitude line of 3 MB", Replace(f8, "  123.45", std::string(3u << 20, '1')),
-                station, 1,
-                Damaged(3,
-                        "the nodal longitude in degrees (0 to 360), found a line of more than 4096 "
-                        "characters")),
+                std::string(255, 'D') + "VELTA.TMP:\nFile name too long.\n"),
+      VeltaStop(
+          "a longitude line of 3 MB", Replace(f8, "  123.45", std::string(3u << 20, '1')), station,
+          1,
+          Damaged(3,
+                  "the nodal longitude in degrees (0\nto 360), found a line of more than 4096 "
+                  "characters")),
       {"a typed line of 3 MB",
        {"F8"},
        VeltaFolder(f8),
@@ -293,10 +294,13 @@ TEST(HostileInput, VeltaEndsEachHostileInputAsStated) {
        VeltaFolder(f8),
        station,
        1,
-       screen_texts::NotFound(std::string(300, 'F') + ".DAT"),
+       "Warning...." + std::string(300, 'F') +  // the name stays whole on its line
+           ".DAT\nnot found!  ** Program Halted **\n"
+           "Be sure to update file by running NODEFIT\n"
+           "before attempting to run the program again.\n",
        Unchanged(VeltaFolder(f8))},
       VeltaStop("CR-only line ends", ReplaceAll(f8, "\r\n", "\r"), station, 1,
-                Damaged(1, "the designator line, found the end of the file inside the line")),
+                Damaged(1, "the designator line, found the end\nof the file inside the line")),
       {"LF-only line ends",
        {"F8"},
        VeltaFolder(ReplaceAll(f8, "\r\n", "\n")),
@@ -305,9 +309,9 @@ TEST(HostileInput, VeltaEndsEachHostileInputAsStated) {
        "",
        Reported(normalHeader, normalRows)},
       VeltaStop("a period of 1e-300", Replace(f8, period, "     1e-300  Period"), station, 1,
-                Damaged(16, "the period in minutes (at least 1, at most 1440), found \"1e-300\"")),
+                Damaged(16, "the period in minutes (at least\n1, at most 1440), found \"1e-300\"")),
       VeltaStop("a period of 1e300", Replace(f8, period, "      1e300  Period"), station, 1,
-                Damaged(16, "the period in minutes (at least 1, at most 1440), found \"1e300\"")),
+                Damaged(16, "the period in minutes (at least\n1, at most 1440), found \"1e300\"")),
       {"a period of 1 minute, the longest catch-up",
        {"F8"},
        VeltaFolder(Replace(f8, period, "    1.00000  Period")),
@@ -316,7 +320,7 @@ TEST(HostileInput, VeltaEndsEachHostileInputAsStated) {
        "",
        Reported(header, boundedRows)},
       VeltaStop("a nodal longitude of 1e308", Replace(f8, "  123.45", "1e308"), station, 1,
-                Damaged(3, "the nodal longitude in degrees (0 to 360), found \"1e308\"")),
+                Damaged(3, "the nodal longitude in degrees (0\nto 360), found \"1e308\"")),
       VeltaStop("a station longitude of 1e308", f8, "45\n1e308\n", 1,
                 screen_texts::longitudeRetry + screen_texts::stationNotEntered),
       VeltaStop("a station longitude of -1e308", f8, "45\n-1e308\n", 1,
@@ -355,21 +359,21 @@ TEST(HostileInput, VeltaEndsEachHostileInputAsStated) {
   // motion, which is not read, may go.
   const char* month = "a month from 1 to 12, found \"15\"";
   const char* orbit =
-      "an orbit number from -32768 to 32767 in the first 8 characters, found \"  123.45\"";
-  const char* minute = "a minute from 0 to 59, found an empty line";
-  const char* period16 = "an empty line, found \"  101.57143  Period\"";
+      "an orbit number from -32768 to\n32767 in the first 8 characters, found \"  123.45\"";
+  const char* minute = "a minute from 0 to 59, found an\nempty line";
+  const char* period16 = "an empty line, found \"  101.57143\nPeriod\"";
   struct Missing {
     int line, damagedLine;
     std::string what;
   } missing[] = {
       {1, 2, orbit},
       {2, 2, orbit},
-      {3, 3, "the letter E or W behind the nodal longitude, found \"  Month\""},
+      {3, 3, "the letter E or W behind the nodal\nlongitude, found \"  Month\""},
       {4, 4, month},
-      {5, 5, "a day from 1 to 31, labelled Day, found \"   10  Hour\""},
-      {6, 6, "an hour from 0 to 23, labelled Hour, found \"    5  Minute\""},
+      {5, 5, "a day from 1 to 31, labelled Day,\nfound \"   10  Hour\""},
+      {6, 6, "an hour from 0 to 23, labelled\nHour, found \"    5  Minute\""},
       {7, 7, minute},
-      {8, 8, "an empty line, found \"   12359  Second Orbit\""},
+      {8, 8, "an empty line, found \"   12359\nSecond Orbit\""},
       {9, 15, period16},
       {10, 15, period16},
       {11, 15, period16},
@@ -378,10 +382,10 @@ TEST(HostileInput, VeltaEndsEachHostileInputAsStated) {
       {14, 15, period16},
       {15, 15, period16},
       {16, 16,
-       "the period in minutes (at least 1, at most 1440), labelled Period, found \"   25.37500  "
+       "the period in minutes (at least\n1, at most 1440), labelled Period, found \"   25.37500  "
        "Precession\""},
       {17, 17,
-       "the precession in degrees per orbit (-360 to 360), labelled Precession, found \"   "
+       "the precession in degrees per\norbit (-360 to 360), labelled Precession, found \"   "
        "14.18220  Mean Motion\""},
   };
   std::vector<std::string> names;
@@ -437,12 +441,12 @@ TEST(HostileInput, NodefitEndsEachHostileInputAsStated) {
        0,
        "",
        Written(workedElements, workedWatch)},
-      NodefitFatal(
-          "a node advance of 1e-320 degrees",
-          "f8\n1\n0\nW\n2025\n3\n15\n10\n5\n15\n1e-320\nW\n2025\n3\n15\n12\n5\n\n", 201,
-          " These two crossings give no orbit a satellite can have; nothing was written. "
-          "Check the orbit numbers, the longitudes with their E or W, the dates and the times.\n"
-          "Runtime error 201 at derivation, period.\n"),
+      NodefitFatal("a node advance of 1e-320 degrees",
+                   "f8\n1\n0\nW\n2025\n3\n15\n10\n5\n15\n1e-320\nW\n2025\n3\n15\n12\n5\n\n", 201,
+                   " These two crossings give no orbit a satellite can have; nothing was written.\n"
+                   " Check the orbit numbers, the longitudes with their E or W, the dates and the\n"
+                   " times.\n"
+                   "Runtime error 201 at derivation, period.\n"),
       {"a longitude of 99999999999999999999, asked again",
        {},
        NodefitFolder(),
@@ -496,8 +500,8 @@ TEST(HostileInput, NodefitEndsEachHostileInputAsStated) {
        Written(workedElements, workedWatch)},
       // One line whose CRs make the designator one no file can be named by.
       NodefitFatal("answers with CR-only line ends", crOnly, 22,
-                   "...holds a control character: type the letters and digits of one, such as F8; "
-                   "nothing was written.\nRuntime error 022 at "
+                   "...holds a control character: type the letters and digits of one,\n such as "
+                   "F8; nothing was written.\nRuntime error 022 at "
                    "F8\\x0d12345\\x0d123.45\\x0dW\\x0d2025\\x0d3\\x0d15\\x0d10\\x0d5\\x0d"),
       NodefitFatal("no answers at all", "", 100, "Runtime error 100 at designator.\n"),
   };
@@ -660,7 +664,7 @@ TEST(HostileInput, VeltaEscapesEveryNameItShows) {
       {"missing", 0, screen_texts::NotFound(shown)},
       {"damaged", 1,
        screen_texts::Damaged(shown, 2,
-                             "an orbit number from -32768 to 32767 in the first 8 characters, "
+                             "an orbit number from -32768\nto 32767 in the first 8 characters, "
                              "found \"junk\"")},
       {"a named pipe", 2, "Cannot read " + shown + ": it is a named pipe, not a regular file.\n"},
   };

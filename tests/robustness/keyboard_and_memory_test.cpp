@@ -186,8 +186,8 @@ TEST(TypedAnswers, OnATerminalLeftInsideANumberIsNoNumber) {
     EndPty(child);
     EXPECT_EQ(end.status, 106) << end.screen;
     EXPECT_NE(end.screen.find("4^[[D7\r\n The minutes are not a number: type them in digits, 0 "
-                              "to 59; nothing was written.\r\nRuntime error 106 at first orbit, "
-                              "minutes.\r\n"),
+                              "to 59; nothing was\r\n written.\r\nRuntime error 106 at first "
+                              "orbit, minutes.\r\n"),
               std::string::npos)
         << end.screen;
     ExpectNodefitFolder(f.dir, false);

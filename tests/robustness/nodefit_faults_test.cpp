@@ -159,13 +159,36 @@ TEST(NodefitFaults, AKillAtAnyMomentLeavesEachFileOldOrNew) {
 TEST(NodefitFaults, OddFilesAreNamedForWhatTheyAre) {
   enum Kind { folder, fifo, socketFile, nullLink };
   const char* kindText[] = {"a folder", "a named pipe", "a socket", "a character device"};
+  // The explanation, its line broken where the names put the break.
   struct Case {
     const char* file;
     Kind kind;
+    const char* told;
   } cases[] = {
-      {"WATCH.DAT", folder},   {"WATCH.DAT", fifo},  {"WATCH.DAT", socketFile},
-      {"WATCH.DAT", nullLink}, {"F8.DAT", folder},   {"F8.DAT", fifo},
-      {"F8.DAT", socketFile},  {"F8.DAT", nullLink},
+      {"WATCH.DAT", folder,
+       " WATCH.DAT is a folder, not a regular file; nothing was written. Put a plain\n"
+       " file there or remove it, then run NODEFIT again.\n"},
+      {"WATCH.DAT", fifo,
+       " WATCH.DAT is a named pipe, not a regular file; nothing was written. Put a plain\n"
+       " file there or remove it, then run NODEFIT again.\n"},
+      {"WATCH.DAT", socketFile,
+       " WATCH.DAT is a socket, not a regular file; nothing was written. Put a plain\n"
+       " file there or remove it, then run NODEFIT again.\n"},
+      {"WATCH.DAT", nullLink,
+       " WATCH.DAT is a character device, not a regular file; nothing was written. Put a\n"
+       " plain file there or remove it, then run NODEFIT again.\n"},
+      {"F8.DAT", folder,
+       " F8.DAT is a folder, not a regular file; nothing was written. Put a plain file\n"
+       " there or remove it, then run NODEFIT again.\n"},
+      {"F8.DAT", fifo,
+       " F8.DAT is a named pipe, not a regular file; nothing was written. Put a plain\n"
+       " file there or remove it, then run NODEFIT again.\n"},
+      {"F8.DAT", socketFile,
+       " F8.DAT is a socket, not a regular file; nothing was written. Put a plain file\n"
+       " there or remove it, then run NODEFIT again.\n"},
+      {"F8.DAT", nullLink,
+       " F8.DAT is a character device, not a regular file; nothing was written. Put a\n"
+       " plain file there or remove it, then run NODEFIT again.\n"},
   };
   for (const Case& c : cases) {
     std::string name = std::string(c.file) + " as " + kindText[c.kind];
@@ -191,8 +214,7 @@ TEST(NodefitFaults, OddFilesAreNamedForWhatTheyAre) {
     EXPECT_EQ(o.status, code) << o.screen;
     // The watch list is looked at before anything is asked, the element file at the designator.
     EXPECT_EQ(o.screen, (c.file == std::string("F8.DAT") ? screen_texts::designatorPrompt : "") +
-                            screen_texts::NotARegularFile(c.file, kindText[c.kind]) +
-                            screen_texts::RuntimeErrorLine(code, c.file));
+                            c.told + screen_texts::RuntimeErrorLine(code, c.file));
     EXPECT_EQ(Snapshot(s.station), before);
   }
 }

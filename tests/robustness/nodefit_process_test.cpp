@@ -219,14 +219,14 @@ TEST(NodefitProcess, AFileTurnedIntoAFolderOrAPipeMidDialogue) {
     std::string explanation;
   } cases[] = {
       {"F8.DAT", true, EISDIR,
-       " F8.DAT is a folder, not a regular file; nothing was written. Put a plain file there "
-       "or remove it, then run NODEFIT again.\nRuntime error 021 at F8.DAT.\n"},
+       " F8.DAT is a folder, not a regular file; nothing was written. Put a plain file\n"
+       " there or remove it, then run NODEFIT again.\nRuntime error 021 at F8.DAT.\n"},
       {"F8.DAT", false, EINVAL,
-       " F8.DAT is a named pipe, not a regular file; nothing was written. Put a plain file "
-       "there or remove it, then run NODEFIT again.\nRuntime error 022 at F8.DAT.\n"},
+       " F8.DAT is a named pipe, not a regular file; nothing was written. Put a plain\n"
+       " file there or remove it, then run NODEFIT again.\nRuntime error 022 at F8.DAT.\n"},
       {"WATCH.DAT", false, EINVAL,
-       " WATCH.DAT is a named pipe, not a regular file; nothing was written. Put a plain file "
-       "there or remove it, then run NODEFIT again.\nRuntime error 022 at WATCH.DAT.\n"},
+       " WATCH.DAT is a named pipe, not a regular file; nothing was written. Put a plain\n"
+       " file there or remove it, then run NODEFIT again.\nRuntime error 022 at WATCH.DAT.\n"},
   };
   for (const Case& k : cases) {
     Station s;
@@ -277,7 +277,7 @@ TEST(NodefitProcess, AClosedOrFullScreenReportsOnStandardError) {
     ChildOutcome o = FinishChild(c);
     EXPECT_EQ(o.status, k.status);
     EXPECT_EQ(o.errors, std::string(" The screen could not be written: ") + k.reason +
-                            ". Run NODEFIT where its screen can take the dialogue.\n" +
+                            ". Run NODEFIT where its\n screen can take the dialogue.\n" +
                             screen_texts::RuntimeErrorLine(k.status, "screen"));
     EXPECT_EQ(s.Files(), before);
   }

@@ -28,8 +28,9 @@ namespace {
 const std::string workedF8 = test_files::WorkedF8Answers();
 const std::string oldWatch = test_files::WorkedWatchList();
 const std::string oldHeader = "old header\r\n", oldRows = "old rows\r\n";
+// After "Cannot write VELTA.OUT" or "Cannot write F8VELTA.TMP", broken where both break.
 const char otherNames[] =
-    ": it has other names (hard links), which a new report would leave with the old one; a "
+    ": it has other names (hard links), which a new report\nwould leave with the old one; a "
     "symbolic link shares a file safely.\n";
 
 ChildPlan Nodefit(const fs::path& folder, const std::string& typed) {
@@ -180,14 +181,13 @@ TEST(ReplacedFiles, AFileWithOtherNamesIsNeverSplit) {
       {"VELTA", "F8VELTA.TMP", "../kept", 1, "Cannot write F8VELTA.TMP" + std::string(otherNames)},
       {"VELTA", "VELTA.OUT", leftVelta.c_str(), 0, ""},
       {"NODEFIT", "WATCH.DAT", "../shared", 31,
-       prompt + " WATCH.DAT has other names (hard links), which a replacement would leave with the "
-                "old content; nothing was written. A symbolic link shares a file safely.\n"
+       prompt + " WATCH.DAT has other names (hard links), which a replacement would leave with\n"
+                " the old content; nothing was written. A symbolic link shares a file safely.\n"
                 "Runtime error 031 at WATCH.DAT.\n"},
       {"NODEFIT", "F8.DAT", "../F8.DAT", 31,
-       prompt +
-           " F8.DAT has other names (hard links), which a replacement would leave with the old "
-           "content; nothing was written. A symbolic link shares a file safely.\n"
-           "Runtime error 031 at F8.DAT.\n"},
+       prompt + " F8.DAT has other names (hard links), which a replacement would leave with the\n"
+                " old content; nothing was written. A symbolic link shares a file safely.\n"
+                "Runtime error 031 at F8.DAT.\n"},
       {"NODEFIT", "WATCH.DAT", leftNodefit.c_str(), 0, ""},
   };
   for (const Case& c : cases) {

@@ -179,7 +179,7 @@ TEST(SharedFiles, AnElementFileThatIsTheWatchListIsRefused) {
     EXPECT_EQ(o.status, 16) << o.screen;
     EXPECT_EQ(o.screen, screen_texts::designatorPrompt +
                             " The element file would be the watch list itself; nothing was "
-                            "written. Type another designator.\n" +
+                            "written. Type\n another designator.\n" +
                             screen_texts::RuntimeErrorLine(16, "F8.DAT"));
     EXPECT_EQ(Slurp(s.station / "WATCH.DAT"), oldWatch);
     EXPECT_EQ(fs::is_symlink(s.station / "F8.DAT"), symbolic);

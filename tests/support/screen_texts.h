@@ -31,12 +31,19 @@ inline const std::string wholeDialogue = designatorPrompt + firstOrbit + crossin
                                          repeatQuestion;
 
 // NODEFIT's ends.
-// The line before the report when the folder's sync fails after the renames: names is
-// "F8.DAT and WATCH.DAT" or the element file alone, reason the system's.
+// The lines before the report when the folder's sync fails after the renames: names is
+// "F8.DAT and WATCH.DAT" or an element file alone of six characters, such as N9.DAT, which
+// put the line's break where it is; reason is the system's.
 inline std::string NotDurable(const std::string& names, const std::string& reason) {
-  return " " + names + (names.find(" and ") == std::string::npos ? " was" : " were") +
-         " replaced, but may not survive a power loss: the folder could not be synced (" + reason +
-         ").\n";
+  if (names.find(" and ") != std::string::npos)
+    return " " + names +
+           " were replaced, but may not survive a power loss: the\n"
+           " folder could not be synced (" +
+           reason + ").\n";
+  return " " + names +
+         " was replaced, but may not survive a power loss: the folder could not be\n"
+         " synced (" +
+         reason + ").\n";
 }
 inline const std::string noWatchList = " File WATCH.DAT not found.\n";
 inline std::string NotInWatchList(const std::string& designator) {
@@ -48,14 +55,6 @@ inline std::string RuntimeErrorLine(int code, const std::string& place) {
   std::snprintf(number, sizeof number, "%03d", code);
   return "Runtime error " + std::string(number) + " at " + place + ".\n";
 }
-// The line before the report when something else stands in a file's place; kind is "a
-// folder", "a named pipe" and so on.
-inline std::string NotARegularFile(const std::string& place, const std::string& kind) {
-  return " " + place + " is " + kind +
-         ", not a regular file; nothing was written. Put a plain file there or remove it, then "
-         "run NODEFIT again.\n";
-}
-
 // VELTA's screen.
 inline const std::string banner =
     "    SSM/I - OLS  Velta Determination Program  Ver 2.0 \n\n"
@@ -85,7 +84,8 @@ inline std::string NotFound(const std::string& shownName) {
          "Be sure to update file by running NODEFIT\n"
          "before attempting to run the program again.\n";
 }
-// The element file's damage at a line: what was expected there and what was found.
+// The element file's damage at a line: what was expected there and what was found, with
+// the line ends the screen breaks that text at after "...line 16: expected ".
 inline std::string Damaged(const std::string& shownName, int line,
                            const std::string& expectedAndFound) {
   return "Damaged element file " + shownName + ", line " + std::to_string(line) + ": expected " +
