@@ -1,5 +1,7 @@
 #include "common/printable_text.h"
 
+#include <algorithm>
+
 std::string PrintableText(std::string_view text, size_t limit) {
   static const char hex[] = "0123456789abcdef";
   std::string out;
@@ -31,6 +33,20 @@ size_t Columns(std::string_view text) {
   return columns;
 }
 
+// The end of the word at the start of `rest`: its first blank outside a quoted text, so that
+// what a message quotes from a file or an answer ("  101.57143  Period") is never broken,
+// its blanks being part of what was found. A quote that is not closed groups nothing.
+size_t WordEnd(std::string_view rest) {
+  bool quoted = false;
+  for (size_t i = 0; i < rest.size(); ++i) {
+    if (rest[i] == '"')
+      quoted = !quoted;
+    else if (rest[i] == ' ' && !quoted)
+      return i;
+  }
+  return quoted ? std::min(rest.find(' '), rest.size()) : rest.size();
+}
+
 // One line, without its line end, broken where it is too wide. A break takes the place of
 // the blanks it falls at; the other blanks are kept as they were, and trailing blanks too
 // unless they would pass the last column, where they would only begin an empty line.
@@ -55,7 +71,7 @@ void FitLine(std::string_view line, std::string& out) {
       break;
     }
     rest.remove_prefix(wordStart);
-    std::string_view word = rest.substr(0, rest.find(' '));
+    std::string_view word = rest.substr(0, WordEnd(rest));
     rest.remove_prefix(word.size());
     const size_t wordColumns = Columns(word);
     if (first || column + gap.size() + wordColumns <= screenColumns ||

@@ -142,7 +142,7 @@ constexpr Explanation explanations[] = {
      "orbit numbers, the longitudes, the dates and the times."},
     {rangeErrorCode, Where::derivation, "",
      " These two crossings give no orbit a satellite can have; nothing was written. Check the "
-     "orbit numbers, the longitudes with their E or W, the dates and the times."},
+     "orbit numbers, the longitudes with their E or W, the dates and times."},
 };
 
 constexpr std::string_view anyStop =

@@ -47,6 +47,13 @@ TEST(FitLines, BreaksOnlyTooWideLinesAtBlanksKeepingIndentAndWholeWords) {
        x80 + "\n" + x80},
       {"a too wide line of blanks alone is kept", std::string(90, ' ') + "\n",
        std::string(90, ' ') + "\n"},
+      {"a quoted text is one word, its blanks kept: it is what was found",
+       "Damaged element file F8.DAT, line 16: expected the period in minutes, found \"  "
+       "101.57143  Period\".\n",
+       "Damaged element file F8.DAT, line 16: expected the period in minutes, found\n"
+       "\"  101.57143  Period\".\n"},
+      {"a quote that is not closed groups nothing", std::string(70, 'x') + " \"abc def ghi\n",
+       std::string(70, 'x') + " \"abc def\nghi\n"},
       {"nothing", "", ""},
   };
   for (const Case& c : cases) EXPECT_EQ(FitLines(c.text), c.shown) << c.what;

@@ -22,7 +22,7 @@ NodalCrossing At(long long orbit, int month, int day, int hour, int minute) {
 // The line before a refusal of crossings no satellite has.
 constexpr const char* implausibleLine =
     " These two crossings give no orbit a satellite can have; nothing was written. "
-    "Check the orbit numbers, the longitudes with their E or W, the dates and the times.\n";
+    "Check the orbit numbers, the longitudes with their E or W, the dates and times.\n";
 }  // namespace
 
 TEST(Derivation, WorkedExamplesGiveTheirElements) {

@@ -363,16 +363,18 @@ TEST(NodefitExecutable, AWatchListBlockWithFewerThanFourValueLinesIsRefused) {
   struct Case {
     const char* name;
     std::string watch;
-    std::string oddLine;  // as the screen breaks it; empty: the update takes place
+    std::string oddLine;  // to the report's end, as the screen breaks it; empty: updated
     std::string after;
   } cases[] = {
       {"two value lines, then the next block", header + "   12101\r\n  240.10\r\n" + f10,
-       "line 5 holds \"F10\n \"", ""},
+       "line 5 holds\n \"F10 \"" + refusal, ""},
       {"a word among the values", header + "   12101\r\n  240.10\r\nabc\r\n14.18010\r\n" + f10,
-       "line 5 holds\n \"abc\"", ""},
+       "line 5 holds\n \"abc\"" + refusal, ""},
       {"a number with a letter behind",
        header + "   12101\r\n  240.10 W\r\n 57.4583\r\n14.18010\r\n",
-       "line 4 holds \"\n 240.10 W\"", ""},
+       "line 4 holds\n \"  240.10 W\"; nothing was written. Put the block's four value lines "
+       "back under\n its designator line, or remove the block.\nRuntime error 022 at WATCH.DAT.\n",
+       ""},
       {"an empty line among the values", header + "   12101\r\n\r\n 57.4583\r\n14.18010\r\n" + f10,
        "", header + newValues + f10},
       {"blanks for a value", header + "   12101\r\n    \r\n 57.4583\r\n14.18010\r\n" + f10, "",
@@ -392,9 +394,9 @@ TEST(NodefitExecutable, AWatchListBlockWithFewerThanFourValueLinesIsRefused) {
     ChildOutcome o = Nodefit(s, Fixture("worked.typed"));
     if (!c.oddLine.empty()) {
       EXPECT_EQ(o.status, EINVAL);
-      EXPECT_EQ(o.screen, screen_texts::designatorPrompt +
-                              " The block of F8 in WATCH.DAT has fewer than four value lines: " +
-                              c.oddLine + refusal);
+      EXPECT_EQ(o.screen,
+                screen_texts::designatorPrompt +
+                    " The block of F8 in WATCH.DAT has fewer than four value lines: " + c.oddLine);
       EXPECT_EQ(Snapshot(s.station), before);
       continue;
     }

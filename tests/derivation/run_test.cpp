@@ -254,8 +254,7 @@ TEST(NodefitRun, AFailingKeyboardOrMemoryEndsWithItsCode) {
 TEST(NodefitRun, FatalAnswersAndDerivationsLeaveTheOldFilesAsTheyWere) {
   const std::string implausible =
       " These two crossings give no orbit a satellite can have; nothing was written.\n"
-      " Check the orbit numbers, the longitudes with their E or W, the dates and the\n"
-      " times.\n";
+      " Check the orbit numbers, the longitudes with their E or W, the dates and times.\n";
   struct Case {
     size_t line;  // the answer replaced, 0 = designator
     const char* answer;

@@ -51,12 +51,18 @@ void ExpectFitsTheScreen(int code, const std::string& place, StopKind kind = Sto
 }  // namespace
 
 TEST(RuntimeErrorExplanation, EveryRowFitsTheScreenWithUsualNamesAndEverySystemReason) {
-  std::vector<std::string> places = {"designator",         "repeat question",
-                                     "screen",             "WATCH.DAT",
-                                     "WATCH.DAT, lock",    "F8.DAT",
-                                     "F10.DAT",            "N11.DAT",
-                                     "derivation, period", "derivation, precession",
-                                     "derivation, mean motion", "derivation, orbit count"};
+  std::vector<std::string> places = {"designator",
+                                     "repeat question",
+                                     "screen",
+                                     "WATCH.DAT",
+                                     "WATCH.DAT, lock",
+                                     "F8.DAT",
+                                     "F10.DAT",
+                                     "N11.DAT",
+                                     "derivation, period",
+                                     "derivation, precession",
+                                     "derivation, mean motion",
+                                     "derivation, orbit count"};
   for (const char* orbit : {"first orbit, ", "second orbit, "})
     for (const char* answer :
          {"orbit #", "longitude", "E or W", "year", "month", "day", "hour", "minutes"})

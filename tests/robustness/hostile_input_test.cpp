@@ -361,7 +361,7 @@ TEST(HostileInput, VeltaEndsEachHostileInputAsStated) {
   const char* orbit =
       "an orbit number from -32768 to\n32767 in the first 8 characters, found \"  123.45\"";
   const char* minute = "a minute from 0 to 59, found an\nempty line";
-  const char* period16 = "an empty line, found \"  101.57143\nPeriod\"";
+  const char* period16 = "an empty line, found\n\"  101.57143  Period\"";
   struct Missing {
     int line, damagedLine;
     std::string what;
@@ -373,7 +373,7 @@ TEST(HostileInput, VeltaEndsEachHostileInputAsStated) {
       {5, 5, "a day from 1 to 31, labelled Day,\nfound \"   10  Hour\""},
       {6, 6, "an hour from 0 to 23, labelled\nHour, found \"    5  Minute\""},
       {7, 7, minute},
-      {8, 8, "an empty line, found \"   12359\nSecond Orbit\""},
+      {8, 8, "an empty line, found\n\"   12359  Second Orbit\""},
       {9, 15, period16},
       {10, 15, period16},
       {11, 15, period16},
@@ -441,12 +441,12 @@ TEST(HostileInput, NodefitEndsEachHostileInputAsStated) {
        0,
        "",
        Written(workedElements, workedWatch)},
-      NodefitFatal("a node advance of 1e-320 degrees",
-                   "f8\n1\n0\nW\n2025\n3\n15\n10\n5\n15\n1e-320\nW\n2025\n3\n15\n12\n5\n\n", 201,
-                   " These two crossings give no orbit a satellite can have; nothing was written.\n"
-                   " Check the orbit numbers, the longitudes with their E or W, the dates and the\n"
-                   " times.\n"
-                   "Runtime error 201 at derivation, period.\n"),
+      NodefitFatal(
+          "a node advance of 1e-320 degrees",
+          "f8\n1\n0\nW\n2025\n3\n15\n10\n5\n15\n1e-320\nW\n2025\n3\n15\n12\n5\n\n", 201,
+          " These two crossings give no orbit a satellite can have; nothing was written.\n"
+          " Check the orbit numbers, the longitudes with their E or W, the dates and times.\n"
+          "Runtime error 201 at derivation, period.\n"),
       {"a longitude of 99999999999999999999, asked again",
        {},
        NodefitFolder(),
