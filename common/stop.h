@@ -9,15 +9,18 @@
 
 struct ProgramStop {
   int status = 0;
-  std::string message;  // written to the screen as it stands, line ends included
+  std::string message;  // written to the screen, line ends included, fit to its width
+  // Written after the message as it stands, never broken however long the name in it:
+  // NODEFIT's "Runtime error NNN at PLACE.", the line a script reads the stop by.
+  std::string reportLine;
 };
 
 // "Cannot <verb> NAME: reason.\n", the name as ShownName shows it.
 std::string CannotText(std::string_view verb, std::string_view name, std::string_view reason);
 
-// Writes the stop once, its lines fit to the screen (FitLines), to the screen; when the
-// screen cannot take it (closed, full, or failed already) to standard error as well, so
-// that it is never lost. Returns its status.
+// Writes the stop once, the message's lines fit to the screen (FitLines) and then the
+// report line, to the screen; when the screen cannot take it (closed, full, or failed
+// already) to standard error as well, so that it is never lost. Returns its status.
 int ReportStop(Console& console, const ProgramStop& stop);
 
 // ReportStop for a text fixed in the program, which needs no memory to be written: the

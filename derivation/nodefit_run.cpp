@@ -104,7 +104,7 @@ int RunNodefit(const std::vector<std::string>& args, Console& console, const std
   } catch (const std::exception& unforeseen) {
     return ReportStop(
         console,
-        {unforeseenCode, RuntimeErrorText(unforeseenCode, PrintableText(unforeseen.what()))});
+        {unforeseenCode, "", RuntimeErrorText(unforeseenCode, PrintableText(unforeseen.what()))});
   } catch (...) {
     return ReportFixedStop(console, unforeseenCode, "Runtime error 217 at NODEFIT.\n");
   }

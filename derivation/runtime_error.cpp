@@ -212,7 +212,7 @@ void RuntimeError(int code, const std::string& place, StopKind kind, std::string
 }
 
 void ExplainedRuntimeError(int code, const std::string& explanation, const std::string& place) {
-  throw ProgramStop{code, explanation + "\n" + RuntimeErrorText(code, place)};
+  throw ProgramStop{code, explanation + "\n", RuntimeErrorText(code, place)};
 }
 
 int SystemErrorCode(int error) {
@@ -225,7 +225,7 @@ void FileError(int error, const std::string& place) { RuntimeError(SystemErrorCo
 
 void ExplainedFileError(int error, const std::string& explanation, const std::string& place) {
   int code = SystemErrorCode(error);
-  throw ProgramStop{code, explanation + RuntimeErrorText(code, place)};
+  throw ProgramStop{code, explanation, RuntimeErrorText(code, place)};
 }
 
 ProgramStop AfterEarlierSaves(ProgramStop stop) {

@@ -210,7 +210,7 @@ TEST(Derivation, CrossingsNoSatelliteHasAreFatal) {
                             : " The two crossings give no period or no node advance; nothing was "
                               "written. Check the orbit numbers, the longitudes, the dates and "
                               "the times.\n";
-      EXPECT_EQ(stop.message, why + report) << c.name;
+      EXPECT_EQ(stop.message + stop.reportLine, why + report) << c.name;
     }
   }
 }

@@ -44,9 +44,7 @@ ProgramStop StopOf(const std::string& typed) {
 
 // The report line of a stop, after the line that explains it; "" without an explanation.
 std::string ReportOf(const ProgramStop& stop) {
-  size_t end = stop.message.find('\n');
-  if (!stop.message.starts_with(' ') || end == std::string::npos) return "";
-  return stop.message.substr(end + 1);
+  return stop.message.starts_with(' ') ? stop.reportLine : "";
 }
 }  // namespace
 

@@ -33,7 +33,7 @@ void ExpectFitsTheScreen(const ProgramStop& stop) {
   std::istringstream lines(shown);
   for (std::string line; std::getline(lines, line);)
     EXPECT_LE(line.size(), 80u) << line << "\nin\n" << shown;
-  EXPECT_EQ(Words(shown), Words(stop.message)) << shown;
+  EXPECT_EQ(Words(shown), Words(stop.message + stop.reportLine)) << shown;
 }
 
 // RuntimeError's stop, as it reaches the run's end, and as it reads after saved satellites.
@@ -93,4 +93,23 @@ TEST(RuntimeErrorExplanation, EveryRowFitsTheScreenWithUsualNamesAndEverySystemR
                         "The block of F10 in WATCH.DAT has fewer than four value lines: line 12 "
                         "holds \"" +
                             odd + "\"");
+}
+
+// The report line is what a script reads the stop by: however wide the place, a name the
+// operator typed or the words of an exception, it stays one line, after the explanation.
+TEST(RuntimeErrorExplanation, TheReportLineIsNeverBroken) {
+  const std::string escaped = "1" + std::string(16 * 4, 'x') + "18.70.DAT";
+  const std::string withBlanks = "F 8 " + std::string(70, 'Y') + " 8.DAT";
+  for (const std::string& place : {escaped, withBlanks}) {
+    std::istringstream typed;
+    std::ostringstream screen;
+    Console console{typed, screen};
+    try {
+      RuntimeError(EINVAL, place, StopKind::designatorText, "holds bytes that are not UTF-8 text");
+    } catch (const ProgramStop& stop) {
+      ReportStop(console, stop);
+    }
+    const std::string report = "\nRuntime error 022 at " + place + ".\n";
+    EXPECT_TRUE(screen.str().ends_with(report)) << screen.str();
+  }
 }
