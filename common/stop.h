@@ -12,7 +12,7 @@ struct ProgramStop {
   std::string message;  // written to the screen, line ends included, fit to its width
   // Written after the message as it stands, never broken however long the name in it:
   // NODEFIT's "Runtime error NNN at PLACE.", the line a script reads the stop by.
-  std::string reportLine;
+  std::string reportLine = {};
 };
 
 // "Cannot <verb> NAME: reason.\n", the name as ShownName shows it.
