@@ -1,8 +1,8 @@
-// The fatal run-time report: one line "Runtime error NNN at PLACE." on the screen, and the
-// code NNN as the exit status, after one line that tells the operator what happened and
-// what to do (broken at blanks where it is wider than the screen, as every line is). Every
-// failure the derivation program cannot go on from ends here, thrown as a ProgramStop to
-// the run loop, which cleans up and writes it.
+// The fatal run-time report: one line "Runtime error NNN at PLACE." on the screen, never
+// broken (the stop's reportLine), and the code NNN as the exit status, after a sentence that
+// tells the operator what happened and what to do (broken at blanks where it is wider than
+// the screen). Every failure the derivation program cannot go on from ends here, thrown as
+// a ProgramStop to the run loop, which cleans up and writes it.
 #pragma once
 
 #include "common/stop.h"
