@@ -367,49 +367,87 @@ TEST(Replace, ReplacingThroughASymbolicLinkKeepsTheLink) {
   }
 }
 
-// Exactly the names the programs make, of the kind asked for, with or without their "~":
-// an operator's look-alikes (the six letters of the names without a process id among
-// them), a folder and a symbolic link so named are never touched, nor what the link names.
-TEST(Temporaries, CleanUpRemovesExactlyTheNamesOfItsKind) {
+// Exactly the names the programs make, of the kind asked for, with or without their "~",
+// and only once the process that made them is gone: an operator's look-alikes (the old
+// shape of a dead process's names among them), a living process's name, a folder and a
+// symbolic link so named are never touched, nor what the link names.
+TEST(Temporaries, CleanUpRemovesExactlyTheNamesOfItsKindWhoseMakerIsGone) {
   Scratch scratch("stale");
   fs::path dir = scratch.station;
-  const char* removed[] = {".nodefit-4242-AbC123", ".nodefit-1-zz9ZZ0~",
-                           ".nodefit-4294967295-000000"};
-  const char* kept[] = {".nodefit-mydata.txt",
-                        ".nodefit-",
-                        ".nodefitrc",
-                        ".nodefit-backup",
-                        ".nodefit-BACKUP~",
-                        ".nodefit-AbC123",
-                        ".nodefit-4242-AbC12",
-                        ".nodefit-4242-AbC1234",
-                        ".nodefit-4242-AbC12-",
-                        ".nodefit-4242-AbC123~~",
-                        ".nodefit-0-AbC123",
-                        ".nodefit--AbC123",
-                        ".nodefit-42a-AbC123",
-                        ".nodefit-4242_AbC123",
-                        ".nodefit-12345678901-AbC123",
-                        ".velta-4242-AbC123",
-                        "W.DAT"};
-  for (const char* name : removed) test_files::Put(dir / name, "left by a killed run");
-  for (const char* name : kept) test_files::Put(dir / name, "the operator's");
-  fs::create_directory(dir / ".nodefit-4242-Folder");
-  fs::create_symlink("W.DAT", dir / ".nodefit-4242-Link01");
+  pid_t gone = EndedProcessId();
+  ASSERT_GT(gone, 0);
+  const std::string dead = std::to_string(gone), alive = std::to_string(::getpid());
+  const std::string removed[] = {".nodefit-WATCH.DAT.tmp-" + dead + "-AbC123",
+                                 ".nodefit-F8.DAT.tmp-" + dead + "-zz9ZZ0~",
+                                 ".nodefit-a-b.tmp-7.tmp-" + dead + "-000000"};
+  const std::string kept[] = {".nodefit-2024-backup",
+                              ".nodefit-1-config",
+                              ".nodefit-" + dead + "-abcdef",  // the old shape
+                              ".nodefit-" + dead + "-abcdef~",
+                              ".nodefit-WATCH.DAT.tmp-" + alive + "-abcdef",  // a living maker
+                              ".nodefit-WATCH.DAT.tmp-1-abcdef~",
+                              ".nodefit-.tmp-" + dead + "-AbC123",  // no target's name
+                              ".nodefit-W.tmp" + dead + "-AbC123",
+                              ".nodefit-W-tmp-" + dead + "-AbC123",
+                              ".nodefit-W.tmp-" + dead + "-AbC12",
+                              ".nodefit-W.tmp-" + dead + "-AbC1234",
+                              ".nodefit-W.tmp-" + dead + "-AbC12-",
+                              ".nodefit-W.tmp-" + dead + "-AbC123~~",
+                              ".nodefit-W.tmp-0-AbC123",
+                              ".nodefit-W.tmp-0" + dead + "-AbC123",
+                              ".nodefit-W.tmp--AbC123",
+                              ".nodefit-W.tmp-12345678901-AbC123",
+                              ".nodefit-W.tmp-4294967295-AbC123",
+                              ".nodefit-W.tmp-" + dead + "_AbC123",
+                              ".nodefit-W.tmp-" + dead + "-AbC.23",
+                              ".nodefit-",
+                              ".nodefitrc",
+                              ".velta-WATCH.DAT.tmp-" + dead + "-AbC123",
+                              "W.DAT"};
+  for (const std::string& name : removed) test_files::Put(dir / name, "left by a killed run");
+  for (const std::string& name : kept) test_files::Put(dir / name, "the operator's");
+  fs::create_directory(dir / (".nodefit-W.tmp-" + dead + "-Folder"));
+  fs::create_symlink("W.DAT", dir / (".nodefit-W.tmp-" + dead + "-Link01"));
   RemoveStaleTemporaries(dir.string(), nodefitTemporaries);
-  for (const char* name : removed) EXPECT_FALSE(fs::exists(dir / name)) << name;
-  for (const char* name : kept) EXPECT_EQ(Slurp(dir / name), "the operator's") << name;
-  EXPECT_TRUE(fs::is_directory(dir / ".nodefit-4242-Folder"));
-  EXPECT_TRUE(fs::is_symlink(dir / ".nodefit-4242-Link01"));
+  for (const std::string& name : removed) EXPECT_FALSE(fs::exists(dir / name)) << name;
+  for (const std::string& name : kept) EXPECT_EQ(Slurp(dir / name), "the operator's") << name;
+  EXPECT_TRUE(fs::is_directory(dir / (".nodefit-W.tmp-" + dead + "-Folder")));
+  EXPECT_TRUE(fs::is_symlink(dir / (".nodefit-W.tmp-" + dead + "-Link01")));
+}
 
-  std::string ours = std::string(veltaTemporaries) + std::to_string(::getpid()) + "-";
+// A fresh name carries the target's name, the tag and this process; one for the longest
+// file name is cut to fit a file name, and never inside a character.
+TEST(Temporaries, AFreshNameNamesItsTargetAndItsMaker) {
+  std::string ours =
+      std::string(veltaTemporaries) + "F8VELTA.TMP.tmp-" + std::to_string(::getpid()) + "-";
   for (int i = 0; i < 100; ++i) {
-    std::string name = TemporaryName(veltaTemporaries);
+    std::string name = TemporaryName(veltaTemporaries, "F8VELTA.TMP");
     EXPECT_TRUE(name.starts_with(ours)) << name;
-    EXPECT_TRUE(IsTemporaryName(name, veltaTemporaries)) << name;
+    EXPECT_EQ(name.size(), ours.size() + temporarySuffixLength) << name;
+    EXPECT_EQ(TemporaryMaker(name, veltaTemporaries), ::getpid()) << name;
     EXPECT_TRUE(IsTemporaryName(name + "~", veltaTemporaries)) << name;
     EXPECT_FALSE(IsTemporaryName(name, nodefitTemporaries)) << name;
   }
+  // Two-byte characters: the room left (223 bytes) ends inside one.
+  std::string accented;
+  for (int i = 0; i < 127; ++i) accented += "\xc3\xa9";
+  for (const std::string& target : {std::string(255, 'A'), accented + "A"}) {
+    std::string name = TemporaryName(nodefitTemporaries, target) + "~";
+    EXPECT_LE(name.size(), 255u);
+    EXPECT_TRUE(IsTemporaryName(name, nodefitTemporaries)) << name;
+    std::string kept =
+        name.substr(nodefitTemporaries.size(), name.find(temporaryTag) - nodefitTemporaries.size());
+    EXPECT_TRUE(target.starts_with(kept));
+    EXPECT_NE(static_cast<unsigned char>(target[kept.size()]) & 0xC0, 0x80) << kept.size();
+  }
+  // Made and removed for real: the longest name is a name the folder takes.
+  Scratch scratch("long-target");
+  fs::path dir = scratch.station;
+  std::string target = (dir / std::string(255, 'L')).string();
+  Replacement r;
+  ASSERT_EQ(BeginReplace(r, target, nodefitTemporaries), 0);
+  ASSERT_EQ(CommitReplace({&r}, Durability::renameOnly).error, 0);
+  EXPECT_EQ(Entries(dir), 1u);
 }
 
 // What an ending signal removes is exactly the temporaries that exist: after three commits

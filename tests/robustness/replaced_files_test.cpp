@@ -168,8 +168,9 @@ TEST(ReplacedFiles, AFileWithOtherNamesIsNeverSplit) {
   SKIP_WITHOUT_FAKETIME();
   const std::string& prompt = screen_texts::designatorPrompt;
   // A second name as a killed run's commit leaves it.
-  const std::string leftVelta = TemporaryName(veltaTemporaries) + "~";
-  const std::string leftNodefit = TemporaryName(nodefitTemporaries) + "~";
+  const std::string gone = std::to_string(EndedProcessId());
+  const std::string leftVelta = ".velta-VELTA.OUT.tmp-" + gone + "-AbC123~";
+  const std::string leftNodefit = ".nodefit-WATCH.DAT.tmp-" + gone + "-AbC123~";
   struct Case {
     const char* program;
     const char* linked;     // the file given a second name
