@@ -13,7 +13,9 @@ constexpr int listAttempts = 5;  // the list may grow between asking its size an
 bool IsRoot() { return ::geteuid() == 0; }
 
 // An owner may set these on its own file; every other namespace wants root.
-bool MayKeep(std::string_view name) { return IsRoot() || name.starts_with("user.") || name == accessList; }
+bool MayKeep(std::string_view name) {
+  return IsRoot() || name.starts_with("user.") || name == accessList;
+}
 
 bool InGroup(gid_t group) {
   if (IsRoot() || group == ::getegid()) return true;

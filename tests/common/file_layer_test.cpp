@@ -1,3 +1,4 @@
+#include "common/file_attributes.h"
 #include "common/file_names.h"
 #include "common/file_seam.h"
 #include "common/folder_lock.h"
@@ -14,11 +15,13 @@
 #include "tests/support/scratch.h"
 
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <grp.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -27,6 +30,13 @@ namespace fs = std::filesystem;
 using test_files::Slurp;
 
 namespace {
+// An extended attribute's value as the system holds it; "<none>" when the file has none.
+std::string Attribute(const fs::path& p, const char* name) {
+  char value[4096];
+  ssize_t n = ::getxattr(p.c_str(), name, value, sizeof value);
+  return n < 0 ? "<none>" : std::string(value, static_cast<size_t>(n));
+}
+
 size_t Entries(const fs::path& dir) {
   return static_cast<size_t>(std::distance(fs::directory_iterator(dir), fs::directory_iterator()));
 }
@@ -173,6 +183,114 @@ TEST(Replace, ReplaceKeepsTheOldFileUntilCommitAndItsPermissions) {
     EXPECT_EQ(st.st_mode & 07777, mode) << std::oct << mode;
     EXPECT_EQ(Entries(dir), 1u);
   }
+}
+
+namespace {
+// What UnkeptAttributes tells of each file, and each file's mode after a replacement of the
+// files marked, as the process sees them: "name: entry, entry; mode" lines.
+std::string AttributesSeen(const fs::path& dir,
+                           const std::vector<std::pair<std::string, bool>>& files) {
+  std::string seen;
+  for (const auto& [name, replace] : files) {
+    std::string path = (dir / name).string();
+    seen += name + ":";
+    for (const std::string& entry : UnkeptAttributes(path)) seen += " " + entry + ",";
+    if (replace) {
+      Replacement r;
+      int error = BeginReplace(r, path, ".test-");
+      if (!error) error = WriteReplace(r, "new\r\n");
+      if (!error) error = CommitReplace({&r}, Durability::renameOnly).error;
+      struct stat st {};
+      ::stat(path.c_str(), &st);
+      seen +=
+          " " + (error ? std::string(std::strerror(error)) : std::to_string(st.st_mode & 07777));
+    }
+    seen += "\n";
+  }
+  return seen;
+}
+
+// The same, seen by nobody in a child; "" when the child could not tell.
+std::string AttributesSeenByNobody(const fs::path& dir,
+                                   const std::vector<std::pair<std::string, bool>>& files) {
+  int pipeEnds[2];
+  if (::pipe(pipeEnds) != 0) return "";
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    ::close(pipeEnds[0]);
+    if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(2);
+    std::string seen = AttributesSeen(dir, files);
+    ::_exit(::write(pipeEnds[1], seen.data(), seen.size()) == static_cast<ssize_t>(seen.size())
+                ? 0
+                : 3);
+  }
+  ::close(pipeEnds[1]);
+  std::string seen;
+  char buffer[4096];
+  for (ssize_t n; pid > 0 && (n = ::read(pipeEnds[0], buffer, sizeof buffer)) > 0;)
+    seen.append(buffer, static_cast<size_t>(n));
+  ::close(pipeEnds[0]);
+  int status = 0;
+  if (pid < 0 || !ReapBy(pid, SteadyMs() + 10000, status) || !WIFEXITED(status) ||
+      WEXITSTATUS(status) != 0)
+    return "";
+  return seen;
+}
+}  // namespace
+
+// What a replacement cannot keep is told beforehand, and what it can is kept: root keeps
+// everything; an ordinary user keeps a file's set-ID bits only where the new file keeps its
+// owner and group (a file given to its replacer never gains the replacer's rights), and no
+// attribute only root may set. Modes in decimal: 4095 is 07777, 511 0777.
+TEST(Replace, WhatAReplacementCannotKeepIsToldBeforehand) {
+  Scratch scratch("unkept");
+  fs::path dir = scratch.station;
+  bool root = ::geteuid() == 0;
+  uid_t user = root ? 65534 : ::geteuid();
+  gid_t group = root ? 65534 : ::getegid();
+  struct File {
+    const char* name;
+    uid_t owner;
+    gid_t group;
+    mode_t mode;
+    const char* attribute;  // set as root: a security.* one only root may set
+  } files[] = {
+      {"own", user, group, 07777, "user.station"},
+      {"other-owner", 4242, group, 04777, nullptr},
+      {"other-group", user, 4343, 02777, nullptr},
+      {"secured", user, group, 0666, "security.station"},
+  };
+  std::vector<std::pair<std::string, bool>> seen = {{"missing", false}};
+  for (const File& f : files) {
+    bool made = root || (f.owner == user && f.group == group &&
+                         f.attribute != std::string("security.station"));
+    if (!made) continue;
+    test_files::Put(dir / f.name, "old\r\n");
+    if (f.attribute && ::setxattr((dir / f.name).c_str(), f.attribute, "north", 5, 0) != 0)
+      GTEST_SKIP() << f.attribute << ": " << std::strerror(errno);
+    ASSERT_EQ(::chown((dir / f.name).c_str(), f.owner, f.group), 0);
+    ASSERT_EQ(::chmod((dir / f.name).c_str(), f.mode), 0);
+    seen.push_back({f.name, false});
+  }
+  const std::string all =
+      root ? "missing:\nown:\nother-owner:\nother-group:\nsecured:\n" : "missing:\nown:\n";
+  EXPECT_EQ(AttributesSeen(dir, seen), all);
+  if (!root) return;
+  EXPECT_EQ(AttributesSeenByNobody(dir, seen),
+            "missing:\n"
+            "own:\n"
+            "other-owner: the set-user-ID bit,\n"
+            "other-group: the set-group-ID bit,\n"
+            "secured: the extended attribute security.station,\n");
+  for (auto& file : seen) file.second = file.first != "missing";
+  EXPECT_EQ(AttributesSeenByNobody(dir, seen),
+            "missing:\n"
+            "own: 4095\n"
+            "other-owner: the set-user-ID bit, 511\n"
+            "other-group: the set-group-ID bit, 511\n"
+            "secured: the extended attribute security.station, 438\n");
+  EXPECT_EQ(Slurp(dir / "own"), "new\r\n");
+  EXPECT_EQ(Attribute(dir / "own", "user.station"), "north");
 }
 
 // 002 tells 0666 from 0644 (027 cannot): the umask alone decides a new file's mode.
