@@ -19,7 +19,8 @@ set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
 
 # Install: the programs, their manual pages (compressed, as Debian keeps them), the user's
 # README and the copyright file (package/: the top README.md is the developers' map of the
-# source), and the sample files to try them on.
+# source), the accuracy study that README and the pages send a user to, and the sample files
+# to try them on.
 install(TARGETS ${program_targets} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
 find_program(GZIP_PROGRAM gzip)
@@ -42,7 +43,7 @@ add_custom_target(manual_pages ALL DEPENDS ${manual_pages})
 install(FILES ${manual_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
 # The copyright file is Debian's machine-readable one: the MIT licence of LICENSE as Expat.
-install(FILES package/README.md package/copyright DESTINATION ${PACKAGE_DOC_DIR})
+install(FILES package/README.md package/copyright docs/accuracy.md DESTINATION ${PACKAGE_DOC_DIR})
 file(GLOB example_files CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/examples/*.DAT")
 install(FILES ${example_files} DESTINATION ${PACKAGE_DOC_DIR}/examples)
 
@@ -59,10 +60,11 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
 string(CONCAT CPACK_PACKAGE_DESCRIPTION
     "VELTA predicts the passes of a polar-orbiting weather satellite near a\n"
     "fixed ground station over a window of three days around today: one report\n"
-    "row for every half-orbit whose track comes within 13 degrees of the\n"
-    "of the station. NODEFIT derives the period, precession and mean motion\n"
-    "from two observed ascending-node crossings typed by an operator, writes\n"
-    "the element file that VELTA reads and updates the watch list WATCH.DAT.")
+    "row for every half-orbit whose track comes within 13 degrees of longitude\n"
+    "of the station, east or west at its latitude. NODEFIT derives the period,\n"
+    "precession and mean motion from two observed ascending-node crossings\n"
+    "typed by an operator, writes the element file that VELTA reads and updates\n"
+    "the watch list WATCH.DAT.")
 set(CPACK_PACKAGING_INSTALL_PREFIX "/usr")
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

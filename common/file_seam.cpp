@@ -4,7 +4,9 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <map>
+#include <signal.h>
 #include <sys/file.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace {
@@ -178,4 +180,22 @@ int SysFlock(int fd, int how) {
   do result = ::flock(fd, how);
   while (result != 0 && errno == EINTR);
   return result;
+}
+
+ssize_t SysListxattr(const char* path, char* names, size_t size) {
+  Note("listxattr", path);
+  return Faulted() ? -1 : ::listxattr(path, names, size);
+}
+ssize_t SysGetxattr(const char* path, const char* name, void* value, size_t size) {
+  Note("getxattr", path);
+  return Faulted() ? -1 : ::getxattr(path, name, value, size);
+}
+int SysFsetxattr(int fd, const char* name, const void* value, size_t size) {
+  NoteFd("fsetxattr", fd);
+  return Faulted() ? -1 : ::fsetxattr(fd, name, value, size, 0);
+}
+
+int SysProbeProcess(pid_t pid) {
+  Note("kill", std::to_string(pid));
+  return Faulted() ? -1 : ::kill(pid, 0);
 }

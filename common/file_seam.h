@@ -63,3 +63,11 @@ int SysFchmod(int fd, mode_t mode);
 int SysFchown(int fd, uid_t owner, gid_t group);
 int SysFsync(int fd);
 int SysFlock(int fd, int how);
+// A file's extended attributes, links followed: the names as listxattr gives them (each
+// ended by a zero byte), one value, and a value given to an open file.
+ssize_t SysListxattr(const char* path, char* names, size_t size);
+ssize_t SysGetxattr(const char* path, const char* name, void* value, size_t size);
+int SysFsetxattr(int fd, const char* name, const void* value, size_t size);
+// kill(pid, 0): 0 when the process exists and may be signalled, else -1 with errno (ESRCH:
+// no such process; EPERM: it exists but is another user's). Nothing is sent.
+int SysProbeProcess(pid_t pid);

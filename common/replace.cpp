@@ -69,6 +69,9 @@ CommitResult CloseTemporaries(Replacements replacements, bool durable) {
     int error = r->error;
     if (!error && r->fd < 0) error = EBADF;
     if (!error) error = FlushPending(*r);
+    // After the last write, which would clear the set-ID bits.
+    if (!error && r->keepsOwner)
+      error = KeepAttributes(r->fd, r->mode, r->owner, r->group, r->extended);
     if (!error && durable && SysFsync(r->fd) != 0) error = errno;
     if (r->fd >= 0) {
       int fd = r->fd;
@@ -241,11 +244,14 @@ int BeginReplace(Replacement& replace, const std::string& path, std::string_view
   replace.keepsOwner = old.st_nlink > 0;
   replace.owner = old.st_uid;
   replace.group = old.st_gid;
+  if (replace.keepsOwner)
+    if (int error = ReadExtendedAttributes(replace.target, replace.extended))
+      return replace.error = error;
 
   std::string folder = FolderOf(replace.target);
   HeldSignals held;  // a signal finds either no temporary or one it knows of
   for (int attempt = 0; attempt < 100; ++attempt) {
-    std::string temp = InFolder(folder, TemporaryName(kind));
+    std::string temp = InFolder(folder, TemporaryName(kind, BaseName(replace.target)));
     // 0666 lets the umask decide a new file's mode; an old file's mode is given below.
     int fd = SysOpen(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0) {

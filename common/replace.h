@@ -3,14 +3,17 @@
 // replacement that is aborted, or that goes out of scope uncommitted, removes its
 // temporary. A symbolic link is followed: the link stays, and the file it names (created
 // when missing) is replaced. A new file gets mode 0666 less the umask; an old file keeps
-// its mode, and its owner and group where the process may give them (root); otherwise the
-// new file belongs to whoever runs the program. A file with other names (hard links) is
+// its mode, access control list and extended attributes (file_attributes.h), and its owner
+// and group where the process may give them (root); otherwise the new file belongs to
+// whoever runs the program. A file with other names (hard links) is
 // never replaced: the others would keep the old content.
 //
 // The flow: ResolveTarget for each file, LockFolders on their folders, BeginReplace,
 // WriteReplace as often as needed, then CommitReplace of all of them together (or
 // AbortReplace, or leaving scope).
 #pragma once
+
+#include "common/file_attributes.h"
 
 #include <cstddef>
 #include <initializer_list>
@@ -27,6 +30,7 @@ struct Replacement {
   bool keepsOwner = false;  // an old file's owner and group go to the new one
   uid_t owner = 0;
   gid_t group = 0;
+  std::vector<ExtendedAttribute> extended;  // the old file's, given to the new one
   int error = 0;        // the first failure, an errno value; later steps do nothing
   std::string pending;  // written text not yet handed to the system
 

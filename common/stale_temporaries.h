@@ -5,7 +5,8 @@
 #include <string_view>
 
 // Removes the regular files of the folder whose names are temporaries of that kind
-// (temporary_names.h); a symbolic link, a folder or any other file so named stays. Only
-// while holding the folder's lock, so that no live one is touched. A folder that cannot be
-// listed is passed over; the next run tries again.
+// (temporary_names.h) made by a process that is gone; a file so named whose process still
+// exists, a symbolic link, a folder or any other file so named stays. Only while holding
+// the folder's lock, so that no live one is touched. A folder that cannot be listed is
+// passed over; the next run tries again.
 void RemoveStaleTemporaries(const std::string& folder, std::string_view kind);

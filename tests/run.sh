@@ -23,6 +23,8 @@ command -v file >/dev/null || need+=(file)
 command -v objdump >/dev/null || need+=(binutils)
 command -v groff >/dev/null || need+=(groff-base)
 command -v man >/dev/null || need+=(man-db)
+# The tests of a replaced file's access control list set one with setfacl.
+command -v setfacl >/dev/null || need+=(acl)
 install_or_stop "${need[@]}"
 
 export CMAKE_BUILD_PARALLEL_LEVEL=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}

@@ -1,3 +1,4 @@
+#include "common/file_attributes.h"
 #include "common/file_names.h"
 #include "common/file_seam.h"
 #include "common/folder_lock.h"
@@ -14,11 +15,13 @@
 #include "tests/support/scratch.h"
 
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <grp.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -27,6 +30,13 @@ namespace fs = std::filesystem;
 using test_files::Slurp;
 
 namespace {
+// An extended attribute's value as the system holds it; "<none>" when the file has none.
+std::string Attribute(const fs::path& p, const char* name) {
+  char value[4096];
+  ssize_t n = ::getxattr(p.c_str(), name, value, sizeof value);
+  return n < 0 ? "<none>" : std::string(value, static_cast<size_t>(n));
+}
+
 size_t Entries(const fs::path& dir) {
   return static_cast<size_t>(std::distance(fs::directory_iterator(dir), fs::directory_iterator()));
 }
@@ -173,6 +183,114 @@ TEST(Replace, ReplaceKeepsTheOldFileUntilCommitAndItsPermissions) {
     EXPECT_EQ(st.st_mode & 07777, mode) << std::oct << mode;
     EXPECT_EQ(Entries(dir), 1u);
   }
+}
+
+namespace {
+// What UnkeptAttributes tells of each file, and each file's mode after a replacement of the
+// files marked, as the process sees them: "name: entry, entry; mode" lines.
+std::string AttributesSeen(const fs::path& dir,
+                           const std::vector<std::pair<std::string, bool>>& files) {
+  std::string seen;
+  for (const auto& [name, replace] : files) {
+    std::string path = (dir / name).string();
+    seen += name + ":";
+    for (const std::string& entry : UnkeptAttributes(path)) seen += " " + entry + ",";
+    if (replace) {
+      Replacement r;
+      int error = BeginReplace(r, path, ".test-");
+      if (!error) error = WriteReplace(r, "new\r\n");
+      if (!error) error = CommitReplace({&r}, Durability::renameOnly).error;
+      struct stat st {};
+      ::stat(path.c_str(), &st);
+      seen +=
+          " " + (error ? std::string(std::strerror(error)) : std::to_string(st.st_mode & 07777));
+    }
+    seen += "\n";
+  }
+  return seen;
+}
+
+// The same, seen by nobody in a child; "" when the child could not tell.
+std::string AttributesSeenByNobody(const fs::path& dir,
+                                   const std::vector<std::pair<std::string, bool>>& files) {
+  int pipeEnds[2];
+  if (::pipe(pipeEnds) != 0) return "";
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    ::close(pipeEnds[0]);
+    if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(2);
+    std::string seen = AttributesSeen(dir, files);
+    ::_exit(::write(pipeEnds[1], seen.data(), seen.size()) == static_cast<ssize_t>(seen.size())
+                ? 0
+                : 3);
+  }
+  ::close(pipeEnds[1]);
+  std::string seen;
+  char buffer[4096];
+  for (ssize_t n; pid > 0 && (n = ::read(pipeEnds[0], buffer, sizeof buffer)) > 0;)
+    seen.append(buffer, static_cast<size_t>(n));
+  ::close(pipeEnds[0]);
+  int status = 0;
+  if (pid < 0 || !ReapBy(pid, SteadyMs() + 10000, status) || !WIFEXITED(status) ||
+      WEXITSTATUS(status) != 0)
+    return "";
+  return seen;
+}
+}  // namespace
+
+// What a replacement cannot keep is told beforehand, and what it can is kept: root keeps
+// everything; an ordinary user keeps a file's set-ID bits only where the new file keeps its
+// owner and group (a file given to its replacer never gains the replacer's rights), and no
+// attribute only root may set. Modes in decimal: 4095 is 07777, 511 0777.
+TEST(Replace, WhatAReplacementCannotKeepIsToldBeforehand) {
+  Scratch scratch("unkept");
+  fs::path dir = scratch.station;
+  bool root = ::geteuid() == 0;
+  uid_t user = root ? 65534 : ::geteuid();
+  gid_t group = root ? 65534 : ::getegid();
+  struct File {
+    const char* name;
+    uid_t owner;
+    gid_t group;
+    mode_t mode;
+    const char* attribute;  // set as root: a security.* one only root may set
+  } files[] = {
+      {"own", user, group, 07777, "user.station"},
+      {"other-owner", 4242, group, 04777, nullptr},
+      {"other-group", user, 4343, 02777, nullptr},
+      {"secured", user, group, 0666, "security.station"},
+  };
+  std::vector<std::pair<std::string, bool>> seen = {{"missing", false}};
+  for (const File& f : files) {
+    bool made = root || (f.owner == user && f.group == group &&
+                         f.attribute != std::string("security.station"));
+    if (!made) continue;
+    test_files::Put(dir / f.name, "old\r\n");
+    if (f.attribute && ::setxattr((dir / f.name).c_str(), f.attribute, "north", 5, 0) != 0)
+      GTEST_SKIP() << f.attribute << ": " << std::strerror(errno);
+    ASSERT_EQ(::chown((dir / f.name).c_str(), f.owner, f.group), 0);
+    ASSERT_EQ(::chmod((dir / f.name).c_str(), f.mode), 0);
+    seen.push_back({f.name, false});
+  }
+  const std::string all =
+      root ? "missing:\nown:\nother-owner:\nother-group:\nsecured:\n" : "missing:\nown:\n";
+  EXPECT_EQ(AttributesSeen(dir, seen), all);
+  if (!root) return;
+  EXPECT_EQ(AttributesSeenByNobody(dir, seen),
+            "missing:\n"
+            "own:\n"
+            "other-owner: the set-user-ID bit,\n"
+            "other-group: the set-group-ID bit,\n"
+            "secured: the extended attribute security.station,\n");
+  for (auto& file : seen) file.second = file.first != "missing";
+  EXPECT_EQ(AttributesSeenByNobody(dir, seen),
+            "missing:\n"
+            "own: 4095\n"
+            "other-owner: the set-user-ID bit, 511\n"
+            "other-group: the set-group-ID bit, 511\n"
+            "secured: the extended attribute security.station, 438\n");
+  EXPECT_EQ(Slurp(dir / "own"), "new\r\n");
+  EXPECT_EQ(Attribute(dir / "own", "user.station"), "north");
 }
 
 // 002 tells 0666 from 0644 (027 cannot): the umask alone decides a new file's mode.
@@ -367,49 +485,87 @@ TEST(Replace, ReplacingThroughASymbolicLinkKeepsTheLink) {
   }
 }
 
-// Exactly the names the programs make, of the kind asked for, with or without their "~":
-// an operator's look-alikes (the six letters of the names without a process id among
-// them), a folder and a symbolic link so named are never touched, nor what the link names.
-TEST(Temporaries, CleanUpRemovesExactlyTheNamesOfItsKind) {
+// Exactly the names the programs make, of the kind asked for, with or without their "~",
+// and only once the process that made them is gone: an operator's look-alikes (the old
+// shape of a dead process's names among them), a living process's name, a folder and a
+// symbolic link so named are never touched, nor what the link names.
+TEST(Temporaries, CleanUpRemovesExactlyTheNamesOfItsKindWhoseMakerIsGone) {
   Scratch scratch("stale");
   fs::path dir = scratch.station;
-  const char* removed[] = {".nodefit-4242-AbC123", ".nodefit-1-zz9ZZ0~",
-                           ".nodefit-4294967295-000000"};
-  const char* kept[] = {".nodefit-mydata.txt",
-                        ".nodefit-",
-                        ".nodefitrc",
-                        ".nodefit-backup",
-                        ".nodefit-BACKUP~",
-                        ".nodefit-AbC123",
-                        ".nodefit-4242-AbC12",
-                        ".nodefit-4242-AbC1234",
-                        ".nodefit-4242-AbC12-",
-                        ".nodefit-4242-AbC123~~",
-                        ".nodefit-0-AbC123",
-                        ".nodefit--AbC123",
-                        ".nodefit-42a-AbC123",
-                        ".nodefit-4242_AbC123",
-                        ".nodefit-12345678901-AbC123",
-                        ".velta-4242-AbC123",
-                        "W.DAT"};
-  for (const char* name : removed) test_files::Put(dir / name, "left by a killed run");
-  for (const char* name : kept) test_files::Put(dir / name, "the operator's");
-  fs::create_directory(dir / ".nodefit-4242-Folder");
-  fs::create_symlink("W.DAT", dir / ".nodefit-4242-Link01");
+  pid_t gone = EndedProcessId();
+  ASSERT_GT(gone, 0);
+  const std::string dead = std::to_string(gone), alive = std::to_string(::getpid());
+  const std::string removed[] = {".nodefit-WATCH.DAT.tmp-" + dead + "-AbC123",
+                                 ".nodefit-F8.DAT.tmp-" + dead + "-zz9ZZ0~",
+                                 ".nodefit-a-b.tmp-7.tmp-" + dead + "-000000"};
+  const std::string kept[] = {".nodefit-2024-backup",
+                              ".nodefit-1-config",
+                              ".nodefit-" + dead + "-abcdef",  // the old shape
+                              ".nodefit-" + dead + "-abcdef~",
+                              ".nodefit-WATCH.DAT.tmp-" + alive + "-abcdef",  // a living maker
+                              ".nodefit-WATCH.DAT.tmp-1-abcdef~",
+                              ".nodefit-.tmp-" + dead + "-AbC123",  // no target's name
+                              ".nodefit-W.tmp" + dead + "-AbC123",
+                              ".nodefit-W-tmp-" + dead + "-AbC123",
+                              ".nodefit-W.tmp-" + dead + "-AbC12",
+                              ".nodefit-W.tmp-" + dead + "-AbC1234",
+                              ".nodefit-W.tmp-" + dead + "-AbC12-",
+                              ".nodefit-W.tmp-" + dead + "-AbC123~~",
+                              ".nodefit-W.tmp-0-AbC123",
+                              ".nodefit-W.tmp-0" + dead + "-AbC123",
+                              ".nodefit-W.tmp--AbC123",
+                              ".nodefit-W.tmp-12345678901-AbC123",
+                              ".nodefit-W.tmp-4294967295-AbC123",
+                              ".nodefit-W.tmp-" + dead + "_AbC123",
+                              ".nodefit-W.tmp-" + dead + "-AbC.23",
+                              ".nodefit-",
+                              ".nodefitrc",
+                              ".velta-WATCH.DAT.tmp-" + dead + "-AbC123",
+                              "W.DAT"};
+  for (const std::string& name : removed) test_files::Put(dir / name, "left by a killed run");
+  for (const std::string& name : kept) test_files::Put(dir / name, "the operator's");
+  fs::create_directory(dir / (".nodefit-W.tmp-" + dead + "-Folder"));
+  fs::create_symlink("W.DAT", dir / (".nodefit-W.tmp-" + dead + "-Link01"));
   RemoveStaleTemporaries(dir.string(), nodefitTemporaries);
-  for (const char* name : removed) EXPECT_FALSE(fs::exists(dir / name)) << name;
-  for (const char* name : kept) EXPECT_EQ(Slurp(dir / name), "the operator's") << name;
-  EXPECT_TRUE(fs::is_directory(dir / ".nodefit-4242-Folder"));
-  EXPECT_TRUE(fs::is_symlink(dir / ".nodefit-4242-Link01"));
+  for (const std::string& name : removed) EXPECT_FALSE(fs::exists(dir / name)) << name;
+  for (const std::string& name : kept) EXPECT_EQ(Slurp(dir / name), "the operator's") << name;
+  EXPECT_TRUE(fs::is_directory(dir / (".nodefit-W.tmp-" + dead + "-Folder")));
+  EXPECT_TRUE(fs::is_symlink(dir / (".nodefit-W.tmp-" + dead + "-Link01")));
+}
 
-  std::string ours = std::string(veltaTemporaries) + std::to_string(::getpid()) + "-";
+// A fresh name carries the target's name, the tag and this process; one for the longest
+// file name is cut to fit a file name, and never inside a character.
+TEST(Temporaries, AFreshNameNamesItsTargetAndItsMaker) {
+  std::string ours =
+      std::string(veltaTemporaries) + "F8VELTA.TMP.tmp-" + std::to_string(::getpid()) + "-";
   for (int i = 0; i < 100; ++i) {
-    std::string name = TemporaryName(veltaTemporaries);
+    std::string name = TemporaryName(veltaTemporaries, "F8VELTA.TMP");
     EXPECT_TRUE(name.starts_with(ours)) << name;
-    EXPECT_TRUE(IsTemporaryName(name, veltaTemporaries)) << name;
+    EXPECT_EQ(name.size(), ours.size() + temporarySuffixLength) << name;
+    EXPECT_EQ(TemporaryMaker(name, veltaTemporaries), ::getpid()) << name;
     EXPECT_TRUE(IsTemporaryName(name + "~", veltaTemporaries)) << name;
     EXPECT_FALSE(IsTemporaryName(name, nodefitTemporaries)) << name;
   }
+  // Two-byte characters: the room left (223 bytes) ends inside one.
+  std::string accented;
+  for (int i = 0; i < 127; ++i) accented += "\xc3\xa9";
+  for (const std::string& target : {std::string(255, 'A'), accented + "A"}) {
+    std::string name = TemporaryName(nodefitTemporaries, target) + "~";
+    EXPECT_LE(name.size(), 255u);
+    EXPECT_TRUE(IsTemporaryName(name, nodefitTemporaries)) << name;
+    std::string kept =
+        name.substr(nodefitTemporaries.size(), name.find(temporaryTag) - nodefitTemporaries.size());
+    EXPECT_TRUE(target.starts_with(kept));
+    EXPECT_NE(static_cast<unsigned char>(target[kept.size()]) & 0xC0, 0x80) << kept.size();
+  }
+  // Made and removed for real: the longest name is a name the folder takes.
+  Scratch scratch("long-target");
+  fs::path dir = scratch.station;
+  std::string target = (dir / std::string(255, 'L')).string();
+  Replacement r;
+  ASSERT_EQ(BeginReplace(r, target, nodefitTemporaries), 0);
+  ASSERT_EQ(CommitReplace({&r}, Durability::renameOnly).error, 0);
+  EXPECT_EQ(Entries(dir), 1u);
 }
 
 // What an ending signal removes is exactly the temporaries that exist: after three commits

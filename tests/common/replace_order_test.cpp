@@ -1,5 +1,6 @@
 // The order of the system calls of a replacement, seen by wrapping open, write, fsync,
-// close, rename and link at link time: every temporary made new (O_EXCL), synced and
+// close, rename, link, fchmod and fsetxattr at link time: every temporary made new
+// (O_EXCL), given the old file's attributes and mode after its last write, synced and
 // closed before the first rename, the renames in the order given, and the folder synced
 // after the last one, with the terminating signals held back from the first rename on and
 // the caller's own mask given back after. The same is seen through whole runs of both
@@ -19,10 +20,13 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdarg>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <map>
 #include <string>
+#include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 #include <vector>
 
@@ -30,7 +34,7 @@ namespace fs = std::filesystem;
 
 namespace {
 struct Call {
-  std::string what;    // open, write, fsync, close, rename, link
+  std::string what;    // open, write, fsync, close, rename, link, fchmod, fsetxattr
   int flags = 0;       // an open's flags
   std::string file;    // the path opened, or the path the descriptor was opened with
   std::string target;  // for a rename: the new name
@@ -77,6 +81,8 @@ int __real_fsync(int fd);
 int __real_close(int fd);
 int __real_rename(const char* from, const char* to);
 int __real_link(const char* from, const char* to);
+int __real_fchmod(int fd, mode_t mode);
+int __real_fsetxattr(int fd, const char* name, const void* value, size_t size, int flags);
 
 int __wrap_open(const char* path, int flags, ...) {
   mode_t mode = 0;
@@ -111,6 +117,14 @@ int __wrap_rename(const char* from, const char* to) {
   Note("rename", from, to);
   if (FailNow("rename")) return -1;
   return __real_rename(from, to);
+}
+int __wrap_fchmod(int fd, mode_t mode) {
+  if (recording && openFiles.count(fd)) Note("fchmod", openFiles[fd]);
+  return __real_fchmod(fd, mode);
+}
+int __wrap_fsetxattr(int fd, const char* name, const void* value, size_t size, int flags) {
+  if (recording && openFiles.count(fd)) Note("fsetxattr", openFiles[fd], name);
+  return __real_fsetxattr(fd, name, value, size, flags);
 }
 int __wrap_link(const char* from, const char* to) {
   Note("link", from, to);
@@ -202,6 +216,28 @@ TEST(ReplaceOrder, DurableCommitSyncsEachTemporaryBeforeTheRenamesAndTheFolderAf
   for (long i = rename1; i <= folderSync; ++i)
     EXPECT_TRUE(calls[static_cast<size_t>(i)].signalsHeld) << calls[static_cast<size_t>(i)].what;
   EXPECT_FALSE(SignalsHeld());  // and given back after the commit
+}
+
+// A write by anyone but root clears the set-ID bits (and a file's capabilities): the old
+// file's attributes and then its mode reach the temporary after its last write, and before
+// the sync that makes them durable with it.
+TEST(ReplaceOrder, TheAttributesAndModeFollowTheLastWriteAndPrecedeTheSync) {
+  Pair s;
+  if (::setxattr(s.first.c_str(), "user.station", "north", 5, 0) != 0)
+    GTEST_SKIP() << "no user.* attributes here: " << std::strerror(errno);
+  ::chmod(s.first.c_str(), 02770);
+  std::string temps[2];
+  ASSERT_EQ(CommitBoth(s, Durability::durable, temps).error, 0);
+  long write = FindLast("write", temps[0]), attribute = FindLast("fsetxattr", temps[0]);
+  long mode = FindLast("fchmod", temps[0]), sync = Find("fsync", temps[0]);
+  ASSERT_GE(attribute, 0);
+  EXPECT_EQ(calls[static_cast<size_t>(attribute)].target, "user.station");
+  EXPECT_LT(write, attribute);
+  EXPECT_LT(attribute, mode);
+  EXPECT_LT(mode, sync);
+  struct stat st {};
+  ::stat(s.first.c_str(), &st);
+  EXPECT_EQ(st.st_mode & 07777, 02770u);
 }
 
 TEST(ReplaceOrder, ACommitWithoutDurabilityRenamesInOrderAndSyncsNothing) {

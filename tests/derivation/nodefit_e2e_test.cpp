@@ -266,15 +266,21 @@ TEST(NodefitExecutable, AnUnwritableFolderOrFileEndsWithCode13AndChangesNothing)
     Scratch s("nodefit-e2e");
     Put(s.station / "WATCH.DAT", Fixture("WATCH.before"));
     Put(s.station / "F8.DAT", "OLD\r\n");
+    // Taken while the test may read them all: an ordinary user running the tests can no
+    // more list the folder or read the list than the program can.
+    auto before = Snapshot(s.station);
     fs::permissions(s.station / "WATCH.DAT", c.watch);
     fs::permissions(s.station / "F8.DAT", c.elements);
     fs::permissions(s.station, c.folder);
-    auto before = Snapshot(s.station);
     ChildPlan plan = NodefitPlan(s.station, Fixture("worked.typed"));
     plan.unprivileged = true;  // as root, the permissions would not hold
     if (std::string why = WhyChildCannotRun(plan); !why.empty()) GTEST_SKIP() << why;
     ChildOutcome o = RunChild(plan);
     fs::permissions(s.station, fs::perms(0755));
+    EXPECT_EQ(fs::status(s.station / "WATCH.DAT").permissions(), c.watch) << c.name;
+    EXPECT_EQ(fs::status(s.station / "F8.DAT").permissions(), c.elements) << c.name;
+    fs::permissions(s.station / "WATCH.DAT", fs::perms(0644));
+    fs::permissions(s.station / "F8.DAT", fs::perms(0644));
     EXPECT_EQ(o.status, c.status) << c.name;
     if (std::string(c.name) == "unreadable watch list") {
       EXPECT_EQ(o.screen, c.report);  // nothing is asked

@@ -54,6 +54,7 @@ expected_files() {
     echo bin/NODEFIT
     echo bin/VELTA
     echo "share/doc/$package/README.md"
+    echo "share/doc/$package/accuracy.md"
     echo "share/doc/$package/copyright"
     for example in "$source"/examples/*.DAT; do
       echo "share/doc/$package/examples/$(basename "$example")"
@@ -76,11 +77,20 @@ same_bytes() {  # same_bytes FILE EXPECTED-FILE WHAT
 check_documents() {  # check_documents DOC
   local doc=$1
   same_bytes "$doc/README.md" "$source/package/README.md" "the installed README.md"
-  # A user has the programs, their pages and the samples, none of the source's scripts and
-  # documents: but one line names the accuracy study as a file of the source.
+  same_bytes "$doc/accuracy.md" "$source/docs/accuracy.md" "the installed accuracy.md"
+  # A user has the programs, their pages, the samples and the accuracy study, none of the
+  # source's scripts and documents: but one line names the study's place in the source too.
   grep -n 'tests/\|try\.sh\|build/\|docs/\|CMakePresets' "$doc/README.md" |
-    grep -v '`docs/accuracy.md` in the source\.$' >&2 &&
+    grep -v '`docs/accuracy.md` in the source)\.$' >&2 &&
     fail "the installed README.md names files that are not installed"
+  # Every file of the package's documents that the README or a manual page sends a user to
+  # is installed.
+  local named
+  for named in $( (cat "$doc/README.md"; sed 's/\\-/-/g' "$source"/man/*.1) |
+    grep -o "/usr/share/doc/$package/[A-Za-z0-9._/-]*" | sed 's|/$||; s|\.$||' | sort -u); do
+    [ -e "$doc/${named#/usr/share/doc/$package/}" ] ||
+      fail "$named is named in the README or a manual page but not installed"
+  done
 
   local copyright=$doc/copyright
   [ -f "$copyright" ] || { fail "no copyright file in $doc"; return; }
@@ -254,6 +264,9 @@ check_deb() {
   grep -q VELTA <<<"$description" && grep -q NODEFIT <<<"$description" ||
     fail "the Description does not name both programs"
   awk 'length > 80 { exit 1 }' <<<"$description" || fail "a Description line is over 80 columns"
+  # Words said twice where lines were joined ("of the" ending one line and starting the next).
+  tr -s ' \n' '  ' <<<"$description" | grep -Eo '\b([a-z]+ [a-z]+) \1\b' >&2 &&
+    fail "the Description repeats words"
 
   dpkg-deb -c "$deb" >"$scratch/contents"
   awk '$1 ~ /^-/ { sub(/^\.\/usr\//, "", $6); print $6 }' "$scratch/contents" | LC_ALL=C sort \

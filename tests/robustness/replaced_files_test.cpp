@@ -4,17 +4,20 @@
 // deadline.
 #include <gtest/gtest.h>
 
-#include "common/temporary_names.h"
 #include "tests/support/child.h"
 #include "tests/support/files.h"
 #include "tests/support/scratch.h"
 #include "tests/support/screen_texts.h"
 #include "tests/support/worked_example.h"
 
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <string>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 #include <vector>
 
@@ -79,6 +82,13 @@ Owner OwnerOf(const fs::path& p) {
   struct stat st {};
   EXPECT_EQ(::stat(p.c_str(), &st), 0) << p;
   return {st.st_uid, st.st_gid, st.st_mode & 07777u};
+}
+
+// An extended attribute's value as the system holds it; "<none>" when the file has none.
+std::string Attribute(const fs::path& p, const char* name) {
+  char value[4096];
+  ssize_t n = ::getxattr(p.c_str(), name, value, sizeof value);
+  return n < 0 ? "<none>" : std::string(value, static_cast<size_t>(n));
 }
 }  // namespace
 
@@ -168,8 +178,9 @@ TEST(ReplacedFiles, AFileWithOtherNamesIsNeverSplit) {
   SKIP_WITHOUT_FAKETIME();
   const std::string& prompt = screen_texts::designatorPrompt;
   // A second name as a killed run's commit leaves it.
-  const std::string leftVelta = TemporaryName(veltaTemporaries) + "~";
-  const std::string leftNodefit = TemporaryName(nodefitTemporaries) + "~";
+  const std::string gone = std::to_string(EndedProcessId());
+  const std::string leftVelta = ".velta-VELTA.OUT.tmp-" + gone + "-AbC123~";
+  const std::string leftNodefit = ".nodefit-WATCH.DAT.tmp-" + gone + "-AbC123~";
   struct Case {
     const char* program;
     const char* linked;     // the file given a second name
@@ -346,6 +357,66 @@ TEST(ReplacedFiles, AReplacedFileKeepsItsOwnerAndGroup) {
       EXPECT_EQ(now.uid, owner.uid);
       EXPECT_EQ(now.gid, owner.gid);
       EXPECT_EQ(now.mode, owner.mode);
+    }
+  }
+}
+
+// A replaced file keeps what it carries, for root and for an ordinary user alike: its mode,
+// set-ID bits included (a write by anyone but root clears them, so the mode is given after
+// the last one), its access control list (a list shared by two users and a group) and its
+// user.* attributes.
+TEST(ReplacedFiles, AReplacedFileKeepsItsModeAccessListAndAttributes) {
+  SKIP_WITHOUT_FAKETIME();
+  if (std::system("command -v setfacl >/dev/null") != 0) GTEST_SKIP() << "setfacl (acl) missing";
+  struct Case {
+    const char* program;
+    const char* file;
+    unsigned mode;
+    const char* acl;  // setfacl -m entries, or none
+    bool attribute;   // user.station set
+  } cases[] = {
+      {"NODEFIT", "WATCH.DAT", 02775, nullptr, false},
+      {"VELTA", "VELTA.OUT", 04775, nullptr, false},
+      {"NODEFIT", "WATCH.DAT", 0660, "u:4242:rw-,g:4343:r--", true},
+      {"NODEFIT", "F8.DAT", 06770, "u:4242:rw-", true},
+      {"VELTA", "F8VELTA.TMP", 01640, "u:4242:r--", true},
+  };
+  for (bool unprivileged : {false, true}) {
+    if (unprivileged && ::geteuid() != 0) continue;  // the suite's own user is one already
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.program) + " " + c.file + (unprivileged ? " as nobody" : ""));
+      Scratch s("attributes");
+      bool velta = std::string(c.program) == "VELTA";
+      if (velta)
+        PrepareVeltaFolder(s.station);
+      else
+        test_files::PrepareNodefitFolder(s.station);
+      fs::path file = s.station / c.file;
+      const std::string old = Slurp(file);
+      if (unprivileged) {
+        for (const auto& entry : fs::directory_iterator(s.station))
+          ASSERT_EQ(::chown(entry.path().c_str(), 65534, 65534), 0);
+      }
+      if (c.acl) {
+        std::string command = "setfacl -m " + std::string(c.acl) + " '" + file.string() + "'";
+        ASSERT_EQ(std::system(command.c_str()), 0) << command;
+      }
+      if (c.attribute && ::setxattr(file.c_str(), "user.station", "north", 5, 0) != 0) {
+        GTEST_SKIP() << "no user.* attributes here: " << std::strerror(errno);
+      }
+      ASSERT_EQ(::chmod(file.c_str(), c.mode), 0);
+      const std::string acl = Attribute(file, "system.posix_acl_access");
+      ASSERT_EQ(acl == "<none>", c.acl == nullptr);
+
+      ChildPlan plan = velta ? Velta(s.station, "45\n-75\n") : Nodefit(s.station, workedF8 + "\n");
+      plan.unprivileged = unprivileged;
+      if (std::string why = WhyChildCannotRun(plan); !why.empty()) GTEST_SKIP() << why;
+      ChildOutcome o = RunChild(plan);
+      ASSERT_EQ(o.status, 0) << o.screen;
+      EXPECT_NE(Slurp(file), old);
+      EXPECT_EQ(OwnerOf(file).mode, c.mode) << std::oct << OwnerOf(file).mode;
+      EXPECT_EQ(Attribute(file, "system.posix_acl_access"), acl);
+      EXPECT_EQ(Attribute(file, "user.station"), c.attribute ? "north" : "<none>");
     }
   }
 }

@@ -119,28 +119,48 @@ TEST(SharedFiles, VeltasAtOnceLeaveAHeaderAndRowsOfOneRun) {
   }
 }
 
-// What a killed run leaves (a temporary, a second name: the kind, its process id and six
-// letters or digits) the next run of either program removes under its lock; names that only
-// look like them, an operator's six letters after the kind among them, a symbolic link
-// named like one, and the other program's, stay.
+// What a killed run leaves (a temporary, a second name: the kind, the target's name, the tag
+// ".tmp-", its process id and six letters or digits) the next run of either program removes
+// under its lock; names that only look like them (an operator's, of the shape names had
+// before the target's name and the tag were in them, among them), a living process's, a
+// symbolic link named like one, and the other program's, stay.
 TEST(SharedFiles, TheNextRunRemovesAKilledRunsLeftoversAndNothingElse) {
-  const char* operators[] = {".velta-",         ".velta-my.data",  ".velta-AbC12",
-                             ".velta-notes1",   ".velta-AbC123",   ".nodefit-mydata.txt",
-                             ".nodefitrc",      ".nodefit-backup", ".nodefit-BACKUP~",
-                             ".velta-0-AbC123", "F8VELTA.TMP~",    ".nodefit-4242-AbC12"};
+  const std::string gone = std::to_string(EndedProcessId()), alive = std::to_string(::getpid());
+  ASSERT_NE(gone, "-1");
+  const std::string operators[] = {".velta-",
+                                   ".velta-my.data",
+                                   ".velta-AbC12",
+                                   ".velta-notes1",
+                                   ".velta-AbC123",
+                                   ".velta-2026-review",
+                                   ".velta-1-report~",
+                                   ".nodefit-mydata.txt",
+                                   ".nodefitrc",
+                                   ".nodefit-2024-backup",
+                                   ".nodefit-1-config",
+                                   ".nodefit-BACKUP~",
+                                   ".velta-0-AbC123",
+                                   "F8VELTA.TMP~",
+                                   ".nodefit-4242-AbC12",
+                                   ".velta-" + gone + "-abcdef",
+                                   ".nodefit-" + gone + "-abcdef",
+                                   ".velta-F8VELTA.TMP.tmp-" + alive + "-abcdef",
+                                   ".nodefit-WATCH.DAT.tmp-" + alive + "-abcdef~",
+                                   ".nodefit-F8.DAT.tmp-1-abcdef"};
   struct Case {
     const char* program;
     std::vector<std::string> removed, kept;
-    const char* link;  // a symbolic link named like a temporary, to an operator's file
+    std::string link;  // a symbolic link named like a temporary, to an operator's file
   } cases[] = {
       {"VELTA",
-       {".velta-4242-AbC123", ".velta-17-zzZZ99~"},
-       {".nodefit-4242-AbC123"},
-       ".velta-4242-Link01"},
+       {".velta-VELTA.OUT.tmp-" + gone + "-AbC123", ".velta-F8VELTA.TMP.tmp-" + gone + "-zzZZ99~",
+        ".velta-F10VELTA.TMP.tmp-" + gone + "-000000"},
+       {".nodefit-WATCH.DAT.tmp-" + gone + "-AbC123"},
+       ".velta-VELTA.OUT.tmp-" + gone + "-Link01"},
       {"NODEFIT",
-       {".nodefit-4242-AbC123", ".nodefit-17-zzZZ99~"},
-       {".velta-4242-AbC123"},
-       ".nodefit-4242-Link01"},
+       {".nodefit-WATCH.DAT.tmp-" + gone + "-AbC123", ".nodefit-F8.DAT.tmp-" + gone + "-zzZZ99~"},
+       {".velta-VELTA.OUT.tmp-" + gone + "-AbC123"},
+       ".nodefit-F8.DAT.tmp-" + gone + "-Link01"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.program);
@@ -148,7 +168,7 @@ TEST(SharedFiles, TheNextRunRemovesAKilledRunsLeftoversAndNothingElse) {
     Put(s.station / "F8.DAT", test_files::WorkedElementFile());
     Put(s.station / "WATCH.DAT", oldWatch);
     std::vector<std::string> kept = c.kept;
-    for (const char* name : operators) kept.push_back(name);
+    for (const std::string& name : operators) kept.push_back(name);
     for (const std::string& name : c.removed) Put(s.station / name, "left by a killed run");
     for (const std::string& name : kept) Put(s.station / name, "the operator's");
     Put(s.station / "NOTES", "the operator's");

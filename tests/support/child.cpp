@@ -339,3 +339,10 @@ std::set<int> ProcessSignals(pid_t pid, const std::string& field) {
   }
   return signals;
 }
+
+pid_t EndedProcessId() {
+  pid_t pid = ::fork();
+  if (pid == 0) ::_exit(0);
+  int status = 0;
+  return pid > 0 && ReapBy(pid, SteadyMs() + 10000, status) ? pid : -1;
+}

@@ -124,3 +124,7 @@ void DropFakeClock(pid_t pid);
 
 // Waits for pid until the deadline, then kills it and reaps it; false when it was killed.
 bool ReapBy(pid_t pid, long long deadline, int& status, rusage* usage = nullptr);
+
+// The id of a process that has ended and been reaped, as a killed run's is; -1 when no
+// process could be started.
+pid_t EndedProcessId();
