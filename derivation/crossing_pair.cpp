@@ -130,6 +130,7 @@ double WorstMiss(const ElementSet& e, int year, const std::vector<AscendingNode>
 
 CrossingPair ChooseCrossingPair(const TwoLineSet& set, const Sgp4Model& model, UtcTenths now) {
   // A satellite the model loses within the span checked (it decays) gets no pair.
+  if (model.initError != Sgp4Error::none) return CrossingPair{};
   double end = static_cast<double>(now + checkedSpan) / 10;
   if (Sgp4Propagate(model, (end - EpochUtcSeconds(set)) / 60).error != Sgp4Error::none)
     return CrossingPair{};
@@ -140,9 +141,10 @@ CrossingPair ChooseCrossingPair(const TwoLineSet& set, const Sgp4Model& model, U
   for (size_t r = 0; r < nodes.size() && nodes[r].time < now; r++) {
     // The orbit numbers as the file holds them: what VELTA counts on to over the span
     // checked must fit its orbit field too.
-    long long reduction = 0;
-    if (nodes.back().revolution > orbitFieldHighest)
-      reduction = nodes[r].revolution / 10000 * 10000;
+    long long last = nodes[r].revolution;
+    for (size_t k = r; k < nodes.size() && nodes[k].time <= nodes[r].time + checkedSpan; k++)
+      last = nodes[k].revolution;
+    long long reduction = last > orbitFieldHighest ? nodes[r].revolution / 10000 * 10000 : 0;
     for (size_t s = r + 1; s < nodes.size(); s++) {
       UtcTenths apart = nodes[s].time - nodes[r].time;
       if (apart < pairSpan - pairSlack) continue;

@@ -26,7 +26,7 @@ struct CrossingPair {
   double worstMinutes = 0;
 };
 
-// The pair for `set` at the clock `now`. The model must have no initError.
+// The pair for `set` at the clock `now`; none from a model with an initError.
 CrossingPair ChooseCrossingPair(const TwoLineSet& set, const Sgp4Model& model, UtcTenths now);
 
 // The inclinations (degrees) VELTA's fixed ground track serves, to hundredths. The track

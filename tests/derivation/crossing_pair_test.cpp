@@ -54,10 +54,6 @@ TEST(CrossingPair, ChosenAtClocksOfEachKind) {
       {"revolution 90930", "DMSP 5D-3 F17 (USA 191)", 2024, 0, 0, At(2024, 6, 18, 1, 0), 2024, 2024,
        true},
       {"revolution 33027", "METOP-A", 2013, 0, 0, At(2013, 3, 1, 18, 0), 2013, 2013, true},
-      {"32767 passed within VELTA's 14 days", "METOP-C", 2024, 0, 32650, At(2024, 6, 17, 20, 49),
-       2024, 2024, true},
-      {"32767 not passed within them", "METOP-C", 2024, 0, 32500, At(2024, 6, 17, 20, 49), 2024,
-       2024, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -89,6 +85,30 @@ TEST(CrossingPair, ChosenAtClocksOfEachKind) {
               pair.secondNode.revolution - pair.firstNode.revolution);
     EXPECT_LT(pair.first.orbit, 10000 * (c.reduced ? 1 : 4));
     EXPECT_LT(pair.worstMinutes, 0.1);
+  }
+}
+
+// The orbit numbers are cut only where VELTA, counting on from the reference over the 14
+// days after it, would pass 32767: at 32767 they stand, at 32768 the reference keeps its
+// last four digits and the second the same count of orbits after it.
+TEST(CrossingPair, OrbitNumbersCutOnlyPastWhatTheFieldHolds) {
+  TwoLineSet set = WeatherSet("METOP-C", 2024);
+  const UtcTenths now = At(2024, 6, 17, 20, 49);
+  Sgp4Model model = Sgp4Init(set);
+  CrossingPair pair = ChooseCrossingPair(set, model, now);
+  auto nodes = AscendingNodes(set, model, pair.firstNode.time, pair.firstNode.time + 14 * day + 1);
+  const long shift = 32767 - static_cast<long>(nodes.back().revolution);
+  const long original = set.revolution;
+  for (long beyond : {0, 1}) {
+    SCOPED_TRACE(beyond);
+    set.revolution = original + shift + beyond;
+    pair = ChooseCrossingPair(set, model, now);
+    ASSERT_TRUE(pair.found);
+    EXPECT_EQ(pair.orbitsReduced, beyond == 1);
+    EXPECT_EQ(pair.first.orbit,
+              beyond == 1 ? pair.firstNode.revolution % 10000 : pair.firstNode.revolution);
+    EXPECT_EQ(pair.second.orbit - pair.first.orbit,
+              pair.secondNode.revolution - pair.firstNode.revolution);
   }
 }
 
