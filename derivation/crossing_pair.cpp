@@ -5,7 +5,7 @@
 // precession laid against the model's nodes of the 14 days after the reference. Either
 // minute may be the better: the period's error from the two minutes' errors grows over
 // the orbits, and a satellite whose period is near a whole minute has nodes that keep the
-// same fraction of a minute for days, so the nearest minutes alone can miss by a minute.
+// same fraction of a minute for days, so the nearest minutes alone can miss by nearly a minute.
 #include "derivation/crossing_pair.h"
 
 #include "common/calendar.h"
@@ -151,6 +151,7 @@ CrossingPair ChooseCrossingPair(const TwoLineSet& set, const Sgp4Model& model, U
       if (apart > pairSpan + pairSlack) break;
       for (long long firstMinute : MinutesAround(nodes[r].time))
         for (long long secondMinute : MinutesAround(nodes[s].time)) {
+          if (firstMinute * tenthsPerMinute > now) continue;  // never a reference to come
           CrossingPair pair;
           pair.found = true;
           pair.first =

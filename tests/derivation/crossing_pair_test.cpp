@@ -66,6 +66,8 @@ TEST(CrossingPair, ChosenAtClocksOfEachKind) {
     ASSERT_TRUE(pair.found);
     EXPECT_GE(pair.firstNode.time, c.now - day);
     EXPECT_LT(pair.firstNode.time, c.now);
+    const NodalCrossing& f = pair.first;
+    EXPECT_LE(At(pair.firstYear, f.month, f.day, f.hour, f.minute), c.now);
     UtcTenths apart = pair.secondNode.time - pair.firstNode.time;
     EXPECT_LE(std::llabs(apart - 7 * day), 12 * hour);
     EXPECT_EQ(pair.firstYear, c.firstYear);
