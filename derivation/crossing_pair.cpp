@@ -129,8 +129,8 @@ double WorstMiss(const ElementSet& e, int year, const std::vector<AscendingNode>
 }  // namespace
 
 CrossingPair ChooseCrossingPair(const TwoLineSet& set, const Sgp4Model& model, UtcTenths now) {
-  // A satellite the model loses within the span checked (it decays) gets no pair.
   if (model.initError != Sgp4Error::none) return CrossingPair{};
+  // A satellite the model loses within the span checked (it decays) gets no pair.
   double end = static_cast<double>(now + checkedSpan) / 10;
   if (Sgp4Propagate(model, (end - EpochUtcSeconds(set)) / 60).error != Sgp4Error::none)
     return CrossingPair{};
