@@ -1,11 +1,16 @@
 #include "derivation/watch_list.h"
 
+#include "common/file_names.h"
+#include "common/file_seam.h"
 #include "common/line_reader.h"
 #include "common/number_read.h"
 #include "common/number_text.h"
+#include "common/printable_text.h"
 #include "common/trim.h"
 
 #include <algorithm>
+#include <climits>
+#include <sys/stat.h>
 
 namespace {
 // The columns of a value as the list writes it.
@@ -133,4 +138,22 @@ WatchBlock FindWatchBlock(const std::string& path, std::string_view designator) 
   WatchBlock block = ReadWatchBlock(reader, designator);
   block.readError = CloseLineReader(reader);
   return block;
+}
+
+bool IsDanglingLink(const std::string& path, std::string& target) {
+  // Only the words of the stop depend on these: a list not found stays not found.
+  BenignFileSteps benign;
+  struct stat status {};
+  if (SysLstat(path.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) return false;
+  char link[PATH_MAX];
+  ssize_t n = SysReadlink(path.c_str(), link, sizeof link);
+  target.assign(link, n > 0 ? static_cast<size_t>(n) : 0);
+  return true;
+}
+
+std::string DanglingLinkText(std::string_view target) {
+  std::string to = target.empty() ? "a file" : ShownName(target);
+  return " " + std::string(watchListName) + " is a symbolic link to " + to +
+         ", which is not there; nothing was written. Put the watch list where the link "
+         "leads, or the list in place of the link.\n";
 }

@@ -166,6 +166,55 @@ TEST(NodefitExecutable, FatalEndsAreExplainedAndLeaveTheOldFilesByteForByte) {
        " The designator holds a byte order mark: type the letters and digits of one,\n"
        " such as F8; nothing was written.",
        "Runtime error 022 at \\xef\\xbb\\xbfF8.DAT."},
+      {"a lead byte above F4",
+       std::string("F\xF5\x80\x80\x80"
+                   "8\n") +
+           crossing1,
+       22,
+       " The designator holds bytes that are not UTF-8 text: type the letters and digits\n of one, "
+       "such as F8; nothing was written.",
+       "Runtime error 022 at F\\xf5\\x80\\x80\\x808.DAT."},
+      {"a bad continuation byte", std::string("F\xC3(8\n") + crossing1, 22,
+       " The designator holds bytes that are not UTF-8 text: type the letters and digits\n of one, "
+       "such as F8; nothing was written.",
+       "Runtime error 022 at F\\xc3(8.DAT."},
+      {"U+200B, a zero-width space: ls shows F8.DAT", std::string("F8\xE2\x80\x8B\n") + crossing1,
+       22,
+       " The designator holds an invisible format character: type the letters and digits\n of one, "
+       "such as F8; nothing was written.",
+       "Runtime error 022 at F8\\xe2\\x80\\x8b.DAT."},
+      {"U+00AD, a soft hyphen",
+       std::string("F\xC2\xAD"
+                   "8\n") +
+           crossing1,
+       22,
+       " The designator holds an invisible format character: type the letters and digits\n of one, "
+       "such as F8; nothing was written.",
+       "Runtime error 022 at F\\xc2\\xad8.DAT."},
+      {"U+00A0, a no-break space",
+       std::string("F\xC2\xA0"
+                   "8\n") +
+           crossing1,
+       22,
+       " The designator holds a blank other than the space: type the letters and digits\n of one, "
+       "such as F8; nothing was written.",
+       "Runtime error 022 at F\\xc2\\xa08.DAT."},
+      {"U+2028, a line separator", std::string("F8\xE2\x80\xA8\n") + crossing1, 22,
+       " The designator holds a line or paragraph separator: type the letters and digits\n of one, "
+       "such as F8; nothing was written.",
+       "Runtime error 022 at F8\\xe2\\x80\\xa8.DAT."},
+      {"U+E000, a private-use character", std::string("F8\xEE\x80\x80\n") + crossing1, 22,
+       " The designator holds a private-use character: type the letters and digits of\n one, such "
+       "as F8; nothing was written.",
+       "Runtime error 022 at F8\\xee\\x80\\x80.DAT."},
+      {"U+FFFF, a noncharacter", std::string("F8\xEF\xBF\xBF\n") + crossing1, 22,
+       " The designator holds a noncharacter: type the letters and digits of one, such\n as F8; "
+       "nothing was written.",
+       "Runtime error 022 at F8\\xef\\xbf\\xbf.DAT."},
+      {"U+FE0F, a variation selector", std::string("F8\xEF\xB8\x8F\n") + crossing1, 22,
+       " The designator holds a variation selector: type the letters and digits of one,\n such as "
+       "F8; nothing was written.",
+       "Runtime error 022 at F8\\xef\\xb8\\x8f.DAT."},
       {"equal orbit numbers", "f8\n7\n2\nW\n2025\n3\n15\n10\n5\n7\n3\nW\n2025\n3\n16\n10\n5\n", 200,
        " The two crossings have the same orbit number; nothing was written. Type each\n"
        " crossing with its own orbit number.",
@@ -375,6 +424,17 @@ TEST(NodefitExecutable, AWatchListBlockWithFewerThanFourValueLinesIsRefused) {
        "line 4 holds\n \"  240.10 W\"; nothing was written. Put the block's four value lines "
        "back under\n its designator line, or remove the block.\nRuntime error 022 at WATCH.DAT.\n",
        ""},
+      {"a digit designator line after a short block",
+       header + "   12101\r\n  240.10\r\n 57.4583\r\n19  \r\n   30001\r\n",
+       "line 6 holds\n \"19  \"" + refusal, ""},
+      {"the same with its padding stripped",
+       header + "   12101\r\n  240.10\r\n 57.4583\r\n19\r\n   30001\r\n",
+       "line 6 holds\n \"19\"" + refusal, ""},
+      {"a value line of 70 digits", header + "   12101\r\n" + std::string(70, '1') + "\r\n",
+       "line 4 holds\n \"" + std::string(60, '1') +
+           "...\"; nothing was\n written. Put the block's four value lines back under its "
+           "designator line, or\n remove the block.\nRuntime error 022 at WATCH.DAT.\n",
+       ""},
       {"an empty line among the values", header + "   12101\r\n\r\n 57.4583\r\n14.18010\r\n" + f10,
        "", header + newValues + f10},
       {"blanks for a value", header + "   12101\r\n    \r\n 57.4583\r\n14.18010\r\n" + f10, "",
@@ -402,6 +462,86 @@ TEST(NodefitExecutable, AWatchListBlockWithFewerThanFourValueLinesIsRefused) {
     }
     EXPECT_EQ(o.status, 0) << o.screen;
     EXPECT_EQ(Slurp(s.station / "WATCH.DAT"), c.after);
+  }
+}
+
+// A designator line as an editor leaves it, its padding blanks stripped or more of them,
+// is the satellite's line: written back as it was, its four value lines replaced, in a
+// time zone far from UTC.
+TEST(NodefitExecutable, ADesignatorLineWithItsPaddingStrippedOrGrownIsTheSatellites) {
+  const std::string header = "SATELLITES\r\n";
+  const std::string oldValues = "   12101\r\n  240.10\r\n 57.4583\r\n14.18010\r\n";
+  const std::string newValues = "   12345\r\n  236.55\r\n 74.4201\r\n14.18220\r\n";
+  const std::string f10 = "F10\r\n   20313\r\n  301.42\r\n 73.9875\r\n14.15370\r\n";
+  for (const std::string line : {"F8", "F8   ", "F8 "}) {
+    SCOPED_TRACE("\"" + line + "\"");
+    Scratch s("nodefit-padding");
+    Put(s.station / "WATCH.DAT", header + line + "\r\n" + oldValues + f10);
+    ChildPlan plan = NodefitPlan(s.station, Fixture("worked.typed"));
+    plan.timeZone = "Pacific/Kiritimati";
+    ChildOutcome o = RunChild(plan);
+    EXPECT_EQ(o.status, 0) << o.screen;
+    EXPECT_EQ(o.screen.find("is not in"), std::string::npos) << o.screen;
+    EXPECT_EQ(Slurp(s.station / "WATCH.DAT"), header + line + "\r\n" + newValues + f10);
+    EXPECT_EQ(Slurp(s.station / "F8.DAT"), test_files::WorkedElementFile());
+  }
+}
+
+// A watch list that is a symbolic link to a file that is not there (a shared list moved,
+// a drive not mounted) is named as one, its target shown as every name is, and nothing is
+// asked or written; the link stays.
+TEST(NodefitExecutable, AWatchListLinkToAMissingFileIsNamedAsOne) {
+  struct Case {
+    std::string target, why;
+  } cases[] = {
+      {"../shared/WATCH.DAT",
+       " WATCH.DAT is a symbolic link to ../shared/WATCH.DAT, which is not there;\n nothing was "
+       "written. Put the watch list where the link leads, or the list in\n place of the "
+       "link.\n"},
+      {"/media/usb/WATCH\x1b[2J.DAT",
+       " WATCH.DAT is a symbolic link to /media/usb/WATCH\\x1b[2J.DAT, which is not\n there; "
+       "nothing was written. Put the watch list where the link leads, or the\n list in place "
+       "of the link.\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.target);
+    Scratch s("nodefit-dangling");
+    fs::create_symlink(c.target, s.station / "WATCH.DAT");
+    ChildOutcome o = Nodefit(s, Fixture("worked.typed"));
+    EXPECT_EQ(o.status, ENOENT);
+    EXPECT_EQ(o.screen, c.why + screen_texts::RuntimeErrorLine(ENOENT, "WATCH.DAT"));
+    EXPECT_EQ(fs::read_symlink(s.station / "WATCH.DAT"), c.target);
+    EXPECT_EQ(std::distance(fs::directory_iterator(s.station), fs::directory_iterator()), 1);
+  }
+  // A list that is simply not there ends the run as ever, with status 0.
+  Scratch s("nodefit-dangling");
+  ChildOutcome o = Nodefit(s, Fixture("worked.typed"));
+  EXPECT_EQ(o.status, 0);
+  EXPECT_EQ(o.screen, screen_texts::noWatchList);
+}
+
+// Every line the operator reads fits 80 columns: a name too long for a line has one of its
+// own, at the first column, and one wider than the screen is broken at its last column.
+TEST(NodefitExecutable, ALongDesignatorNotInTheListTakesALineOfItsOwn) {
+  const std::string rest = " is not in WATCH.DAT; the watch list is left unchanged.\n";
+  struct Case {
+    std::string designator, shown;  // the lines after " Satellite"
+  } cases[] = {
+      {std::string(80, 'N'), std::string(80, 'N') + "\n" + rest},
+      {std::string(79, 'N'), " " + std::string(79, 'N') + "\n" + rest},
+      {std::string(200, 'N'), std::string(80, 'N') + "\n" + std::string(80, 'N') + "\n" +
+                                  std::string(40, 'N') +
+                                  " is not in WATCH.DAT; the watch list is\n left unchanged.\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.designator.size());
+    Scratch s("nodefit-long");
+    Put(s.station / "WATCH.DAT", Fixture("WATCH.before"));
+    const std::string typed = Fixture("worked.typed");
+    ChildOutcome o = Nodefit(s, c.designator + typed.substr(typed.find('\n')));
+    EXPECT_EQ(o.status, 0) << o.screen;
+    EXPECT_NE(o.screen.find(" Satellite\n" + c.shown), std::string::npos) << o.screen;
+    EXPECT_EQ(Slurp(s.station / "WATCH.DAT"), Fixture("WATCH.before"));
   }
 }
 
