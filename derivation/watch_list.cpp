@@ -19,11 +19,6 @@ constexpr size_t valueWidth = 8;
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 }  // namespace
 
-bool IsDesignatorLineOf(std::string_view line, std::string_view designator) {
-  return line.substr(0, designator.size()) == designator &&
-         line.find_first_not_of(' ', designator.size()) == std::string_view::npos;
-}
-
 bool HasDesignatorLineShape(std::string_view line) {
   if (line.empty() || IsBlank(line.front())) return false;
   return IsBlank(line.back()) || line.size() < valueWidth;
@@ -49,7 +44,7 @@ void PassWatchPiece(WatchUpdate& update, std::string_view piece, bool lineEnds, 
   // The old value lines are dropped, whatever they hold.
   bool dropped = update.toDrop > 0;
   if (update.matching) {
-    // IsDesignatorLineOf, a piece at a time: the designator's characters, then blanks.
+    // The designator's characters, then blanks, a piece at a time.
     std::string_view rest = std::string_view(update.designator)
                                 .substr(std::min(update.matched, update.designator.size()));
     size_t head = std::min(rest.size(), piece.size());

@@ -27,9 +27,6 @@ struct WatchValues {
   double meanMotion = 0;
 };
 
-// True when line is the satellite's designator line: the designator, then blanks only.
-bool IsDesignatorLineOf(std::string_view line, std::string_view designator);
-
 // True when line, standing where a value is expected, is a designator line by its shape.
 bool HasDesignatorLineShape(std::string_view line);
 
@@ -39,7 +36,8 @@ struct WatchUpdate {
   std::string values;  // the four new value lines, line ends included
   long long line = 0;  // the number of the line in hand, 1 = the header
   bool atLineStart = true;
-  bool matching = false;  // the line in hand may still be the designator line
+  bool matching = false;  // the line in hand may still be the designator line: the
+                          // designator, then blanks only
   size_t matched = 0;     // characters of it compared
   bool found = false;     // the designator line has been passed
   int toDrop = 0;         // old value lines still to leave out

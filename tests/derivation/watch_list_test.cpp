@@ -30,29 +30,21 @@ std::optional<std::string> Updated(const std::string& before, const std::string&
 }
 }  // namespace
 
-// The satellite's line is its designator and blanks, as many as an editor left; a line
-// that begins with a non-blank and ends in a blank, or is shorter than a value's 8 columns,
-// has a designator line's shape.
-TEST(WatchList, ADesignatorLineIsTheDesignatorAndBlanksAndIsToldFromAValueLine) {
+// Where a value is expected, a line that begins with a non-blank and ends in a blank, or
+// is shorter than a value's 8 columns, is a designator line by its shape.
+TEST(WatchList, ADesignatorLineIsToldFromAValueLineByItsShape) {
   struct Case {
     const char* line;
-    bool ofF8;   // the line of F8
-    bool shape;  // a designator line by its shape, where a value is expected
+    bool shape;
   } cases[] = {
-      {"F8  ", true, true},       {"F8", true, true},          {"F8   ", true, true},
-      {"F8 \t", false, true},     {" F8 ", false, false},      {"F8X ", false, true},
-      {"F", false, true},         {"F10 ", false, true},       {"19  ", false, true},
-      {"19", false, true},        {"ABCDEFGH ", false, true},  {"   12101", false, false},
-      {"14.18010", false, false}, {"123.45679", false, false}, {"", false, false},
-      {"    ", false, false},     {"\t12101", false, false},   {"   12101 ", false, false},
+      {"F8  ", true},      {"F8", true},        {"F8   ", true},     {"F8 \t", true},
+      {"F", true},         {"F10 ", true},      {"19  ", true},      {"19", true},
+      {"ABCDEFGH ", true}, {"   12101", false}, {"14.18010", false}, {"123.45679", false},
+      {"", false},         {"    ", false},     {"\t12101", false},  {"   12101 ", false},
+      {" F8 ", false},
   };
-  for (const Case& c : cases) {
-    EXPECT_EQ(IsDesignatorLineOf(c.line, "F8"), c.ofF8) << '"' << c.line << '"';
+  for (const Case& c : cases)
     EXPECT_EQ(HasDesignatorLineShape(c.line), c.shape) << '"' << c.line << '"';
-  }
-  EXPECT_TRUE(IsDesignatorLineOf("ABCDEF", "ABCDEF"));
-  EXPECT_TRUE(IsDesignatorLineOf("ABCDEF ", "ABCDEF"));
-  EXPECT_FALSE(IsDesignatorLineOf("ABCDE", "ABCDEF"));
 }
 
 // The check of the block the update would replace, by the update's own rule.
@@ -103,6 +95,9 @@ TEST(WatchList, UpdateReplacesTheFourValueLinesOfTheFirstMatchingBlock) {
        "H\r\nF8\r\n" + f8New + "F8  \r\n" + old8},
       {"padding longer than a piece", "H\r\nF8" + std::string(70000, ' ') + "\r\n" + old8, "F8",
        "H\r\nF8" + std::string(70000, ' ') + "\r\n" + f8New},
+      {"a tab is no padding", "H\r\nF8\t\r\n" + old8, "F8", std::nullopt},
+      {"nor a blank in front", "H\r\n F8 \r\n" + old8, "F8", std::nullopt},
+      {"a designator line shorter than the designator", "H\r\nF\r\n" + old8, "F8", std::nullopt},
       {"another designator that begins alike", "H\r\nF80 \r\n" + old8, "F8", std::nullopt},
       {"header line is never the key", "F8  \r\nF8  \r\n" + old8, "F8", "F8  \r\nF8  \r\n" + f8New},
       {"only the first of two blocks", "H\r\nF8  \r\n" + old8 + "F8  \r\n" + old8, "F8",
