@@ -9,6 +9,7 @@
 #include "tests/support/element_text.h"
 #include "tests/support/files.h"
 #include "tests/support/in_process.h"
+#include "tests/support/pty_child.h"
 #include "tests/support/scratch.h"
 #include "tests/support/screen_texts.h"
 #include "tests/support/worked_example.h"
@@ -574,4 +575,51 @@ TEST(NodefitExecutable, ALackOfDescriptorsIsFoundAtTheDesignator) {
   }
   EXPECT_TRUE(refusedAtDesignator);
   EXPECT_TRUE(saved);
+}
+
+// As the operator meets it on a terminal, answers echoed: with a designator of 80
+// characters that has no block in the list, no line of the screen is wider than 80
+// columns, and the name stands whole on a line of its own.
+TEST(NodefitExecutable, OnATerminalEveryLineOfALongDesignatorsRunFits80Columns) {
+  Scratch s("nodefit-long-tty");
+  Put(s.station / "WATCH.DAT", Fixture("WATCH.before"));
+  ChildPlan plan = NodefitPlan(s.station, "");
+  plan.timeZone = "Asia/Kolkata";
+  plan.deadlineSeconds = 30;
+  const std::string designator(80, 'N');
+  std::vector<std::pair<std::string, std::string>> steps = {
+      {screen_texts::OnTerminal(screen_texts::designatorPrompt), designator}};
+  const auto& prompts = screen_texts::crossingPromptList;
+  for (const auto& answers :
+       {std::vector<std::string>{"12345", "123.45", "W", "2025", "3", "15", "10", "5"},
+        std::vector<std::string>{"12359", "118.70", "W", "2025", "3", "16", "9", "47"}})
+    for (size_t i = 0; i < answers.size(); ++i) steps.push_back({prompts[i], answers[i]});
+  steps.push_back({screen_texts::OnTerminal(screen_texts::repeatQuestion), ""});
+
+  PtyChild t;
+  ASSERT_TRUE(StartPty(plan, t));
+  size_t from = 0;
+  for (const auto& [prompt, answer] : steps) {
+    if (!AwaitScreen(t, prompt, from)) {
+      EndPty(t);
+      FAIL() << prompt << "\n" << t.screen;
+    }
+    from = t.screen.find(prompt, from) + prompt.size();
+    TypeKeys(t, answer + "\r");
+  }
+  PtyOutcome end = FinishPty(t);
+  EndPty(t);
+  EXPECT_EQ(end.status, 0) << end.screen;
+  EXPECT_NE(end.screen.find(" Satellite\r\n" + designator +
+                            "\r\n is not in WATCH.DAT; the watch list is left unchanged.\r\n"),
+            std::string::npos)
+      << end.screen;
+  for (size_t at = 0; at < end.screen.size();) {
+    size_t next = end.screen.find("\r\n", at);
+    if (next == std::string::npos) next = end.screen.size();
+    EXPECT_LE(next - at, 80u) << end.screen.substr(at, next - at);
+    at = next + 2;
+  }
+  EXPECT_EQ(Slurp(s.station / "WATCH.DAT"), Fixture("WATCH.before"));
+  EXPECT_TRUE(fs::exists(s.station / (designator + ".DAT")));
 }
