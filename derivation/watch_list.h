@@ -67,8 +67,9 @@ struct WatchBlock {
   std::string oddText;    // that line, its first characters
   int readError = 0;      // an errno value
 };
-// The block read from a reader opened on the list with the end-of-file mark; the reader is
-// left open, at the line after the block or after the odd line.
+// The block read from a reader opened on the list with the end-of-file mark, so that a
+// run can check the list it holds open; the reader is left open, past the block's last
+// line or its odd line, or at the end when the designator is not in the list.
 WatchBlock ReadWatchBlock(LineReader& reader, std::string_view designator);
 // The same for the list at path, opened and closed here.
 WatchBlock FindWatchBlock(const std::string& path, std::string_view designator);
