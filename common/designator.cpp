@@ -31,6 +31,49 @@ bool IsDirectionMark(long code) {
   return code == 0x061C || code == 0x200E || code == 0x200F || (code >= 0x202A && code <= 0x202E) ||
          (code >= 0x2066 && code <= 0x2069);
 }
+
+struct Range {
+  long first, last;
+};
+
+bool InRanges(long code, const Range* ranges, size_t count) {
+  for (size_t i = 0; i < count; ++i)
+    if (code >= ranges[i].first && code <= ranges[i].last) return true;
+  return false;
+}
+
+// The format characters (Unicode's category Cf) but the direction marks and the byte order
+// mark, told apart above: each shows as nothing, or as nothing the eye can tell.
+bool IsFormatCharacter(long code) {
+  static const Range format[] = {
+      {0x00AD, 0x00AD},   {0x0600, 0x0605},   {0x06DD, 0x06DD},   {0x070F, 0x070F},
+      {0x0890, 0x0891},   {0x08E2, 0x08E2},   {0x180E, 0x180E},   {0x200B, 0x200D},
+      {0x2060, 0x2064},   {0x206A, 0x206F},   {0xFFF9, 0xFFFB},   {0x110BD, 0x110BD},
+      {0x110CD, 0x110CD}, {0x13430, 0x1343F}, {0x1BCA0, 0x1BCA3}, {0x1D173, 0x1D17A},
+      {0xE0001, 0xE0001}, {0xE0020, 0xE007F},
+  };
+  return InRanges(code, format, sizeof format / sizeof format[0]);
+}
+
+// The space separators (category Zs) but the space itself.
+bool IsOtherBlank(long code) {
+  return code == 0x00A0 || code == 0x1680 || (code >= 0x2000 && code <= 0x200A) || code == 0x202F ||
+         code == 0x205F || code == 0x3000;
+}
+
+bool IsVariationSelector(long code) {
+  return (code >= 0x180B && code <= 0x180D) || code == 0x180F ||
+         (code >= 0xFE00 && code <= 0xFE0F) || (code >= 0xE0100 && code <= 0xE01EF);
+}
+
+bool IsNoncharacter(long code) {
+  return (code >= 0xFDD0 && code <= 0xFDEF) || (code & 0xFFFE) == 0xFFFE;
+}
+
+bool IsPrivateUse(long code) {
+  return (code >= 0xE000 && code <= 0xF8FF) || (code >= 0xF0000 && code <= 0xFFFFD) ||
+         (code >= 0x100000 && code <= 0x10FFFD);
+}
 }  // namespace
 
 DesignatorFault CheckDesignator(std::string_view designator) {
@@ -43,6 +86,12 @@ DesignatorFault CheckDesignator(std::string_view designator) {
     if (code < 0x20 || (code >= 0x7F && code <= 0x9F)) return DesignatorFault::control;
     if (IsDirectionMark(code)) return DesignatorFault::direction;
     if (code == 0xFEFF) return DesignatorFault::byteOrderMark;
+    if (IsFormatCharacter(code)) return DesignatorFault::format;
+    if (code == 0x2028 || code == 0x2029) return DesignatorFault::separator;
+    if (IsOtherBlank(code)) return DesignatorFault::otherBlank;
+    if (IsVariationSelector(code)) return DesignatorFault::variationSelector;
+    if (IsNoncharacter(code)) return DesignatorFault::noncharacter;
+    if (IsPrivateUse(code)) return DesignatorFault::privateUse;
   }
   return DesignatorFault::none;
 }
@@ -65,6 +114,18 @@ const char* DesignatorFaultText(DesignatorFault fault) {
       return "holds a mark that changes the direction of the text";
     case DesignatorFault::byteOrderMark:
       return "holds a byte order mark";
+    case DesignatorFault::format:
+      return "holds an invisible format character";
+    case DesignatorFault::separator:
+      return "holds a line or paragraph separator";
+    case DesignatorFault::otherBlank:
+      return "holds a blank other than the space";
+    case DesignatorFault::variationSelector:
+      return "holds a variation selector";
+    case DesignatorFault::noncharacter:
+      return "holds a noncharacter";
+    case DesignatorFault::privateUse:
+      return "holds a private-use character";
   }
   return "cannot be used";
 }

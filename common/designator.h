@@ -24,6 +24,16 @@ enum class DesignatorFault {
   direction,      // a mark that reorders the text shown: U+061C, U+200E, U+200F,
                   // U+202A to U+202E, U+2066 to U+2069
   byteOrderMark,  // U+FEFF
+  // What shows as nothing, or as another character would: a file that ls shows as F8.DAT
+  // would be another satellite's.
+  format,             // the other format characters: U+00AD soft hyphen, U+200B zero-width
+                      // space, U+2060 word joiner, ...
+  separator,          // U+2028 line separator, U+2029 paragraph separator
+  otherBlank,         // a blank other than the space: U+00A0 no-break space, U+2000 to U+200A,
+                      // U+3000, ...
+  variationSelector,  // U+180B to U+180D, U+180F, U+FE00 to U+FE0F, U+E0100 to U+E01EF
+  noncharacter,       // U+FDD0 to U+FDEF, and U+FFFE and U+FFFF of every plane
+  privateUse,         // U+E000 to U+F8FF, U+F0000 to U+FFFFD, U+100000 to U+10FFFD
 };
 
 DesignatorFault CheckDesignator(std::string_view designator);

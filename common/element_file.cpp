@@ -32,8 +32,8 @@ std::array<std::string, elementFileLineCount> ElementFileLines(std::string_view 
 namespace {
 constexpr std::string_view byteOrderMark = "\xEF\xBB\xBF";
 constexpr std::string_view designatorExpected =
-    "a designator that can name a file (no '/', control character, direction mark, byte order "
-    "mark or bytes that are not UTF-8)";
+    "a designator that can name a file (no '/', control, invisible or private-use character, "
+    "direction mark, byte order mark or bytes that are not UTF-8)";
 
 struct Reader {
   LineReader& file;

@@ -47,9 +47,21 @@ size_t WordEnd(std::string_view rest) {
   return quoted ? std::min(rest.find(' '), rest.size()) : rest.size();
 }
 
+// The bytes of the first `columns` characters of text.
+size_t BytesOfColumns(std::string_view text, size_t columns) {
+  size_t at = 0;
+  for (; at < text.size(); ++at)
+    if ((static_cast<unsigned char>(text[at]) & 0xc0) != 0x80 && columns-- == 0) break;
+  return at;
+}
+
 // One line, without its line end, broken where it is too wide. A break takes the place of
 // the blanks it falls at; the other blanks are kept as they were, and trailing blanks too
-// unless they would pass the last column, where they would only begin an empty line.
+// unless they would pass the last column, where they would only begin an empty line. A
+// word too wide for an indented line (a long name) begins a line at the first column, the
+// line's own indent left out for it, and one wider than the screen is broken at the last
+// column, as an 80-column terminal would show it: no line is wider, and no short word is
+// left beside a name that the screen would wrap.
 void FitLine(std::string_view line, std::string& out) {
   if (Columns(line) <= screenColumns) {
     out += line;
@@ -73,15 +85,29 @@ void FitLine(std::string_view line, std::string& out) {
     rest.remove_prefix(wordStart);
     std::string_view word = rest.substr(0, WordEnd(rest));
     rest.remove_prefix(word.size());
-    const size_t wordColumns = Columns(word);
-    if (first || column + gap.size() + wordColumns <= screenColumns ||
-        indentColumns + wordColumns > screenColumns) {
-      out += gap;  // a word too wide for any line stays where it starts
+    size_t wordColumns = Columns(word);
+    if (first && indentColumns + wordColumns > screenColumns) {
+      out.resize(out.size() - indent.size());
+      column = 0;
+    } else if (first || column + gap.size() + wordColumns <= screenColumns) {
+      out += gap;
       column += gap.size();
     } else {
       out += '\n';
-      out += indent;
-      column = indentColumns;
+      column = 0;
+      if (indentColumns + wordColumns <= screenColumns) {
+        out += indent;
+        column = indentColumns;
+      }
+    }
+    while (column + wordColumns > screenColumns) {
+      size_t room = column < screenColumns ? screenColumns - column : 0;
+      size_t piece = BytesOfColumns(word, room);
+      out += word.substr(0, piece);
+      out += '\n';
+      word.remove_prefix(piece);
+      wordColumns -= room;
+      column = 0;
     }
     out += word;
     column += wordColumns;

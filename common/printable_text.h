@@ -18,7 +18,9 @@ std::string ShownName(std::string_view name);
 inline constexpr size_t screenColumns = 80;
 
 // The text with every line wider than screenColumns broken at blanks, each line after the
-// first indented as the line was; a word too wide for any line (a long name) stays whole
-// where it starts, so a name is never split. The blanks a line is broken at are left out,
-// and so are trailing blanks past the last column; lines that fit are kept byte for byte.
+// first indented as the line was. A word too wide for an indented line (a long name)
+// begins a line at the first column, and one wider than screenColumns is broken there into
+// lines of screenColumns, the words after it going on as usual: no line is wider, but for
+// a line of blanks alone. The blanks a line is broken at are left out, and so are trailing
+// blanks past the last column; lines that fit are kept byte for byte.
 std::string FitLines(std::string_view text);

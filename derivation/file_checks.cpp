@@ -29,8 +29,13 @@ bool WatchListPresent(const std::string& folder) {
     if (!S_ISREG(status.st_mode)) RefuseOddFile(status, std::string(watchListName));
     return true;
   }
-  // Only a list that is not there is "not found"; one that cannot be looked at is a fault.
-  if (errno != ENOENT && errno != ENOTDIR) FileError(errno, std::string(watchListName));
+  // Only a list that is not there is "not found"; one that cannot be looked at is a fault,
+  // and so is a link that leads nowhere.
+  int error = errno;
+  if (error != ENOENT && error != ENOTDIR) FileError(error, std::string(watchListName));
+  std::string target;
+  if (error == ENOENT && IsDanglingLink(WatchPath(folder), target))
+    ExplainedFileError(error, DanglingLinkText(target), std::string(watchListName));
   return false;
 }
 

@@ -6,8 +6,9 @@
 #include <string>
 
 // True when the folder holds the watch list. A file of its name that is no regular file (a
-// folder, a named pipe, a device, a socket) ends the run, named for what it is, and so does
-// a name that cannot be looked at (an I/O error, no search permission).
+// folder, a named pipe, a device, a socket) ends the run, named for what it is, and so do
+// a name that cannot be looked at (an I/O error, no search permission) and a symbolic
+// link to a file that is not there.
 bool WatchListPresent(const std::string& folder);
 
 // At the dialogue's start: a watch list that cannot be read ends the run here.
@@ -47,7 +48,8 @@ void RefuseIfOddFile(const std::string& path, const std::string& place);
 void CheckFoldersUsable(const std::string& folder, const std::string& designator);
 
 // At the designator step: the designator's block in the watch list must not have a line
-// that is not a number among the four after its designator line (empty lines may stand
-// there). Such a block lost a value line, and the update would take the next block's
-// designator line for one: the run ends with code 22 at WATCH.DAT.
+// that is not a number, or is a designator line by its shape (HasDesignatorLineShape),
+// among the four after its designator line (empty lines may stand there). Such a block
+// lost a value line, and the update would take the next block's designator line for one:
+// the run ends with code 22 at WATCH.DAT.
 void CheckWatchBlock(const std::string& folder, const std::string& designator);

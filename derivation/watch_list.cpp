@@ -1,19 +1,32 @@
 #include "derivation/watch_list.h"
 
+#include "common/file_names.h"
+#include "common/file_seam.h"
 #include "common/line_reader.h"
 #include "common/number_read.h"
 #include "common/number_text.h"
+#include "common/printable_text.h"
 #include "common/trim.h"
 
-std::string WatchKey(std::string_view designator) {
-  std::string key(designator);
-  if (key.size() < 4) key.resize(4, ' ');
-  return key;
+#include <algorithm>
+#include <climits>
+#include <sys/stat.h>
+
+namespace {
+// The columns of a value as the list writes it.
+constexpr size_t valueWidth = 8;
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+}  // namespace
+
+bool HasDesignatorLineShape(std::string_view line) {
+  if (line.empty() || IsBlank(line.front())) return false;
+  return IsBlank(line.back()) || line.size() < valueWidth;
 }
 
 WatchUpdate StartWatchUpdate(std::string_view designator, const WatchValues& values) {
   WatchUpdate update;
-  update.key = WatchKey(designator);
+  update.designator = designator;
   update.values = IntegerField(values.orbit, 8) + "\r\n" + FixedField(values.watchLongitude, 8, 2) +
                   "\r\n" + FixedField(values.epochDay, 8, 4) + "\r\n" +
                   FixedField(values.meanMotion, 8, 5) + "\r\n";
@@ -31,9 +44,12 @@ void PassWatchPiece(WatchUpdate& update, std::string_view piece, bool lineEnds, 
   // The old value lines are dropped, whatever they hold.
   bool dropped = update.toDrop > 0;
   if (update.matching) {
-    const std::string& key = update.key;
-    update.matching = update.matched + piece.size() <= key.size() &&
-                      key.compare(update.matched, piece.size(), piece) == 0;
+    // The designator's characters, then blanks, a piece at a time.
+    std::string_view rest = std::string_view(update.designator)
+                                .substr(std::min(update.matched, update.designator.size()));
+    size_t head = std::min(rest.size(), piece.size());
+    update.matching = piece.substr(0, head) == rest.substr(0, head) &&
+                      piece.find_first_not_of(' ', head) == std::string_view::npos;
     update.matched += piece.size();
   }
   if (!dropped) out.append(piece);
@@ -45,7 +61,7 @@ void PassWatchPiece(WatchUpdate& update, std::string_view piece, bool lineEnds, 
     return;
   }
   out.append("\r\n");
-  if (update.matching && update.matched == update.key.size()) {
+  if (update.matching && update.matched >= update.designator.size()) {
     update.found = true;
     update.toDrop = 4;
     out.append(update.values);
@@ -76,13 +92,8 @@ WatchStream StreamWatchUpdate(const std::string& path, Replacement& replace,
   return stream;
 }
 
-WatchBlock FindWatchBlock(const std::string& path, std::string_view designator) {
+WatchBlock ReadWatchBlock(LineReader& reader, std::string_view designator) {
   WatchBlock block;
-  LineReader reader;
-  if (int error = OpenLineReader(reader, path, endOfFileMark)) {
-    block.readError = error;
-    return block;
-  }
   // More than a value line can hold: such a line is no number, whatever follows.
   constexpr size_t kept = 64;
   WatchUpdate update = StartWatchUpdate(designator, {});
@@ -100,7 +111,7 @@ WatchBlock FindWatchBlock(const std::string& path, std::string_view designator) 
     out.clear();
     if (end == LineEnd::none) continue;
     std::string_view text = TrimBlanks(line);
-    if (valueLine && (cut || (!text.empty() && !ParseReal(text)))) {
+    if (valueLine && (cut || HasDesignatorLineShape(line) || (!text.empty() && !ParseReal(text)))) {
       block.oddLine = update.line;
       block.oddText = line;
     }
@@ -108,6 +119,36 @@ WatchBlock FindWatchBlock(const std::string& path, std::string_view designator) 
     cut = false;
     if (update.found && update.toDrop == 0) break;
   }
+  block.readError = reader.error;
+  return block;
+}
+
+WatchBlock FindWatchBlock(const std::string& path, std::string_view designator) {
+  LineReader reader;
+  if (int error = OpenLineReader(reader, path, endOfFileMark)) {
+    WatchBlock block;
+    block.readError = error;
+    return block;
+  }
+  WatchBlock block = ReadWatchBlock(reader, designator);
   block.readError = CloseLineReader(reader);
   return block;
+}
+
+bool IsDanglingLink(const std::string& path, std::string& target) {
+  // Only the words of the stop depend on these: a list not found stays not found.
+  BenignFileSteps benign;
+  struct stat status {};
+  if (SysLstat(path.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) return false;
+  char link[PATH_MAX];
+  ssize_t n = SysReadlink(path.c_str(), link, sizeof link);
+  target.assign(link, n > 0 ? static_cast<size_t>(n) : 0);
+  return true;
+}
+
+std::string DanglingLinkText(std::string_view target) {
+  std::string to = target.empty() ? "a file" : ShownName(target);
+  return " " + std::string(watchListName) + " is a symbolic link to " + to +
+         ", which is not there; nothing was written. Put the watch list where the link "
+         "leads, or the list in place of the link.\n";
 }

@@ -2,8 +2,17 @@
 // value lines. The update replaces the four value lines of one satellite's block and
 // writes every other line back as it was read. The list passes through line by line, in
 // pieces, so that neither a long list nor a long line is ever held whole.
+//
+// The list writes a designator line as the designator padded with blanks to four
+// characters, and a value right-aligned in 8 columns. Editors strip or add trailing
+// blanks, so the satellite's line is its designator followed by any number of blanks,
+// none included, and is written back as it was. A designator line begins with a
+// non-blank; a value line begins with a blank unless its number fills its 8 columns. So a
+// line that begins with a non-blank and ends in a blank, or is shorter than 8 characters,
+// is a designator line, never a value line.
 #pragma once
 
+#include "common/line_reader.h"
 #include "common/replace.h"
 
 #include <string>
@@ -18,16 +27,17 @@ struct WatchValues {
   double meanMotion = 0;
 };
 
-// The designator padded with blanks to 4 characters; a longer one stands as it is.
-std::string WatchKey(std::string_view designator);
+// True when line, standing where a value is expected, is a designator line by its shape.
+bool HasDesignatorLineShape(std::string_view line);
 
 // The update as the old lines pass through it.
 struct WatchUpdate {
-  std::string key;
+  std::string designator;
   std::string values;  // the four new value lines, line ends included
   long long line = 0;  // the number of the line in hand, 1 = the header
   bool atLineStart = true;
-  bool matching = false;  // the line in hand is still equal to the key so far
+  bool matching = false;  // the line in hand may still be the designator line: the
+                          // designator, then blanks only
   size_t matched = 0;     // characters of it compared
   bool found = false;     // the designator line has been passed
   int toDrop = 0;         // old value lines still to leave out
@@ -49,10 +59,24 @@ WatchStream StreamWatchUpdate(const std::string& path, Replacement& replace,
                               std::string_view designator, const WatchValues& values);
 
 // What the update would leave out of the designator's block: the four lines after its
-// designator line, found by the update's own rule.
+// designator line, found by the update's own rule. A block is whole when none of them is
+// a designator line by its shape or holds text that is not a number; empty lines may
+// stand there, and the list may end before the four.
 struct WatchBlock {
-  long long oddLine = 0;  // the first of them that holds text that is not a number, or 0
+  long long oddLine = 0;  // the first of them that is no value line, or 0
   std::string oddText;    // that line, its first characters
   int readError = 0;      // an errno value
 };
+// The block read from a reader opened on the list with the end-of-file mark, so that a
+// run can check the list it holds open; the reader is left open, past the block's last
+// line or its odd line, or at the end when the designator is not in the list.
+WatchBlock ReadWatchBlock(LineReader& reader, std::string_view designator);
+// The same for the list at path, opened and closed here.
 WatchBlock FindWatchBlock(const std::string& path, std::string_view designator);
+
+// True when the list at path, not found, is a symbolic link that leads to no file (its
+// target moved, or on a drive not mounted): `target` is where it points, as the link holds
+// it, or empty when that cannot be read.
+bool IsDanglingLink(const std::string& path, std::string& target);
+// What the operator is told of it, line end included.
+std::string DanglingLinkText(std::string_view target);

@@ -56,13 +56,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
   std::string_view oldText = in.rest;
 
   // The satellite's block starts at the first line from line 2 on that is its designator
-  // padded with blanks to 4 characters.
+  // followed by blanks only, as many as an editor left, none included.
   std::vector<std::string_view> old = ListLines(oldText);
-  std::string key = designator;
-  if (key.size() < 4) key.resize(4, ' ');
   size_t keyLine = 0;
   for (size_t i = 1; i < old.size() && keyLine == 0; ++i)
-    if (old[i] == key) keyLine = i;
+    if (old[i].starts_with(designator) &&
+        old[i].find_first_not_of(' ', designator.size()) == std::string_view::npos)
+      keyLine = i;
 
   // The list streamed through the update the program makes, from a file into a replacement.
   const std::filesystem::path folder = ScratchFolder("watch_update_fuzz");

@@ -155,6 +155,16 @@ TEST(ElementFile, TheLastValueInsideEachBoundIsRead) {
   lines[15] = "    1.00000  Period";
   ASSERT_EQ(ReadText(Joined(lines), f).line, 0);
   EXPECT_EQ(f.elements.periodMinutes, 1);
+  // The first value inside each lower bound.
+  lines[3] = "    1  Month";
+  lines[4] = "    1  Day";
+  lines[5] = "    0  Hour";
+  lines[6] = "    0  Minute";
+  ASSERT_EQ(ReadText(Joined(lines), f).line, 0);
+  EXPECT_EQ(f.elements.first.month, 1);
+  EXPECT_EQ(f.elements.first.day, 1);
+  EXPECT_EQ(f.elements.first.hour, 0);
+  EXPECT_EQ(f.elements.first.minute, 0);
 
   // The longitude from 0 to 360 and the precession from -360 to 360, both ends taken.
   struct Case {
@@ -245,6 +255,9 @@ TEST(ElementFile, DamageNamesTheLineAndWhatWasFound) {
       {4, "    0  Month", 4, "\"0\""},
       {4, "  3.0  Month", 4, "\"3.0\""},
       {5, "   32  Day", 5, "\"32\""},
+      {5, "    0  Day", 5, "\"0\""},
+      {6, "   -1  Hour", 6, "\"-1\""},
+      {7, "   -1  Minute", 7, "\"-1\""},
       {6, "   24  Hour", 6, "\"24\""},
       {7, "   60  Minute", 7, "\"60\""},
       {7,

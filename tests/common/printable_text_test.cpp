@@ -10,7 +10,7 @@ const std::string x80(80, 'x');
 const std::string x300(300, 'X');
 }  // namespace
 
-TEST(FitLines, BreaksOnlyTooWideLinesAtBlanksKeepingIndentAndWholeWords) {
+TEST(FitLines, BreaksOnlyTooWideLinesAtBlanksKeepingIndentAndNoLineWiderThanTheScreen) {
   struct Case {
     const char* what;
     std::string text, shown;
@@ -27,15 +27,29 @@ TEST(FitLines, BreaksOnlyTooWideLinesAtBlanksKeepingIndentAndWholeWords) {
        " These two crossings give no orbit a satellite can have; nothing was written.\n"
        " Check the orbit numbers, the longitudes with their E or W, the dates and the\n"
        " times.\n"},
-      {"a word wider than any line stays whole where it starts",
-       "Runtime error 036 at " + x300 + ".DAT.\n", "Runtime error 036 at " + x300 + ".DAT.\n"},
-      {"and the words after it go on the next line",
+      {"a word wider than the screen begins a line and is broken at the last column",
+       "Runtime error 036 at " + x300 + ".DAT.\n",
+       "Runtime error 036 at\n" + x300.substr(0, 80) + "\n" + x300.substr(80, 80) + "\n" +
+           x300.substr(160, 80) + "\n" + x300.substr(240) + ".DAT.\n"},
+      {"and the words after it go on where it ends",
        " Cannot read " + x300 + ".DAT: No such file or directory.\n",
-       " Cannot read " + x300 + ".DAT:\n No such file or directory.\n"},
-      {"a first word wider than a line", "   " + x300 + " done", "   " + x300 + "\n   done"},
+       " Cannot read\n" + x300.substr(0, 80) + "\n" + x300.substr(80, 80) + "\n" +
+           x300.substr(160, 80) + "\n" + x300.substr(240) + ".DAT: No such file\n or directory.\n"},
+      {"a first word wider than a line", "   " + x300 + " done",
+       x300.substr(0, 80) + "\n" + x300.substr(80, 80) + "\n" + x300.substr(160, 80) + "\n" +
+           x300.substr(240) + " done"},
+      {"a name that fits no indented line takes one of its own, not beside a word",
+       " Satellite " + x80 + " is not in WATCH.DAT; the watch list is left unchanged.\n",
+       " Satellite\n" + x80 + "\n is not in WATCH.DAT; the watch list is left unchanged.\n"},
+      {"one that fits an indented line keeps the indent",
+       " Satellite " + std::string(79, 'x') + " is not\n",
+       " Satellite\n " + std::string(79, 'x') + "\n is not\n"},
+      {"UTF-8 is broken between its characters", std::string(79, 'x') + "\u00e9\u00e9",
+       std::string(79, 'x') + "\u00e9\n\u00e9"},
+      {"an indent wider than the screen is left out", std::string(85, ' ') + "ab cd", "ab cd"},
       {"each line of several on its own, a text without a line end too",
        "short\n" + x80 + " a\n  " + x80 + "\nlast words " + x80,
-       "short\n" + x80 + "\na\n  " + x80 + "\nlast words\n" + x80},
+       "short\n" + x80 + "\na\n" + x80 + "\nlast words\n" + x80},
       {"a UTF-8 letter takes one column", std::string(77, 'x') + " \u00e9\u00e9 \u00e9",
        std::string(77, 'x') + " \u00e9\u00e9\n\u00e9"},
       {"double blanks kept inside a line, left out at the break",

@@ -9,6 +9,7 @@
 #include "tests/support/element_text.h"
 #include "tests/support/files.h"
 #include "tests/support/in_process.h"
+#include "tests/support/pty_child.h"
 #include "tests/support/scratch.h"
 #include "tests/support/screen_texts.h"
 #include "tests/support/worked_example.h"
@@ -166,6 +167,55 @@ TEST(NodefitExecutable, FatalEndsAreExplainedAndLeaveTheOldFilesByteForByte) {
        " The designator holds a byte order mark: type the letters and digits of one,\n"
        " such as F8; nothing was written.",
        "Runtime error 022 at \\xef\\xbb\\xbfF8.DAT."},
+      {"a lead byte above F4",
+       std::string("F\xF5\x80\x80\x80"
+                   "8\n") +
+           crossing1,
+       22,
+       " The designator holds bytes that are not UTF-8 text: type the letters and digits\n of one, "
+       "such as F8; nothing was written.",
+       "Runtime error 022 at F\\xf5\\x80\\x80\\x808.DAT."},
+      {"a bad continuation byte", std::string("F\xC3(8\n") + crossing1, 22,
+       " The designator holds bytes that are not UTF-8 text: type the letters and digits\n of one, "
+       "such as F8; nothing was written.",
+       "Runtime error 022 at F\\xc3(8.DAT."},
+      {"U+200B, a zero-width space: ls shows F8.DAT", std::string("F8\xE2\x80\x8B\n") + crossing1,
+       22,
+       " The designator holds an invisible format character: type the letters and digits\n of one, "
+       "such as F8; nothing was written.",
+       "Runtime error 022 at F8\\xe2\\x80\\x8b.DAT."},
+      {"U+00AD, a soft hyphen",
+       std::string("F\xC2\xAD"
+                   "8\n") +
+           crossing1,
+       22,
+       " The designator holds an invisible format character: type the letters and digits\n of one, "
+       "such as F8; nothing was written.",
+       "Runtime error 022 at F\\xc2\\xad8.DAT."},
+      {"U+00A0, a no-break space",
+       std::string("F\xC2\xA0"
+                   "8\n") +
+           crossing1,
+       22,
+       " The designator holds a blank other than the space: type the letters and digits\n of one, "
+       "such as F8; nothing was written.",
+       "Runtime error 022 at F\\xc2\\xa08.DAT."},
+      {"U+2028, a line separator", std::string("F8\xE2\x80\xA8\n") + crossing1, 22,
+       " The designator holds a line or paragraph separator: type the letters and digits\n of one, "
+       "such as F8; nothing was written.",
+       "Runtime error 022 at F8\\xe2\\x80\\xa8.DAT."},
+      {"U+E000, a private-use character", std::string("F8\xEE\x80\x80\n") + crossing1, 22,
+       " The designator holds a private-use character: type the letters and digits of\n one, such "
+       "as F8; nothing was written.",
+       "Runtime error 022 at F8\\xee\\x80\\x80.DAT."},
+      {"U+FFFF, a noncharacter", std::string("F8\xEF\xBF\xBF\n") + crossing1, 22,
+       " The designator holds a noncharacter: type the letters and digits of one, such\n as F8; "
+       "nothing was written.",
+       "Runtime error 022 at F8\\xef\\xbf\\xbf.DAT."},
+      {"U+FE0F, a variation selector", std::string("F8\xEF\xB8\x8F\n") + crossing1, 22,
+       " The designator holds a variation selector: type the letters and digits of one,\n such as "
+       "F8; nothing was written.",
+       "Runtime error 022 at F8\\xef\\xb8\\x8f.DAT."},
       {"equal orbit numbers", "f8\n7\n2\nW\n2025\n3\n15\n10\n5\n7\n3\nW\n2025\n3\n16\n10\n5\n", 200,
        " The two crossings have the same orbit number; nothing was written. Type each\n"
        " crossing with its own orbit number.",
@@ -381,6 +431,17 @@ TEST(NodefitExecutable, AWatchListBlockWithFewerThanFourValueLinesIsRefused) {
        "line 4 holds\n \"  240.10 W\"; nothing was written. Put the block's four value lines "
        "back under\n its designator line, or remove the block.\nRuntime error 022 at WATCH.DAT.\n",
        ""},
+      {"a digit designator line after a short block",
+       header + "   12101\r\n  240.10\r\n 57.4583\r\n19  \r\n   30001\r\n",
+       "line 6 holds\n \"19  \"" + refusal, ""},
+      {"the same with its padding stripped",
+       header + "   12101\r\n  240.10\r\n 57.4583\r\n19\r\n   30001\r\n",
+       "line 6 holds\n \"19\"" + refusal, ""},
+      {"a value line of 70 digits", header + "   12101\r\n" + std::string(70, '1') + "\r\n",
+       "line 4 holds\n \"" + std::string(60, '1') +
+           "...\"; nothing was\n written. Put the block's four value lines back under its "
+           "designator line, or\n remove the block.\nRuntime error 022 at WATCH.DAT.\n",
+       ""},
       {"an empty line among the values", header + "   12101\r\n\r\n 57.4583\r\n14.18010\r\n" + f10,
        "", header + newValues + f10},
       {"blanks for a value", header + "   12101\r\n    \r\n 57.4583\r\n14.18010\r\n" + f10, "",
@@ -408,6 +469,86 @@ TEST(NodefitExecutable, AWatchListBlockWithFewerThanFourValueLinesIsRefused) {
     }
     EXPECT_EQ(o.status, 0) << o.screen;
     EXPECT_EQ(Slurp(s.station / "WATCH.DAT"), c.after);
+  }
+}
+
+// A designator line as an editor leaves it, its padding blanks stripped or more of them,
+// is the satellite's line: written back as it was, its four value lines replaced, in a
+// time zone far from UTC.
+TEST(NodefitExecutable, ADesignatorLineWithItsPaddingStrippedOrGrownIsTheSatellites) {
+  const std::string header = "SATELLITES\r\n";
+  const std::string oldValues = "   12101\r\n  240.10\r\n 57.4583\r\n14.18010\r\n";
+  const std::string newValues = "   12345\r\n  236.55\r\n 74.4201\r\n14.18220\r\n";
+  const std::string f10 = "F10\r\n   20313\r\n  301.42\r\n 73.9875\r\n14.15370\r\n";
+  for (const std::string line : {"F8", "F8   ", "F8 "}) {
+    SCOPED_TRACE("\"" + line + "\"");
+    Scratch s("nodefit-padding");
+    Put(s.station / "WATCH.DAT", header + line + "\r\n" + oldValues + f10);
+    ChildPlan plan = NodefitPlan(s.station, Fixture("worked.typed"));
+    plan.timeZone = "Pacific/Kiritimati";
+    ChildOutcome o = RunChild(plan);
+    EXPECT_EQ(o.status, 0) << o.screen;
+    EXPECT_EQ(o.screen.find("is not in"), std::string::npos) << o.screen;
+    EXPECT_EQ(Slurp(s.station / "WATCH.DAT"), header + line + "\r\n" + newValues + f10);
+    EXPECT_EQ(Slurp(s.station / "F8.DAT"), test_files::WorkedElementFile());
+  }
+}
+
+// A watch list that is a symbolic link to a file that is not there (a shared list moved,
+// a drive not mounted) is named as one, its target shown as every name is, and nothing is
+// asked or written; the link stays.
+TEST(NodefitExecutable, AWatchListLinkToAMissingFileIsNamedAsOne) {
+  struct Case {
+    std::string target, why;
+  } cases[] = {
+      {"../shared/WATCH.DAT",
+       " WATCH.DAT is a symbolic link to ../shared/WATCH.DAT, which is not there;\n nothing was "
+       "written. Put the watch list where the link leads, or the list in\n place of the "
+       "link.\n"},
+      {"/media/usb/WATCH\x1b[2J.DAT",
+       " WATCH.DAT is a symbolic link to /media/usb/WATCH\\x1b[2J.DAT, which is not\n there; "
+       "nothing was written. Put the watch list where the link leads, or the\n list in place "
+       "of the link.\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.target);
+    Scratch s("nodefit-dangling");
+    fs::create_symlink(c.target, s.station / "WATCH.DAT");
+    ChildOutcome o = Nodefit(s, Fixture("worked.typed"));
+    EXPECT_EQ(o.status, ENOENT);
+    EXPECT_EQ(o.screen, c.why + screen_texts::RuntimeErrorLine(ENOENT, "WATCH.DAT"));
+    EXPECT_EQ(fs::read_symlink(s.station / "WATCH.DAT"), c.target);
+    EXPECT_EQ(std::distance(fs::directory_iterator(s.station), fs::directory_iterator()), 1);
+  }
+  // A list that is simply not there ends the run as ever, with status 0.
+  Scratch s("nodefit-dangling");
+  ChildOutcome o = Nodefit(s, Fixture("worked.typed"));
+  EXPECT_EQ(o.status, 0);
+  EXPECT_EQ(o.screen, screen_texts::noWatchList);
+}
+
+// Every line the operator reads fits 80 columns: a name too long for a line has one of its
+// own, at the first column, and one wider than the screen is broken at its last column.
+TEST(NodefitExecutable, ALongDesignatorNotInTheListTakesALineOfItsOwn) {
+  const std::string rest = " is not in WATCH.DAT; the watch list is left unchanged.\n";
+  struct Case {
+    std::string designator, shown;  // the lines after " Satellite"
+  } cases[] = {
+      {std::string(80, 'N'), std::string(80, 'N') + "\n" + rest},
+      {std::string(79, 'N'), " " + std::string(79, 'N') + "\n" + rest},
+      {std::string(200, 'N'), std::string(80, 'N') + "\n" + std::string(80, 'N') + "\n" +
+                                  std::string(40, 'N') +
+                                  " is not in WATCH.DAT; the watch list is\n left unchanged.\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.designator.size());
+    Scratch s("nodefit-long");
+    Put(s.station / "WATCH.DAT", Fixture("WATCH.before"));
+    const std::string typed = Fixture("worked.typed");
+    ChildOutcome o = Nodefit(s, c.designator + typed.substr(typed.find('\n')));
+    EXPECT_EQ(o.status, 0) << o.screen;
+    EXPECT_NE(o.screen.find(" Satellite\n" + c.shown), std::string::npos) << o.screen;
+    EXPECT_EQ(Slurp(s.station / "WATCH.DAT"), Fixture("WATCH.before"));
   }
 }
 
@@ -440,4 +581,51 @@ TEST(NodefitExecutable, ALackOfDescriptorsIsFoundAtTheDesignator) {
   }
   EXPECT_TRUE(refusedAtDesignator);
   EXPECT_TRUE(saved);
+}
+
+// As the operator meets it on a terminal, answers echoed: with a designator of 80
+// characters that has no block in the list, no line of the screen is wider than 80
+// columns, and the name stands whole on a line of its own.
+TEST(NodefitExecutable, OnATerminalEveryLineOfALongDesignatorsRunFits80Columns) {
+  Scratch s("nodefit-long-tty");
+  Put(s.station / "WATCH.DAT", Fixture("WATCH.before"));
+  ChildPlan plan = NodefitPlan(s.station, "");
+  plan.timeZone = "Asia/Kolkata";
+  plan.deadlineSeconds = 30;
+  const std::string designator(80, 'N');
+  std::vector<std::pair<std::string, std::string>> steps = {
+      {screen_texts::OnTerminal(screen_texts::designatorPrompt), designator}};
+  const auto& prompts = screen_texts::crossingPromptList;
+  for (const auto& answers :
+       {std::vector<std::string>{"12345", "123.45", "W", "2025", "3", "15", "10", "5"},
+        std::vector<std::string>{"12359", "118.70", "W", "2025", "3", "16", "9", "47"}})
+    for (size_t i = 0; i < answers.size(); ++i) steps.push_back({prompts[i], answers[i]});
+  steps.push_back({screen_texts::OnTerminal(screen_texts::repeatQuestion), ""});
+
+  PtyChild t;
+  ASSERT_TRUE(StartPty(plan, t));
+  size_t from = 0;
+  for (const auto& [prompt, answer] : steps) {
+    if (!AwaitScreen(t, prompt, from)) {
+      EndPty(t);
+      FAIL() << prompt << "\n" << t.screen;
+    }
+    from = t.screen.find(prompt, from) + prompt.size();
+    TypeKeys(t, answer + "\r");
+  }
+  PtyOutcome end = FinishPty(t);
+  EndPty(t);
+  EXPECT_EQ(end.status, 0) << end.screen;
+  EXPECT_NE(end.screen.find(" Satellite\r\n" + designator +
+                            "\r\n is not in WATCH.DAT; the watch list is left unchanged.\r\n"),
+            std::string::npos)
+      << end.screen;
+  for (size_t at = 0; at < end.screen.size();) {
+    size_t next = end.screen.find("\r\n", at);
+    if (next == std::string::npos) next = end.screen.size();
+    EXPECT_LE(next - at, 80u) << end.screen.substr(at, next - at);
+    at = next + 2;
+  }
+  EXPECT_EQ(Slurp(s.station / "WATCH.DAT"), Fixture("WATCH.before"));
+  EXPECT_TRUE(fs::exists(s.station / (designator + ".DAT")));
 }

@@ -448,3 +448,43 @@ TEST(NodefitRun, AFailureAtAnyFileStepLosesNothing) {
     EXPECT_TRUE(toldNotDurable);
   }
 }
+
+// A satellite with no block in the list still has the list read through the update, to
+// know that: a failure there is the run's stop, never taken for "not in WATCH.DAT". Every
+// step failed in turn ends with the stop and nothing written (but for the folder's sync
+// after the element file's rename, which says so), or, where the step was a clean-up,
+// with the element file saved and the list as it was.
+TEST(NodefitRun, AFailureWhileTheListIsReadForASatelliteNotInItIsAStop) {
+  const std::string typed = "n12\n" + Fixture("worked.typed").substr(3);
+  bool listReadFailed = false;
+  for (long step = 1;; ++step) {
+    SCOPED_TRACE("EIO at step " + std::to_string(step));
+    Scratch s("fault-n12");
+    PrepareNodefitFolder(s.station);
+    const auto before = Snapshot(s.station);
+    ArmFileFault(step, EIO);
+    InProcessOutcome o = RunNodefitInProcess(s, typed);
+    bool reached = FileFaultSprung(), benign = FileFaultBenign();
+    ArmFileFault(0, 0);
+    auto files = Snapshot(s.station);
+    EXPECT_EQ(files["WATCH.DAT"], before.at("WATCH.DAT"));
+    if (!reached || o.status == 0) {
+      EXPECT_TRUE(!reached || benign) << "a failed step that is no clean-up went unreported";
+      EXPECT_NE(o.screen.find(screen_texts::NotInWatchList("N12")), std::string::npos) << o.screen;
+      EXPECT_TRUE(files.count("N12.DAT"));
+      if (!reached) break;
+      continue;
+    }
+    EXPECT_EQ(o.status, EIO) << o.screen;
+    if (o.screen.find(screen_texts::NotDurable("N12.DAT", std::strerror(EIO))) !=
+        std::string::npos) {
+      EXPECT_TRUE(files.count("N12.DAT"));  // replaced, only the folder's sync failed
+      continue;
+    }
+    EXPECT_EQ(o.screen.find("is not in WATCH.DAT"), std::string::npos) << o.screen;
+    EXPECT_EQ(files, before) << o.screen;
+    listReadFailed = listReadFailed || o.screen.ends_with(RuntimeErrorLine(EIO, "WATCH.DAT"));
+    ASSERT_LT(step, 200);
+  }
+  EXPECT_TRUE(listReadFailed);
+}

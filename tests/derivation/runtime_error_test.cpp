@@ -80,7 +80,9 @@ TEST(RuntimeErrorExplanation, EveryRowFitsTheScreenWithUsualNamesAndEverySystemR
   for (DesignatorFault fault :
        {DesignatorFault::empty, DesignatorFault::dots, DesignatorFault::slash,
         DesignatorFault::control, DesignatorFault::notUtf8, DesignatorFault::direction,
-        DesignatorFault::byteOrderMark})
+        DesignatorFault::byteOrderMark, DesignatorFault::format, DesignatorFault::separator,
+        DesignatorFault::otherBlank, DesignatorFault::variationSelector,
+        DesignatorFault::noncharacter, DesignatorFault::privateUse})
     ExpectFitsTheScreen(EINVAL, "F\\xe2\\x80\\xae8.DAT", StopKind::designatorText,
                         DesignatorFaultText(fault));
   for (mode_t kind : {S_IFIFO, S_IFCHR, S_IFBLK, S_IFSOCK, S_IFDIR, S_IFLNK})

@@ -30,12 +30,52 @@ std::optional<std::string> Updated(const std::string& before, const std::string&
 }
 }  // namespace
 
-TEST(WatchList, KeyIsTheDesignatorPaddedToFour) {
-  EXPECT_EQ(WatchKey("F8"), "F8  ");
-  EXPECT_EQ(WatchKey("F10"), "F10 ");
-  EXPECT_EQ(WatchKey("ABCD"), "ABCD");
-  EXPECT_EQ(WatchKey("ABCDEF"), "ABCDEF");
-  EXPECT_EQ(WatchKey(""), "    ");
+// Where a value is expected, a line that begins with a non-blank and ends in a blank, or
+// is shorter than a value's 8 columns, is a designator line by its shape.
+TEST(WatchList, ADesignatorLineIsToldFromAValueLineByItsShape) {
+  struct Case {
+    const char* line;
+    bool shape;
+  } cases[] = {
+      {"F8  ", true},      {"F8", true},        {"F8   ", true},     {"F8 \t", true},
+      {"F", true},         {"F10 ", true},      {"19  ", true},      {"19", true},
+      {"ABCDEFGH ", true}, {"   12101", false}, {"14.18010", false}, {"123.45679", false},
+      {"", false},         {"    ", false},     {"\t12101", false},  {"   12101 ", false},
+      {" F8 ", false},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(HasDesignatorLineShape(c.line), c.shape) << '"' << c.line << '"';
+}
+
+// The check of the block the update would replace, by the update's own rule.
+TEST(WatchList, TheBlockCheckFindsALineThatIsNoValue) {
+  const std::string values = "   12101\r\n  240.10\r\n 57.4583\r\n14.18010\r\n";
+  const std::string digits70(70, '1'), digits64(64, '1');
+  struct Case {
+    const char* name;
+    std::string list;
+    long long oddLine;
+  } cases[] = {
+      {"whole", "H\r\nF8  \r\n" + values + "F10 \r\n", 0},
+      {"stripped designator line", "H\r\nF8\r\n" + values, 0},
+      {"the next block's line among the values",
+       "H\r\nF8  \r\n   12101\r\n  240.10\r\n 57.4583\r\nF10 \r\n", 6},
+      {"a digit designator after a short block",
+       "H\r\nF8  \r\n   12101\r\n  240.10\r\n 57.4583\r\n19  \r\n", 6},
+      {"its padding stripped", "H\r\nF8  \r\n   12101\r\n  240.10\r\n19\r\n", 5},
+      {"a 70-digit value line", "H\r\nF8  \r\n   12101\r\n" + digits70 + "\r\n", 4},
+      {"a 64-digit value line", "H\r\nF8  \r\n   12101\r\n" + digits64 + "\r\n", 0},
+      {"another block's damage", "H\r\nF8  \r\n" + values + "F10 \r\nx\r\n", 0},
+      {"no block", "H\r\nF10 \r\nx\r\n", 0},
+  };
+  for (const Case& c : cases) {
+    Scratch s("watch-block");
+    const std::string path = (s.station / "WATCH.DAT").string();
+    test_files::Put(path, c.list);
+    WatchBlock block = FindWatchBlock(path, "F8");
+    EXPECT_EQ(block.readError, 0) << c.name;
+    EXPECT_EQ(block.oddLine, c.oddLine) << c.name;
+  }
 }
 
 TEST(WatchList, UpdateReplacesTheFourValueLinesOfTheFirstMatchingBlock) {
@@ -48,7 +88,17 @@ TEST(WatchList, UpdateReplacesTheFourValueLinesOfTheFirstMatchingBlock) {
   } cases[] = {
       {"worked example", "WATCH LIST\r\nF8  \r\n" + old8 + f10, "F8",
        "WATCH LIST\r\nF8  \r\n" + f8New + f10},
-      {"key needs its two blanks", "H\r\nF8\r\n" + old8 + "F8   \r\n" + old8, "F8", std::nullopt},
+      {"padding stripped", "H\r\nF8\r\n" + old8 + "F10 \r\n", "F8",
+       "H\r\nF8\r\n" + f8New + "F10 \r\n"},
+      {"padding grown", "H\r\nF8     \r\n" + old8, "F8", "H\r\nF8     \r\n" + f8New},
+      {"the first of the two", "H\r\nF8\r\n" + old8 + "F8  \r\n" + old8, "F8",
+       "H\r\nF8\r\n" + f8New + "F8  \r\n" + old8},
+      {"padding longer than a piece", "H\r\nF8" + std::string(70000, ' ') + "\r\n" + old8, "F8",
+       "H\r\nF8" + std::string(70000, ' ') + "\r\n" + f8New},
+      {"a tab is no padding", "H\r\nF8\t\r\n" + old8, "F8", std::nullopt},
+      {"nor a blank in front", "H\r\n F8 \r\n" + old8, "F8", std::nullopt},
+      {"a designator line shorter than the designator", "H\r\nF\r\n" + old8, "F8", std::nullopt},
+      {"another designator that begins alike", "H\r\nF80 \r\n" + old8, "F8", std::nullopt},
       {"header line is never the key", "F8  \r\nF8  \r\n" + old8, "F8", "F8  \r\nF8  \r\n" + f8New},
       {"only the first of two blocks", "H\r\nF8  \r\n" + old8 + "F8  \r\n" + old8, "F8",
        "H\r\nF8  \r\n" + f8New + "F8  \r\n" + old8},

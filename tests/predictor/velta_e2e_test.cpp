@@ -78,8 +78,8 @@ TEST(VeltaExecutable, LineOneGivesTheDesignatorByTheDialoguesRule) {
   const std::string f8 = Slurp(fs::path(EXAMPLES_DIR) / "F8.DAT");
   const std::string body = f8.substr(f8.find("\r\n"));  // line 1's end and the rest
   const std::string expected =
-      "a designator that can name a file\n(no '/', control character, direction mark, byte "
-      "order mark or bytes that are\nnot UTF-8), found ";
+      "a designator that can name a file\n(no '/', control, invisible or private-use character, "
+      "direction mark, byte order\nmark or bytes that are not UTF-8), found ";
   struct Case {
     const char* name;
     std::string line1;
@@ -119,6 +119,23 @@ TEST(VeltaExecutable, LineOneGivesTheDesignatorByTheDialoguesRule) {
        "", "\"F\\xd8\\x9c8\""},
       {"a byte order mark inside", "F8\xEF\xBB\xBF", "", "\"F8\\xef\\xbb\\xbf\""},
       {"Latin-1", "F\xE9", "", "\"F\\xe9\""},
+      {"a lead byte above F4", "F\xF5\x80\x80\x80", "", "\"F\\xf5\\x80\\x80\\x80\""},
+      {"a bad continuation byte", "F\xC3(", "", "\"F\\xc3(\""},
+      // What shows as nothing, or as another character: ls would show these as F8.DAT.
+      {"U+200B, a zero-width space", "F8\xE2\x80\x8B", "", "\"F8\\xe2\\x80\\x8b\""},
+      {"U+00AD, a soft hyphen",
+       "F\xC2\xAD"
+       "8",
+       "", "\"F\\xc2\\xad8\""},
+      {"U+2060, a word joiner", "F8\xE2\x81\xA0", "", "\"F8\\xe2\\x81\\xa0\""},
+      {"U+2028, a line separator", "F8\xE2\x80\xA8", "", "\"F8\\xe2\\x80\\xa8\""},
+      {"U+00A0, a no-break space",
+       "F\xC2\xA0"
+       "8",
+       "", "\"F\\xc2\\xa08\""},
+      {"U+E000, a private-use character", "F8\xEE\x80\x80", "", "\"F8\\xee\\x80\\x80\""},
+      {"U+FFFF, a noncharacter", "F8\xEF\xBF\xBF", "", "\"F8\\xef\\xbf\\xbf\""},
+      {"U+FE0F, a variation selector", "F8\xEF\xB8\x8F", "", "\"F8\\xef\\xb8\\x8f\""},
   };
   const std::string rows = Slurp(fs::path(FIXTURES_DIR) / "north-west" / "F8VELTA.TMP");
   for (const Case& c : cases) {

@@ -259,8 +259,9 @@ TEST(HostileInput, VeltaEndsEachHostileInputAsStated) {
       VeltaStop("a NUL byte in the designator line", "F" + std::string(1, '\0') + f8.substr(1),
                 station, 1,
                 Damaged(1,
-                        "a designator that can name a file\n(no '/', control character, direction "
-                        "mark, byte order mark or bytes that are\nnot UTF-8), found \"F\\x008\"")),
+                        "a designator that can name a file\n(no '/', control, invisible or "
+                        "private-use character, direction mark, byte order\nmark or bytes that "
+                        "are not UTF-8), found \"F\\x008\"")),
       VeltaStop("NUL bytes in the typed answers: no number, asked again", f8,
                 std::string("45\0\0 x\n-75\0\n", 12), 1,
                 screen_texts::numberExpected + screen_texts::latitudePrompt +
@@ -268,7 +269,7 @@ TEST(HostileInput, VeltaEndsEachHostileInputAsStated) {
       VeltaStop("a designator line of 3 MB", std::string(3u << 20, 'D') + f8.substr(2), station, 1,
                 Damaged(1, "the designator line, found a line\nof more than 4096 characters")),
       VeltaStop("a designator of 300 characters", std::string(300, 'D') + f8.substr(2), station, 1,
-                std::string(255, 'D') + "VELTA.TMP:\nFile name too long.\n"),
+                std::string(15, 'D') + "VELTA.TMP: File name too long.\n"),  // 80 a line
       VeltaStop(
           "a longitude line of 3 MB", Replace(f8, "  123.45", std::string(3u << 20, '1')), station,
           1,
@@ -294,8 +295,10 @@ TEST(HostileInput, VeltaEndsEachHostileInputAsStated) {
        VeltaFolder(f8),
        station,
        1,
-       "Warning...." + std::string(300, 'F') +  // the name stays whole on its line
-           ".DAT\nnot found!  ** Program Halted **\n"
+       // The name is broken at the screen's last column, as the terminal would show it.
+       "Warning...." + std::string(69, 'F') + "\n" + std::string(80, 'F') + "\n" +
+           std::string(80, 'F') + "\n" + std::string(71, 'F') +
+           ".DAT not\nfound!  ** Program Halted **\n"
            "Be sure to update file by running NODEFIT\n"
            "before attempting to run the program again.\n",
        Unchanged(VeltaFolder(f8))},
