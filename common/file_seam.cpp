@@ -4,7 +4,9 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <map>
+#include <pwd.h>
 #include <sys/file.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 namespace {
@@ -109,6 +111,22 @@ int SysLstat(const char* path, struct stat* status) {
   Note("lstat", path);
   return Faulted() ? -1 : ::lstat(path, status);
 }
+int SysLstatFlags(const char* path, struct stat* status, bool& appendOnly) {
+  Note("lstat", path);
+  if (Faulted()) return -1;
+  struct statx x {};
+  if (::statx(AT_FDCWD, path, AT_SYMLINK_NOFOLLOW, STATX_BASIC_STATS, &x) != 0) return -1;
+  *status = {};
+  status->st_dev = makedev(x.stx_dev_major, x.stx_dev_minor);
+  status->st_ino = x.stx_ino;
+  status->st_mode = x.stx_mode;
+  status->st_nlink = x.stx_nlink;
+  status->st_uid = x.stx_uid;
+  status->st_gid = x.stx_gid;
+  status->st_size = static_cast<off_t>(x.stx_size);
+  appendOnly = (x.stx_attributes & (STATX_ATTR_APPEND | STATX_ATTR_IMMUTABLE)) != 0;
+  return 0;
+}
 int SysAccess(const char* path, int how) {
   Note("access", path);
   return Faulted() ? -1 : ::access(path, how);
@@ -178,4 +196,13 @@ int SysFlock(int fd, int how) {
   do result = ::flock(fd, how);
   while (result != 0 && errno == EINTR);
   return result;
+}
+
+std::string SysUserName(uid_t user) {
+  struct passwd entry {};
+  struct passwd* found = nullptr;
+  char buffer[1024];
+  if (::getpwuid_r(user, &entry, buffer, sizeof buffer, &found) == 0 && found)
+    return found->pw_name;
+  return std::to_string(user);
 }

@@ -48,6 +48,8 @@ int SysClose(int fd);
 int SysFstat(int fd, struct stat* status);
 int SysStat(const char* path, struct stat* status);
 int SysLstat(const char* path, struct stat* status);
+// lstat's status, and whether the file is append-only or immutable (statx's attributes).
+int SysLstatFlags(const char* path, struct stat* status, bool& appendOnly);
 int SysAccess(const char* path, int how);
 long SysPathconf(const char* path, int name);
 ssize_t SysReadlink(const char* path, char* buffer, size_t size);
@@ -63,3 +65,5 @@ int SysFchmod(int fd, mode_t mode);
 int SysFchown(int fd, uid_t owner, gid_t group);
 int SysFsync(int fd);
 int SysFlock(int fd, int how);
+// The user's login name, or the number as text when the user database has none.
+std::string SysUserName(uid_t user);

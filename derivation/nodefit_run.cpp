@@ -68,10 +68,8 @@ bool ProcessSatellite(Console& console, const std::string& folder) {
 
   std::string designator = TakeDesignator(console);
   CheckDesignatorText(designator);
-  CheckElementFileKind(folder, designator);
-  CheckSaveTargets(folder, designator);
-  CheckFoldersUsable(folder, designator);
-  CheckWatchBlock(folder, designator);
+  RunFiles files = SaveFiles(folder, designator);
+  CheckSaveFiles(files, folder, designator);
 
   TakenCrossings taken = TakeCrossings(console, folder, designator);
   const CrossingEntry& first = taken.first;
@@ -80,7 +78,7 @@ bool ProcessSatellite(Console& console, const std::string& folder) {
                       derived.precessionPerOrbit, derived.meanMotion};
   WatchValues values{first.typed.orbit, WatchLongitude(first), derived.epochDay,
                      derived.meanMotion};
-  SaveElementsAndWatchList(console, folder, designator, elements, values);
+  SaveElementsAndWatchList(console, files, folder, designator, elements, values);
   return AskAnother(console);
 }
 }  // namespace

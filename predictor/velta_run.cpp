@@ -34,11 +34,12 @@ int RunVelta(const std::vector<std::string>& args, const ClockReading& clock, Co
     if (args.empty() || args[0].empty())
       throw ProgramStop{2, "Use VELTA F* to run program! * = 8 or 10\n"};
     run.elements = LoadElements(args[0], folder, run.time, console);
-    CheckReportTargets(run.elements, folder);
+    RunFiles files = ReportFiles(run.elements, folder);
+    CheckReportFiles(files);
     run.station = EnterStation(console);
     run.geometry = DeriveStationGeometry(run.station, run.elements.periodMinutes);
     std::vector<PassEntry> passes = SearchPasses(run);
-    WritePassReport(run, passes, folder, console);
+    WritePassReport(run, passes, files, console);
   } catch (const ProgramStop& stop) {
     return ReportStop(console, stop);
   } catch (const std::bad_alloc&) {

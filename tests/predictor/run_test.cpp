@@ -328,7 +328,7 @@ TEST(VeltaRun, AFailureAtAnyFileStepLeavesBothOldFilesAndNamesTheFile) {
   const std::string newRows = Slurp(reference.station / "F8VELTA.TMP");
 
   // The file a call touches: a temporary, or its second name ("~"), stands for the report
-  // it replaces; they are made rows file first.
+  // it replaces; they are made header file first.
   std::vector<std::string> temporaries;
   auto fileOf = [&](const std::string& call) -> std::string {
     std::string name = call.substr(call.rfind('/') + 1);
@@ -336,7 +336,7 @@ TEST(VeltaRun, AFailureAtAnyFileStepLeavesBothOldFilesAndNamesTheFile) {
     if (!IsTemporaryName(name, veltaTemporaries)) return name;
     if (std::find(temporaries.begin(), temporaries.end(), name) == temporaries.end())
       temporaries.push_back(name);
-    return temporaries.front() == name ? "F8VELTA.TMP" : "VELTA.OUT";
+    return temporaries.front() == name ? "VELTA.OUT" : "F8VELTA.TMP";
   };
   std::vector<std::string> files;
   for (const std::string& call : trace) files.push_back(fileOf(call));
@@ -385,8 +385,9 @@ TEST(VeltaRun, AFailureAtAnyFileStepLeavesBothOldFilesAndNamesTheFile) {
     EXPECT_TRUE(o.screen.ends_with(" " + file + ": Input/output error.\n")) << o.screen;
     named.insert(file);
   }
-  // WATCH.DAT is looked at so that no report is written over it.
-  EXPECT_EQ(named, (std::set<std::string>{"F8.DAT", "F8VELTA.TMP", "VELTA.OUT", "WATCH.DAT"}));
+  // The element file is looked at so that no report is written over it; no watch list is
+  // looked at: a report never goes to a .DAT file.
+  EXPECT_EQ(named, (std::set<std::string>{"F8.DAT", "F8VELTA.TMP", "VELTA.OUT"}));
 }
 
 // A word of 4096 characters is still a number; one longer is not, and is asked again.

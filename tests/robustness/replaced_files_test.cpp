@@ -238,11 +238,9 @@ TEST(ReplacedFiles, ALinkMadeWhileTheRunAsksIsFoundBeforeTheRenames) {
       fs::create_hard_link(s.station / "F8.DAT", s.station / "WATCH.DAT");
     ASSERT_TRUE(TypeOn(c, workedF8.substr(std::string("f8\n12345\n").size()) + "\n"));
     ChildOutcome o = FinishChild(c);
-    // A hard link is a second name of the element file as well, and told as that.
-    const std::string told = symbolic ? "\nRuntime error 016 at F8.DAT.\n"
-                                      : " A symbolic link shares a file safely.\n"
-                                        "Runtime error 031 at F8.DAT.\n";
-    EXPECT_EQ(o.status, symbolic ? 16 : 31);
+    // Either link is refused as at the designator: the element file would be the list.
+    const std::string told = "\nRuntime error 016 at F8.DAT.\n";
+    EXPECT_EQ(o.status, 16);
     EXPECT_TRUE(o.screen.ends_with(told)) << o.screen;
     EXPECT_EQ(Slurp(s.station / "F8.DAT"), oldF8Elements);
     EXPECT_EQ(Snapshot(s.station).size(), 2u);  // no temporary left
