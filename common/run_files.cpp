@@ -146,7 +146,8 @@ void AddStandardInput(RunFiles& files) {
 }
 
 bool SameRunFile(const FileLook& one, const FileLook& other) {
-  if (one.there || other.there) return one.there && other.there && SameInode(one.status, other.status);
+  if (one.there || other.there)
+    return one.there && other.there && SameInode(one.status, other.status);
   return !one.folderError && !other.folderError && !one.file.empty() && !other.file.empty() &&
          SameInode(one.folderStatus, other.folderStatus) &&
          BaseName(one.file) == BaseName(other.file);
@@ -157,7 +158,8 @@ Refusal CheckRunFiles(RunFiles& files, bool underLock) {
     if (f.path.empty()) continue;  // standard input, looked at once
     f.look = LookAtFile(f.path);
     if (!f.replaced || f.look.error) continue;
-    f.look.folderError = SysStat(FolderOf(f.look.file).c_str(), &f.look.folderStatus) != 0 ? errno : 0;
+    f.look.folderError =
+        SysStat(FolderOf(f.look.file).c_str(), &f.look.folderStatus) != 0 ? errno : 0;
   }
   for (size_t i = 0; i < files.files.size(); ++i) {
     const RunFile& f = files.files[i];
@@ -169,7 +171,8 @@ Refusal CheckRunFiles(RunFiles& files, bool underLock) {
         return {FileRefusal::sameFile, i, j, EBUSY, {}};
     if (f.report && EndsWithDat(BaseName(f.look.file)))
       return Refused(FileRefusal::dataFile, i, EBUSY, std::string(BaseName(f.look.file)));
-    if (f.look.there && S_ISREG(f.look.status.st_mode) && OtherNames(f.look.file, f.look.status) > 0)
+    if (f.look.there && S_ISREG(f.look.status.st_mode) &&
+        OtherNames(f.look.file, f.look.status) > 0)
       return Refused(FileRefusal::otherNames, i, EMLINK);
     if (Refusal r = RefuseReplaced(f, i); r.cause != FileRefusal::none) return r;
   }

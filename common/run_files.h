@@ -27,16 +27,16 @@ struct FileLook {
 FileLook LookAtFile(const std::string& path);
 
 struct RunFile {
-  std::string name;  // as the operator knows it, for the messages
-  std::string path;  // as the run opens it
+  std::string name;       // as the operator knows it, for the messages
+  std::string path;       // as the run opens it
   bool replaced = false;  // the run replaces it; otherwise it only reads it
   bool report = false;    // a report: it never leads to an element file or a watch list
   FileLook look;          // what CheckRunFiles found
 };
 
 struct RunFiles {
-  std::vector<RunFile> files;  // those replaced first, in the order their renames go
-  size_t spareDescriptors = 0;  // what the write phase holds besides the folders' locks
+  std::vector<RunFile> files;        // those replaced first, in the order their renames go
+  size_t spareDescriptors = 0;       // what the write phase holds besides the folders' locks
   std::vector<std::string> folders;  // where the replaced files live, each folder once
 };
 

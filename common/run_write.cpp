@@ -19,8 +19,8 @@ void AbortAll(RunWrite& write) {
 }
 }  // namespace
 
-WriteStop BeginRunWrite(RunWrite& write, RunFiles& files, std::string_view kind,
-                        Console& console, std::string_view waitLine) {
+WriteStop BeginRunWrite(RunWrite& write, RunFiles& files, std::string_view kind, Console& console,
+                        std::string_view waitLine) {
   int error = LockFolders(write.locks, files.folders, false);
   if (error == EWOULDBLOCK) {
     // No lock is held while the line is shown: a screen that waits never holds up a run.
@@ -38,7 +38,8 @@ WriteStop BeginRunWrite(RunWrite& write, RunFiles& files, std::string_view kind,
       look = LookAtFile(files.files[i].path);
       if (look.there && !S_ISREG(look.status.st_mode)) {
         // Nothing is read from, or renamed over, what became a folder or a pipe.
-        WriteStop stop = Stopped(WriteStep::refused, S_ISDIR(look.status.st_mode) ? EISDIR : EINVAL, i);
+        WriteStop stop =
+            Stopped(WriteStep::refused, S_ISDIR(look.status.st_mode) ? EISDIR : EINVAL, i);
         stop.refusal = {FileRefusal::notRegular, i, 0, stop.error, {}};
         return stop;
       }

@@ -25,9 +25,9 @@ struct RunWrite {
 enum class WriteStep { none, screen, lock, begin, refused, commit };
 struct WriteStop {
   WriteStep step = WriteStep::none;
-  int error = 0;    // an errno value
-  size_t file = 0;  // the file of the model it stopped at
-  Refusal refusal;  // for refused
+  int error = 0;        // an errno value
+  size_t file = 0;      // the file of the model it stopped at
+  Refusal refusal;      // for refused
   CommitResult commit;  // for commit
 };
 
@@ -35,8 +35,8 @@ struct WriteStop {
 // (ShowNow; a screen that fails stops here) before the wait. Then removes the stale
 // temporaries of `kind` and begins a temporary for every file the model replaces, where it
 // lives now (its look renewed); what became a folder or a pipe meanwhile is refused.
-WriteStop BeginRunWrite(RunWrite& write, RunFiles& files, std::string_view kind,
-                        Console& console, std::string_view waitLine);
+WriteStop BeginRunWrite(RunWrite& write, RunFiles& files, std::string_view kind, Console& console,
+                        std::string_view waitLine);
 
 // Checks the model again under the lock (CheckRunFiles), then commits the files given, in
 // that order; the other temporaries are dropped. The folders are synced when durable.

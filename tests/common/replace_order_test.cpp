@@ -22,7 +22,10 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <map>
+#include <sstream>
+#include <streambuf>
 #include <string>
+#include <sys/file.h>
 #include <unistd.h>
 #include <vector>
 
@@ -374,6 +377,78 @@ TEST(ReplaceOrder, VeltaRenamesTheRowsFileBeforeTheHeaderAndSyncsNothing) {
   ASSERT_EQ(o.status, 0) << o.screen;
   EXPECT_EQ(FileCalls(s.station), (std::vector<std::string>{"rename <temporary> F8VELTA.TMP",
                                                             "rename <temporary> VELTA.OUT"}));
+}
+
+namespace {
+// A screen that, at every write, tries the station folder's lock as another run would: a
+// write made while the run holds it is counted.
+struct LockWatchingScreen : std::streambuf {
+  std::string folder, shown;
+  int underLock = 0;
+  void Probe() {
+    int fd = __real_open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+    if (fd < 0) return;
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) ++underLock;
+    __real_close(fd);
+  }
+  int_type overflow(int_type c) override {
+    Probe();
+    if (c != traits_type::eof()) shown.push_back(traits_type::to_char_type(c));
+    return traits_type::not_eof(c);
+  }
+  std::streamsize xsputn(const char* text, std::streamsize n) override {
+    Probe();
+    shown.append(text, static_cast<size_t>(n));
+    return n;
+  }
+};
+}  // namespace
+
+// Nothing reaches the screen while a run holds the folders' lock: a screen that cannot take
+// a line (a terminal held by Ctrl-S, a pipe not read) never holds up a run at another
+// station. Each program's screen is watched through a whole run, its ordinary end, a
+// satellite not in the list, and a failed rename's report.
+TEST(ReplaceOrder, NothingReachesTheScreenWhileTheLockIsHeld) {
+  struct Case {
+    const char* name;
+    bool velta;
+    const char* designator;
+    bool renameFails;
+  } cases[] = {
+      {"VELTA", true, "F8", false},
+      {"VELTA, rename failed", true, "F8", true},
+      {"NODEFIT", false, "F8", false},
+      {"NODEFIT, not in the list", false, "N9", false},
+      {"NODEFIT, rename failed", false, "F8", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Scratch s("screen-lock");
+    test_files::Put(s.station / "F8.DAT", test_files::WorkedElementFile());
+    test_files::Put(s.station / "WATCH.DAT", test_files::Fixture("WATCH.before"));
+    std::string typed = c.velta ? "45\n-75\n" : test_files::Fixture("worked.typed");
+    if (!c.velta) typed.replace(0, 2, c.designator);
+    LockWatchingScreen screen;
+    screen.folder = s.station.string();
+    std::istringstream in(typed);
+    std::ostream out(&screen);
+    Console console{in, out};
+    recording = true;
+    if (c.renameFails) {
+      failCall = "rename";
+      failError = EIO;
+      failSkip = 0;
+    }
+    int status = c.velta ? RunVelta({"F8"}, {2025, 3, 16, 12, 0, 0}, console, s.station.string())
+                         : RunNodefit({}, console, s.station.string());
+    recording = false;
+    failCall.clear();
+    EXPECT_EQ(status, c.renameFails ? (c.velta ? 1 : EIO) : 0) << screen.shown;
+    EXPECT_EQ(screen.underLock, 0) << screen.shown;
+    if (!c.velta) {
+      EXPECT_NE(screen.shown.find(screen_texts::updatingWatchList), std::string::npos);
+    }
+  }
 }
 
 // Without hard links, a second rename that fails leaves the first file new: each program
