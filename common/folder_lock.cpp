@@ -33,7 +33,8 @@ int LockFolders(FolderLocks& locks, const std::vector<std::string>& folders, boo
       break;
     }
     struct stat status {};
-    if (SysFstat(fd, &status) != 0) {
+    // One folder needs no order and cannot be met twice.
+    if (folders.size() > 1 && SysFstat(fd, &status) != 0) {
       error = errno;
       SysClose(fd);
       break;

@@ -42,20 +42,38 @@ void NoteFolders(RunFiles& files) {
   }
 }
 
+// What a folder of replaced files is, looked at once a check however many files it holds.
+struct FolderFacts {
+  std::string path;
+  struct stat status {};
+  int error = 0;       // why it cannot be looked at
+  int writeError = 0;  // why no file can be made in it
+};
+
+const FolderFacts& FactsOf(std::vector<FolderFacts>& known, const std::string& folder) {
+  for (const FolderFacts& f : known)
+    if (f.path == folder) return f;
+  FolderFacts f;
+  f.path = folder;
+  if (SysStat(folder.c_str(), &f.status) != 0)
+    f.error = errno;
+  else if (SysAccess(folder.c_str(), W_OK | X_OK) != 0)
+    f.writeError = errno;
+  known.push_back(f);
+  return known.back();
+}
+
 // What refuses one replaced file by itself, in its folder.
-Refusal RefuseReplaced(const RunFile& f, size_t index) {
+Refusal RefuseReplaced(const RunFile& f, size_t index, int folderWriteError, uid_t user) {
   const FileLook& look = f.look;
   if (look.there && !S_ISREG(look.status.st_mode))
     return Refused(FileRefusal::notRegular, index, S_ISDIR(look.status.st_mode) ? EISDIR : EINVAL);
   if (look.there && SysAccess(look.file.c_str(), W_OK) != 0)
     return Refused(FileRefusal::unwritable, index, errno);
   if (look.appendOnly) return Refused(FileRefusal::appendOnly, index, EPERM);
-  const std::string folder = FolderOf(look.file);
   if (look.folderError) return Refused(FileRefusal::folderUnwritable, index, look.folderError);
-  if (SysAccess(folder.c_str(), W_OK | X_OK) != 0)
-    return Refused(FileRefusal::folderUnwritable, index, errno);
+  if (folderWriteError) return Refused(FileRefusal::folderUnwritable, index, folderWriteError);
   // In a shared folder only the file's owner (or the folder's) may rename over it.
-  uid_t user = ::geteuid();
   if (look.there && (look.folderStatus.st_mode & S_ISVTX) && user != 0 &&
       look.status.st_uid != user && look.folderStatus.st_uid != user)
     return Refused(FileRefusal::stickyFolder, index, EPERM, SysUserName(look.status.st_uid));
@@ -154,13 +172,20 @@ bool SameRunFile(const FileLook& one, const FileLook& other) {
 }
 
 Refusal CheckRunFiles(RunFiles& files, bool underLock) {
-  for (RunFile& f : files.files) {
-    if (f.path.empty()) continue;  // standard input, looked at once
+  std::vector<FolderFacts> folders;
+  std::vector<int> folderWriteErrors(files.files.size());
+  for (size_t i = 0; i < files.files.size(); ++i) {
+    RunFile& f = files.files[i];
+    // Standard input is looked at once; under the lock only what is replaced again.
+    if (f.path.empty() || (underLock && !f.replaced)) continue;
     f.look = LookAtFile(f.path);
     if (!f.replaced || f.look.error) continue;
-    f.look.folderError =
-        SysStat(FolderOf(f.look.file).c_str(), &f.look.folderStatus) != 0 ? errno : 0;
+    const FolderFacts& folder = FactsOf(folders, FolderOf(f.look.file));
+    f.look.folderStatus = folder.status;
+    f.look.folderError = folder.error;
+    folderWriteErrors[i] = folder.writeError;
   }
+  const uid_t user = ::geteuid();
   for (size_t i = 0; i < files.files.size(); ++i) {
     const RunFile& f = files.files[i];
     // A file read that cannot be looked at cannot be told from those replaced.
@@ -174,7 +199,8 @@ Refusal CheckRunFiles(RunFiles& files, bool underLock) {
     if (f.look.there && S_ISREG(f.look.status.st_mode) &&
         OtherNames(f.look.file, f.look.status) > 0)
       return Refused(FileRefusal::otherNames, i, EMLINK);
-    if (Refusal r = RefuseReplaced(f, i); r.cause != FileRefusal::none) return r;
+    if (Refusal r = RefuseReplaced(f, i, folderWriteErrors[i], user); r.cause != FileRefusal::none)
+      return r;
   }
   NoteFolders(files);
   // Under the lock the folders are open already.

@@ -69,8 +69,6 @@ ProgramStop ReportRefusal(const RunFiles& files, const Refusal& refusal) {
 }
 
 void CheckReportFiles(RunFiles& files) {
-  // The write phase holds, besides the locks, the two temporaries.
-  files.spareDescriptors = 2;
   Refusal refusal = CheckRunFiles(files);
   if (refusal.cause != FileRefusal::none) throw ReportRefusal(files, refusal);
 }
