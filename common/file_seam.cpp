@@ -11,7 +11,7 @@
 
 namespace {
 long faultAt = 0, faultSeen = 0;
-int faultError = 0;
+int faultError = 0, nextError = 0;
 int benignDepth = 0;       // how many BenignFileSteps are alive
 bool faultBenign = false;  // the fault given fell on a benign step
 bool tracing = false;
@@ -27,25 +27,32 @@ void NoteFd(const char* call, int fd) {
 }
 
 // Counts one file operation; true when it must fail, errno then set.
+int givenError = 0;  // the error of the fault given last
+int faultsGiven = 0;
 bool Faulted() {
   if (faultAt <= 0 || ++faultSeen != faultAt) return false;
-  faultAt = 0;
-  faultBenign = benignDepth > 0;
-  errno = faultError;
+  givenError = errno = faultError;
+  // Benign only when every fault given fell on a benign step.
+  faultBenign = (faultsGiven++ == 0 || faultBenign) && benignDepth > 0;
+  faultAt = nextError ? faultAt + 1 : 0;  // the operation after it fails as well
+  faultError = nextError;
+  nextError = 0;
   return true;
 }
 // A close is made even when it is to fail, since the descriptor must go either way; the
 // fault is then given as the close's result.
 int Closed(bool fault, int result) {
   if (!fault) return result;
-  errno = faultError;
+  errno = givenError;
   return -1;
 }
 }  // namespace
 
-void ArmFileFault(long failAt, int error) {
+void ArmFileFault(long failAt, int error, int thenError) {
   faultAt = failAt;
   faultError = error;
+  nextError = thenError;
+  faultsGiven = 0;
   faultSeen = 0;
   faultBenign = false;
 }

@@ -15,9 +15,10 @@
 #include <vector>
 
 // Test hook: the failAt-th file operation from now on (1 = the next one) fails with `error`
-// as the system would, errno set. 0 disarms.
-void ArmFileFault(long failAt, int error);
-// True when no fault is armed any more: the armed one has been given.
+// as the system would, errno set, and when `thenError` is given the operation right after it
+// fails too, with that error (a write cut short by a full disk, then its close). 0 disarms.
+void ArmFileFault(long failAt, int error, int thenError = 0);
+// True when no fault is armed any more: the armed ones have been given.
 bool FileFaultSprung();
 // Test hook: while on, each file operation is noted as "call path" (a descriptor's call
 // names the path it was opened with), in the order made, so that a test can tell which

@@ -4,6 +4,7 @@
 #include "common/line_reader.h"
 #include "common/replace.h"
 #include "common/run_write.h"
+#include "common/same_file.h"
 #include "common/stale_temporaries.h"
 #include "common/temporary_names.h"
 #include "common/temporary_registry.h"
@@ -511,6 +512,30 @@ TEST(FolderLock, LocksAreExclusiveTakenOnceAndAllOrNone) {
   ASSERT_EQ(LockFolders(b, {dir.string(), other.string()}, true), 0);
   EXPECT_EQ(lockOrder(b), taken);
   EXPECT_EQ(Entries(dir), 0u);  // the folder itself is locked: no lock file
+}
+
+// A file is told by its device and its inode together; and a file's other names are counted
+// as they are when the count ends: a second name that a run at once dropped while the
+// folder was listed (the status given still counts it) is no other name.
+TEST(SameFile, TheDeviceAndInodeTellAFileAndOtherNamesAreCountedAgain) {
+  struct stat one {
+  }, other{};
+  one.st_dev = 1;
+  one.st_ino = 7;
+  other = one;
+  EXPECT_TRUE(SameInode(one, other));
+  other.st_dev = 2;
+  EXPECT_FALSE(SameInode(one, other));
+
+  Scratch scratch("other-names");
+  fs::path file = scratch.station / "VELTA.OUT", second = scratch.root / "kept";
+  test_files::Put(file, "report\r\n");
+  fs::create_hard_link(file, second);
+  struct stat linked {};
+  ASSERT_EQ(::stat(file.c_str(), &linked), 0);
+  EXPECT_EQ(OtherNames(file.string(), linked), 1u);
+  fs::remove(second);  // dropped after the status was taken
+  EXPECT_EQ(OtherNames(file.string(), linked), 0u);
 }
 
 TEST(FileNames, OneWayToJoinAFolderAndAName) {

@@ -19,6 +19,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdarg>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <map>
@@ -89,13 +90,16 @@ int __wrap_open(const char* path, int flags, ...) {
     mode = static_cast<mode_t>(va_arg(args, int));
     va_end(args);
   }
+  Note("open", path, "", flags);
+  if ((flags & O_EXCL) && FailNow("open")) return -1;
   int fd = __real_open(path, flags, mode);
   if (fd >= 0 && recording) openFiles[fd] = path;
-  Note("open", path, "", flags);
   return fd;
 }
 ssize_t __wrap_write(int fd, const void* data, size_t size) {
   if (recording && openFiles.count(fd)) Note("write", openFiles[fd]);
+  // A failure given as error 0 is a write that takes nothing, as a full disk may give.
+  if (openFiles.count(fd) && FailNow("write")) return failError == 0 ? 0 : -1;
   return __real_write(fd, data, size);
 }
 int __wrap_fsync(int fd) {
@@ -104,11 +108,13 @@ int __wrap_fsync(int fd) {
   return __real_fsync(fd);
 }
 int __wrap_close(int fd) {
-  if (recording && openFiles.count(fd)) {
+  bool noted = recording && openFiles.count(fd);
+  if (noted) {
     Note("close", openFiles[fd]);
     openFiles.erase(fd);
   }
-  return __real_close(fd);
+  int result = __real_close(fd);  // the descriptor goes whatever close says
+  return noted && FailNow("close") ? -1 : result;
 }
 int __wrap_rename(const char* from, const char* to) {
   Note("rename", from, to);
@@ -192,6 +198,8 @@ TEST(ReplaceOrder, DurableCommitSyncsEachTemporaryBeforeTheRenamesAndTheFolderAf
     long sync = Find("fsync", temp), close = Find("close", temp);
     ASSERT_GE(open, 0) << temp;
     EXPECT_TRUE(calls[static_cast<size_t>(open)].flags & O_EXCL) << temp;  // never an old file
+    // A signal finds either no temporary or one it knows of.
+    EXPECT_TRUE(calls[static_cast<size_t>(open)].signalsHeld) << temp;
     EXPECT_LT(open, write) << temp;
     EXPECT_LT(write, sync) << temp;
     EXPECT_LT(sync, close) << temp;
@@ -218,14 +226,22 @@ TEST(ReplaceOrder, ACommitWithoutDurabilityRenamesInOrderAndSyncsNothing) {
   for (const Call& call : calls) EXPECT_NE(call.what, "fsync");
 }
 
-// A sync or a rename that fails: before the first rename both old files stay as they were.
+// A sync, a close, a write or a rename that fails: before the first rename both old files
+// stay as they were. A write that takes nothing is a full disk.
 TEST(ReplaceOrder, AFailedSyncOrFirstRenameLeavesBothOldFiles) {
-  for (const char* what : {"fsync", "rename"}) {
+  struct Case {
+    const char* what;
+    int error, told;
+  } cases[] = {
+      {"fsync", EIO, EIO}, {"rename", EIO, EIO}, {"close", EIO, EIO}, {"write", 0, ENOSPC}};
+  for (auto [what, error, told] : cases) {
     Pair s;
     failCall = what;
+    failError = error;
     std::string temps[2];
     CommitResult result = CommitBoth(s, Durability::durable, temps);
-    EXPECT_EQ(result.error, EIO) << what;
+    failError = EIO;
+    EXPECT_EQ(result.error, told) << what;
     EXPECT_FALSE(result.replacedNotDurable || result.earlierReplaced) << what;
     EXPECT_EQ(test_files::Slurp(s.first), "old 1\r\n") << what;
     EXPECT_EQ(test_files::Slurp(s.second), "old 2\r\n") << what;
@@ -235,19 +251,32 @@ TEST(ReplaceOrder, AFailedSyncOrFirstRenameLeavesBothOldFiles) {
 }
 
 // The folder's sync fails after both renames: nothing is undone, and the result tells
-// that both files are new but may not survive a power loss.
+// that both files are new but may not survive a power loss. A file system that cannot sync
+// folders (EINVAL) has no failure to tell, and a temporary's name met already (EEXIST) is
+// tried again under another.
 TEST(ReplaceOrder, AFailedFolderSyncLeavesBothNewFilesAndSaysSo) {
-  Pair s;
-  failCall = "fsync";
-  failSkip = 2;  // the two temporaries' syncs go through
-  std::string temps[2];
-  CommitResult result = CommitBoth(s, Durability::durable, temps);
-  EXPECT_EQ(result.error, EIO);
-  EXPECT_TRUE(result.replacedNotDurable);
-  EXPECT_FALSE(result.earlierReplaced);
-  EXPECT_EQ(test_files::Slurp(s.first), "new 1\r\n");
-  EXPECT_EQ(test_files::Slurp(s.second), "new 2\r\n");
-  EXPECT_EQ(std::distance(fs::directory_iterator(s.dir), fs::directory_iterator()), 2);
+  struct Case {
+    const char* what;
+    int skip, error;
+    bool fails;
+  } cases[] = {{"fsync", 2, EIO, true}, {"fsync", 2, EINVAL, false}, {"open", 0, EEXIST, false}};
+  for (auto [what, skip, error, fails] : cases) {
+    SCOPED_TRACE(std::string(what) + " " + std::strerror(error));
+    Pair s;
+    failCall = what;
+    failSkip = skip;  // the two temporaries' syncs go through
+    failError = error;
+    std::string temps[2];
+    CommitResult result = CommitBoth(s, Durability::durable, temps);
+    failError = EIO;
+    EXPECT_TRUE(failCall.empty());  // the fault was given
+    EXPECT_EQ(result.error, fails ? EIO : 0);
+    EXPECT_EQ(result.replacedNotDurable, fails);
+    EXPECT_FALSE(result.earlierReplaced);
+    EXPECT_EQ(test_files::Slurp(s.first), "new 1\r\n");
+    EXPECT_EQ(test_files::Slurp(s.second), "new 2\r\n");
+    EXPECT_EQ(std::distance(fs::directory_iterator(s.dir), fs::directory_iterator()), 2);
+  }
 }
 
 // The second rename fails after the first has replaced its file: the first file is put
