@@ -4,10 +4,11 @@
 // temporary. A symbolic link is followed: the link stays, and the file it names (created
 // when missing) is replaced. A new file gets mode 0666 less the umask; an old file keeps
 // its mode, and its owner and group where the process may give them (root); otherwise the
-// new file belongs to whoever runs the program. A file with other names (hard links) is
-// never replaced: the others would keep the old content.
+// new file belongs to whoever runs the program. What may be replaced at all (no file with
+// other names, no file the run reads, ...) is CheckRunFiles's to say, before and again
+// right before the commit.
 //
-// The flow: the run's files looked at (run_files.h), LockFolders on their folders,
+// The flow: the run's files checked (run_files.h), LockFolders on their folders,
 // BeginReplace, WriteReplace as often as needed, then CommitReplace of all of them together
 // (or AbortReplace, or leaving scope); run_write.h holds that flow for both programs.
 #pragma once

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <strings.h>
 #include <unistd.h>
 
 namespace {
@@ -14,14 +15,11 @@ constexpr int linkHopLimit = 40;  // the system's own limit of links followed in
 // Nothing there, or a path through something that is no folder: the file is not there.
 bool NotThere(int error) { return error == ENOENT || error == ENOTDIR; }
 
-bool EndsWithDat(std::string_view name) {
-  if (name.size() < elementFileSuffix.size()) return false;
-  std::string_view end = name.substr(name.size() - elementFileSuffix.size());
-  for (size_t i = 0; i < end.size(); ++i) {
-    char c = end[i] >= 'a' && end[i] <= 'z' ? static_cast<char>(end[i] - 'a' + 'A') : end[i];
-    if (c != elementFileSuffix[i]) return false;
-  }
-  return true;
+// A name ending in .DAT in any letter case: an element file or a watch list.
+bool EndsWithDat(const std::string& name) {
+  return name.size() >= elementFileSuffix.size() &&
+         strcasecmp(name.c_str() + name.size() - elementFileSuffix.size(),
+                    std::string(elementFileSuffix).c_str()) == 0;
 }
 
 Refusal Refused(FileRefusal cause, size_t file, int error = 0, std::string detail = {}) {
@@ -68,9 +66,11 @@ Refusal RefuseReplaced(const RunFile& f, size_t index, int folderWriteError, uid
   const FileLook& look = f.look;
   if (look.there && !S_ISREG(look.status.st_mode))
     return Refused(FileRefusal::notRegular, index, S_ISDIR(look.status.st_mode) ? EISDIR : EINVAL);
+  // Before the permission: an immutable file is refused by access too, with an EPERM that
+  // no permission mends.
+  if (look.appendOnly) return Refused(FileRefusal::appendOnly, index, EPERM);
   if (look.there && SysAccess(look.file.c_str(), W_OK) != 0)
     return Refused(FileRefusal::unwritable, index, errno);
-  if (look.appendOnly) return Refused(FileRefusal::appendOnly, index, EPERM);
   if (look.folderError) return Refused(FileRefusal::folderUnwritable, index, look.folderError);
   if (folderWriteError) return Refused(FileRefusal::folderUnwritable, index, folderWriteError);
   // In a shared folder only the file's owner (or the folder's) may rename over it.
@@ -194,7 +194,7 @@ Refusal CheckRunFiles(RunFiles& files, bool underLock) {
     for (size_t j = 0; j < files.files.size(); ++j)
       if (j != i && SameRunFile(f.look, files.files[j].look))
         return {FileRefusal::sameFile, i, j, EBUSY, {}};
-    if (f.report && EndsWithDat(BaseName(f.look.file)))
+    if (f.report && EndsWithDat(f.look.file))
       return Refused(FileRefusal::dataFile, i, EBUSY, std::string(BaseName(f.look.file)));
     if (f.look.there && S_ISREG(f.look.status.st_mode) &&
         OtherNames(f.look.file, f.look.status) > 0)

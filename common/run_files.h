@@ -55,8 +55,8 @@ enum class FileRefusal {
   dataFile,          // a report that leads to an element file or a watch list, `detail`
   otherNames,        // it has other names (hard links): a rename would part it from them
   notRegular,        // no regular file: `error` EISDIR for a folder, else EINVAL
-  unwritable,        // the file may not be written: `error`
   appendOnly,        // append-only or immutable
+  unwritable,        // the file may not be written: `error`
   folderUnwritable,  // no file can be made in its folder: `error`
   stickyFolder,      // a shared folder (sticky) where the file is `detail`'s
   folderUnlockable,  // a folder that cannot be opened for its lock: `error`

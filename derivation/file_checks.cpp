@@ -58,10 +58,10 @@ void CheckDesignatorText(const std::string& designator) {
                  StopKind::designatorText, DesignatorFaultText(fault));
 }
 
-int DesignatorFileError(const std::string& folder, const std::string& designator) {
-  // VELTA finds a designator that breaks the rule damaged: such an element file would never
-  // be read.
-  if (int error = DesignatorFaultError(CheckDesignator(designator))) return error;
+// 0 when the designator, its rule kept, can name an element file in the folder, else the
+// errno value that says why not: too long for a file name once ".DAT" is added, or naming
+// the watch list itself (EBUSY): WATCH.
+static int DesignatorNameError(const std::string& folder, const std::string& designator) {
   long nameMax = 0;
   {
     BenignFileSteps benign;  // a folder that cannot tell its limit has the usual one
@@ -125,7 +125,7 @@ void RefuseSaveFile(const RunFiles& files, const Refusal& refusal) {
 }
 
 void CheckSaveFiles(RunFiles& files, const std::string& folder, const std::string& designator) {
-  if (int error = DesignatorFileError(folder, designator))
+  if (int error = DesignatorNameError(folder, designator))
     FileError(error, ShownName(ElementFileName(designator)));
   Refusal refusal = CheckRunFiles(files);
   if (refusal.cause != FileRefusal::none) RefuseSaveFile(files, refusal);

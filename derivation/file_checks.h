@@ -19,11 +19,6 @@ void CheckWatchListReadable(const std::string& folder);
 // for an empty one, 21 for "." or "..", 22 for the rest, at the element file's name.
 void CheckDesignatorText(const std::string& designator);
 
-// 0 when the designator can name an element file in the folder, else the errno value that
-// says why not: breaking the designator rule (as CheckDesignatorText codes it), too long for
-// a file name once ".DAT" is added, or naming the watch list itself (EBUSY): WATCH.
-int DesignatorFileError(const std::string& folder, const std::string& designator);
-
 // The files of one satellite's save, in this order: the element file and the watch list,
 // both read and replaced, the element file renamed first; then standard input when it is a
 // file.
@@ -36,8 +31,9 @@ RunFiles SaveFiles(const std::string& folder, const std::string& designator);
 // file, a shared folder where the file is another user's, a folder that cannot be locked.
 [[noreturn]] void RefuseSaveFile(const RunFiles& files, const Refusal& refusal);
 
-// At the designator step, before the first crossing is asked: the designator's name, the
-// files (CheckRunFiles) and the designator's block in the watch list (CheckWatchBlock); a
+// At the designator step, before the first crossing is asked: the designator's name (too
+// long for a file name once ".DAT" is added, or WATCH, the watch list itself), the files
+// (CheckRunFiles) and the designator's block in the watch list (CheckWatchBlock); a
 // refusal ends the run with the fatal report. Nothing is created.
 void CheckSaveFiles(RunFiles& files, const std::string& folder, const std::string& designator);
 

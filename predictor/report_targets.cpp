@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <strings.h>
 
 namespace {
 // What another file of the run is to it.
@@ -14,22 +15,15 @@ std::string WhatItIs(const RunFile& file, size_t index) {
   return "it is " + ShownName(file.name) + ", " + what[index];
 }
 
-bool IsWatchListName(std::string_view name) {
-  if (name.size() != watchListName.size()) return false;
-  for (size_t i = 0; i < name.size(); ++i) {
-    char c = name[i] >= 'a' && name[i] <= 'z' ? static_cast<char>(name[i] - 'a' + 'A') : name[i];
-    if (c != watchListName[i]) return false;
-  }
-  return true;
-}
-
 std::string Reason(const RunFiles& files, const Refusal& r) {
   switch (r.cause) {
     case FileRefusal::sameFile:
       return WhatItIs(files.files[r.other], r.other);
     case FileRefusal::dataFile:
       return "it is " + ShownName(r.detail) +
-             (IsWatchListName(r.detail) ? ", the watch list" : ", an element file");
+             (strcasecmp(r.detail.c_str(), std::string(watchListName).c_str()) == 0
+                  ? ", the watch list"
+                  : ", an element file");
     case FileRefusal::notRegular:
       return r.error == EINVAL ? "not a regular file" : std::strerror(r.error);
     case FileRefusal::otherNames:

@@ -400,10 +400,11 @@ TEST(ReplacedFiles, AReplacedFileKeepsItsOwnerAndGroup) {
 }
 
 namespace {
-// Sets an append-only file's flag, or clears it; false where the file system refuses it.
-bool AppendOnly(const fs::path& file, bool on) {
+// Sets a file's flag (a for append-only, i for immutable), or clears it; false where the
+// file system refuses it.
+bool Flagged(const fs::path& file, char flag, bool on) {
   std::string command =
-      std::string("chattr ") + (on ? "+a" : "-a") + " '" + file.string() + "' 2>/dev/null";
+      std::string("chattr ") + (on ? "+" : "-") + flag + " '" + file.string() + "' 2>/dev/null";
   return std::system(command.c_str()) == 0;
 }
 }  // namespace
@@ -413,11 +414,11 @@ bool AppendOnly(const fs::path& file, bool on) {
 // cause; nothing is replaced. A report never goes to an element file or a watch list (any
 // .DAT, any letter case, any folder), nor to the answers being read; neither program
 // replaces the file its answers come from, another user's file in a shared (sticky) folder,
-// or an append-only file. The accepted sides: the runner's own file in a sticky folder, and
-// a report linked to a file of another name.
+// or an append-only or immutable file. The accepted sides: the runner's own file in a sticky
+// folder, and a report linked to a file of another name.
 TEST(ReplacedFiles, EveryRefusalComesBeforeTheFirstAnswerAndSaysItsCause) {
   SKIP_WITHOUT_FAKETIME();
-  enum Setup { none, stickyOther, stickyOwn, appendOnly };
+  enum Setup { none, stickyOther, stickyOwn, appendOnly, immutable };
   struct Case {
     const char* name;
     bool velta;
@@ -547,13 +548,16 @@ TEST(ReplacedFiles, EveryRefusalComesBeforeTheFirstAnswerAndSaysItsCause) {
       }
       plan.unprivileged = true;
     }
-    if (c.setup == appendOnly && !AppendOnly(flagged, true)) {
-      std::cout << "[  SKIPPED ] " << c.name << ": the file system refuses chattr +a\n";
+    const char flag = c.setup == appendOnly ? 'a' : 'i';
+    bool flags = c.setup == appendOnly || c.setup == immutable;
+    if (flags && !Flagged(flagged, flag, true)) {
+      std::cout << "[  SKIPPED ] " << c.name << ": the file system refuses chattr +" << flag
+                << "\n";
       continue;
     }
     const auto before = Snapshot(s.station);
     ChildOutcome o = RunChild(plan);
-    if (c.setup == appendOnly) AppendOnly(flagged, false);
+    if (flags) Flagged(flagged, flag, false);
     EXPECT_EQ(o.status, c.status) << o.screen;
     EXPECT_EQ(Slurp(s.station / "F10.dat"), "F10 elements\r\n");
     EXPECT_EQ(Slurp(s.root / "other" / "WATCH.DAT"), oldWatch);
