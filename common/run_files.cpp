@@ -62,7 +62,7 @@ const FolderFacts& FactsOf(std::vector<FolderFacts>& known, const std::string& f
 }
 
 // What refuses one replaced file by itself, in its folder.
-Refusal RefuseReplaced(const RunFile& f, size_t index, int folderWriteError, uid_t user) {
+Refusal RefuseReplaced(const RunFile& f, size_t index, int folderWriteError) {
   const FileLook& look = f.look;
   if (look.there && !S_ISREG(look.status.st_mode))
     return Refused(FileRefusal::notRegular, index, S_ISDIR(look.status.st_mode) ? EISDIR : EINVAL);
@@ -73,9 +73,10 @@ Refusal RefuseReplaced(const RunFile& f, size_t index, int folderWriteError, uid
     return Refused(FileRefusal::unwritable, index, errno);
   if (look.folderError) return Refused(FileRefusal::folderUnwritable, index, look.folderError);
   if (folderWriteError) return Refused(FileRefusal::folderUnwritable, index, folderWriteError);
-  // In a shared folder only the file's owner (or the folder's) may rename over it.
-  if (look.there && (look.folderStatus.st_mode & S_ISVTX) && user != 0 &&
-      look.status.st_uid != user && look.folderStatus.st_uid != user)
+  // In a shared folder only the file's owner (or the folder's, or root) may rename over it.
+  if (!look.there || !(look.folderStatus.st_mode & S_ISVTX)) return {};
+  uid_t user = ::geteuid();
+  if (user != 0 && look.status.st_uid != user && look.folderStatus.st_uid != user)
     return Refused(FileRefusal::stickyFolder, index, EPERM, SysUserName(look.status.st_uid));
   return {};
 }
@@ -83,6 +84,7 @@ Refusal RefuseReplaced(const RunFile& f, size_t index, int folderWriteError, uid
 // Each folder opened as its lock opens it, all held at once with the spare descriptors the
 // write phase needs besides, then all closed.
 int ProbeFolders(const RunFiles& files) {
+  if (files.folders.empty()) return 0;
   std::vector<int> held;
   int error = 0;
   for (size_t i = 0; !error && i < files.folders.size() + files.spareDescriptors; ++i) {
@@ -185,7 +187,6 @@ Refusal CheckRunFiles(RunFiles& files, bool underLock) {
     f.look.folderError = folder.error;
     folderWriteErrors[i] = folder.writeError;
   }
-  const uid_t user = ::geteuid();
   for (size_t i = 0; i < files.files.size(); ++i) {
     const RunFile& f = files.files[i];
     // A file read that cannot be looked at cannot be told from those replaced.
@@ -199,7 +200,7 @@ Refusal CheckRunFiles(RunFiles& files, bool underLock) {
     if (f.look.there && S_ISREG(f.look.status.st_mode) &&
         OtherNames(f.look.file, f.look.status) > 0)
       return Refused(FileRefusal::otherNames, i, EMLINK);
-    if (Refusal r = RefuseReplaced(f, i, folderWriteErrors[i], user); r.cause != FileRefusal::none)
+    if (Refusal r = RefuseReplaced(f, i, folderWriteErrors[i]); r.cause != FileRefusal::none)
       return r;
   }
   NoteFolders(files);
