@@ -2,7 +2,6 @@
 
 #include "common/file_names.h"
 #include "common/file_seam.h"
-#include "common/same_file.h"
 #include "common/signals.h"
 #include "common/temporary_names.h"
 #include "common/temporary_registry.h"

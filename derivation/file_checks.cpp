@@ -114,8 +114,8 @@ void RefuseSaveFile(const RunFiles& files, const Refusal& refusal) {
     case FileRefusal::moved:
       ExplainedRuntimeError(ESTALE,
                             " " + place +
-                                " was moved or linked elsewhere while the crossings were "
-                                "typed; nothing was written.",
+                                " was moved or linked elsewhere while it was written; "
+                                "nothing was written.",
                             place);
     case FileRefusal::folderUnlockable:
       FileError(refusal.error, std::string(watchListName) + ", lock");
