@@ -35,7 +35,7 @@ struct RunFile {
 };
 
 struct RunFiles {
-  std::vector<RunFile> files;        // those replaced first, in the order their renames go
+  std::vector<RunFile> files;        // in the order their refusals are looked for
   size_t spareDescriptors = 0;       // what the write phase holds besides the folders' locks
   std::vector<std::string> folders;  // where the replaced files live, each folder once
 };
