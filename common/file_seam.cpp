@@ -4,14 +4,16 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <map>
+#include <pwd.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/sysmacros.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
 namespace {
 long faultAt = 0, faultSeen = 0;
-int faultError = 0;
+int faultError = 0, nextError = 0;
 int benignDepth = 0;       // how many BenignFileSteps are alive
 bool faultBenign = false;  // the fault given fell on a benign step
 bool tracing = false;
@@ -27,25 +29,32 @@ void NoteFd(const char* call, int fd) {
 }
 
 // Counts one file operation; true when it must fail, errno then set.
+int givenError = 0;  // the error of the fault given last
+int faultsGiven = 0;
 bool Faulted() {
   if (faultAt <= 0 || ++faultSeen != faultAt) return false;
-  faultAt = 0;
-  faultBenign = benignDepth > 0;
-  errno = faultError;
+  givenError = errno = faultError;
+  // Benign only when every fault given fell on a benign step.
+  faultBenign = (faultsGiven++ == 0 || faultBenign) && benignDepth > 0;
+  faultAt = nextError ? faultAt + 1 : 0;  // the operation after it fails as well
+  faultError = nextError;
+  nextError = 0;
   return true;
 }
 // A close is made even when it is to fail, since the descriptor must go either way; the
 // fault is then given as the close's result.
 int Closed(bool fault, int result) {
   if (!fault) return result;
-  errno = faultError;
+  errno = givenError;
   return -1;
 }
 }  // namespace
 
-void ArmFileFault(long failAt, int error) {
+void ArmFileFault(long failAt, int error, int thenError) {
   faultAt = failAt;
   faultError = error;
+  nextError = thenError;
+  faultsGiven = 0;
   faultSeen = 0;
   faultBenign = false;
 }
@@ -110,6 +119,22 @@ int SysStat(const char* path, struct stat* status) {
 int SysLstat(const char* path, struct stat* status) {
   Note("lstat", path);
   return Faulted() ? -1 : ::lstat(path, status);
+}
+int SysLstatFlags(const char* path, struct stat* status, bool& appendOnly) {
+  Note("lstat", path);
+  if (Faulted()) return -1;
+  struct statx x {};
+  if (::statx(AT_FDCWD, path, AT_SYMLINK_NOFOLLOW, STATX_BASIC_STATS, &x) != 0) return -1;
+  *status = {};
+  status->st_dev = makedev(x.stx_dev_major, x.stx_dev_minor);
+  status->st_ino = x.stx_ino;
+  status->st_mode = x.stx_mode;
+  status->st_nlink = x.stx_nlink;
+  status->st_uid = x.stx_uid;
+  status->st_gid = x.stx_gid;
+  status->st_size = static_cast<off_t>(x.stx_size);
+  appendOnly = (x.stx_attributes & (STATX_ATTR_APPEND | STATX_ATTR_IMMUTABLE)) != 0;
+  return 0;
 }
 int SysAccess(const char* path, int how) {
   Note("access", path);
@@ -198,4 +223,13 @@ int SysFsetxattr(int fd, const char* name, const void* value, size_t size) {
 int SysProbeProcess(pid_t pid) {
   Note("kill", std::to_string(pid));
   return Faulted() ? -1 : ::kill(pid, 0);
+}
+
+std::string SysUserName(uid_t user) {
+  struct passwd entry {};
+  struct passwd* found = nullptr;
+  char buffer[1024];
+  if (::getpwuid_r(user, &entry, buffer, sizeof buffer, &found) == 0 && found)
+    return found->pw_name;
+  return std::to_string(user);
 }

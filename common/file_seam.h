@@ -15,9 +15,10 @@
 #include <vector>
 
 // Test hook: the failAt-th file operation from now on (1 = the next one) fails with `error`
-// as the system would, errno set. 0 disarms.
-void ArmFileFault(long failAt, int error);
-// True when no fault is armed any more: the armed one has been given.
+// as the system would, errno set, and when `thenError` is given the operation right after it
+// fails too, with that error (a write cut short by a full disk, then its close). 0 disarms.
+void ArmFileFault(long failAt, int error, int thenError = 0);
+// True when no fault is armed any more: the armed ones have been given.
 bool FileFaultSprung();
 // Test hook: while on, each file operation is noted as "call path" (a descriptor's call
 // names the path it was opened with), in the order made, so that a test can tell which
@@ -48,6 +49,8 @@ int SysClose(int fd);
 int SysFstat(int fd, struct stat* status);
 int SysStat(const char* path, struct stat* status);
 int SysLstat(const char* path, struct stat* status);
+// lstat's status, and whether the file is append-only or immutable (statx's attributes).
+int SysLstatFlags(const char* path, struct stat* status, bool& appendOnly);
 int SysAccess(const char* path, int how);
 long SysPathconf(const char* path, int name);
 ssize_t SysReadlink(const char* path, char* buffer, size_t size);
@@ -71,3 +74,5 @@ int SysFsetxattr(int fd, const char* name, const void* value, size_t size);
 // kill(pid, 0): 0 when the process exists and may be signalled, else -1 with errno (ESRCH:
 // no such process; EPERM: it exists but is another user's). Nothing is sent.
 int SysProbeProcess(pid_t pid);
+// The user's login name, or the number as text when the user database has none.
+std::string SysUserName(uid_t user);

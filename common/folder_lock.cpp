@@ -15,11 +15,6 @@ struct OpenFolder {
   int fd;
   struct stat status;
 };
-
-// A folder opened to be locked or probed: only a folder, and never kept by a child process.
-int OpenFolderDescriptor(const std::string& folder) {
-  return SysOpen(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-}
 }  // namespace
 
 int LockFolders(FolderLocks& locks, const std::vector<std::string>& folders, bool wait) {
@@ -27,13 +22,15 @@ int LockFolders(FolderLocks& locks, const std::vector<std::string>& folders, boo
   std::vector<OpenFolder> open;
   int error = 0;
   for (const std::string& folder : folders) {
-    int fd = OpenFolderDescriptor(folder);
+    // Only a folder, and never kept by a child process.
+    int fd = SysOpen(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) {
       error = errno;
       break;
     }
     struct stat status {};
-    if (SysFstat(fd, &status) != 0) {
+    // One folder needs no order and cannot be met twice.
+    if (folders.size() > 1 && SysFstat(fd, &status) != 0) {
       error = errno;
       SysClose(fd);
       break;
@@ -63,39 +60,4 @@ void UnlockFolders(FolderLocks& locks) {
   BenignFileSteps benign;  // the lock goes with the descriptor, whatever close says
   for (int fd : locks.fds) SysClose(fd);
   locks.fds.clear();
-}
-
-int CheckFoldersLockable(const std::vector<std::string>& folders, int spare) {
-  std::vector<int> held;
-  int error = 0;
-  for (const std::string& folder : folders) {
-    int fd = OpenFolderDescriptor(folder);
-    if (fd < 0) {
-      error = errno;
-      break;
-    }
-    held.push_back(fd);
-    DIR* listing = SysOpendir(folder.c_str());
-    if (!listing) {
-      error = errno;
-      break;
-    }
-    errno = 0;
-    if (!SysReaddir(listing) && errno != 0) error = errno;
-    {
-      BenignFileSteps benign;  // a probe's descriptors go whatever close says
-      SysClosedir(listing);
-    }
-    if (error) break;
-  }
-  for (int i = 0; !error && !held.empty() && i < spare; ++i) {
-    int fd = OpenFolderDescriptor(folders.front());
-    if (fd < 0)
-      error = errno;
-    else
-      held.push_back(fd);
-  }
-  BenignFileSteps benign;
-  for (int fd : held) SysClose(fd);
-  return error;
 }

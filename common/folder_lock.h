@@ -28,9 +28,3 @@ struct FolderLocks {
 // another process holds one. Returns 0 or an errno value; on a failure none is held.
 int LockFolders(FolderLocks& locks, const std::vector<std::string>& folders, bool wait);
 void UnlockFolders(FolderLocks& locks);
-
-// Whether the folders can be locked later: each opened as LockFolders opens it and listed
-// as the clean-up lists it, all held at once with `spare` further descriptors, then all
-// closed. No lock is taken. 0 or the errno value of the first failure (EACCES for a
-// folder this user may not read, EMFILE when the descriptors run out).
-int CheckFoldersLockable(const std::vector<std::string>& folders, int spare);

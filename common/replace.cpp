@@ -2,35 +2,18 @@
 
 #include "common/file_names.h"
 #include "common/file_seam.h"
-#include "common/folder_lock.h"
-#include "common/same_file.h"
 #include "common/signals.h"
 #include "common/temporary_names.h"
 #include "common/temporary_registry.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <unistd.h>
 #include <vector>
 
 namespace {
-constexpr int linkHopLimit = 40;
 constexpr size_t pendingLimit = 65536;
-
-// The old file's mode, or 0 when there is no old file; an error when it cannot be replaced.
-// `seen`, when given, gets the old file's status (st_nlink 0 when there is none).
-int OldFileMode(const std::string& file, unsigned& mode, struct stat* seen = nullptr) {
-  mode = 0;
-  struct stat old {};
-  if (SysStat(file.c_str(), &old) != 0) return errno == ENOENT ? 0 : errno;
-  if (!S_ISREG(old.st_mode)) return S_ISDIR(old.st_mode) ? EISDIR : EINVAL;
-  if (SysAccess(file.c_str(), W_OK) != 0) return errno;
-  // Its other names would keep the old content: a rename parts a file from them.
-  if (OtherNames(file, old) > 0) return EMLINK;
-  mode = old.st_mode & 07777;
-  if (seen) *seen = old;
-  return 0;
-}
 
 // Hands the pending text to the system; a write that takes nothing means a full disk.
 int FlushPending(Replacement& replace) {
@@ -45,7 +28,7 @@ int FlushPending(Replacement& replace) {
   return 0;
 }
 
-using Replacements = std::initializer_list<Replacement*>;
+using Replacements = const std::vector<Replacement*>&;
 
 // What a commit keeps of each old file while its renames run.
 enum class OldFile { none, kept, unkept };
@@ -84,26 +67,19 @@ CommitResult CloseTemporaries(Replacements replacements, bool durable) {
   return {};
 }
 
-// Each old file still one that may be replaced: made read-only meanwhile, given a hard
-// link, or replaced by a folder, it stops all of them before any is renamed.
-CommitResult TestTargets(Replacements replacements) {
-  size_t index = 0;
-  for (Replacement* r : replacements) {
-    unsigned mode = 0;
-    if (int error = OldFileMode(r->target, mode)) return Failure(r->error = error, index);
-    ++index;
-  }
-  return {};
-}
-
-// Each old file gets a second name beside its temporary, so that a rename that fails can
-// put back the files renamed before it. A file system without hard links keeps none, and a
-// link that fails costs nothing unless a rename fails too.
+// Each old file but the last gets a second name beside its temporary, so that a rename that
+// fails can put back the files renamed before it. A file system without hard links keeps none, and
+// a link that fails costs nothing unless a rename fails too.
 std::vector<SecondName> KeepSecondNames(Replacements replacements) {
   BenignFileSteps benign;
   std::vector<SecondName> names;
+  size_t left = replacements.size();
   for (Replacement* r : replacements) {
     SecondName name;
+    if (--left == 0) {  // the last rename has none after it to fail
+      names.push_back(name);
+      break;
+    }
     name.path = r->temp + "~";
     if (SysLink(r->target.c_str(), name.path.c_str()) == 0)
       name.old = OldFile::kept;
@@ -157,93 +133,52 @@ void PutBackOrDrop(Replacements replacements, std::vector<SecondName>& names, si
   }
 }
 
-// Opens, syncs and closes a folder unless it is one of those synced already. A folder on
-// a file system that cannot sync folders (EINVAL) has nothing more to do.
-int SyncFolderOnce(const std::string& folder, std::vector<struct stat>& synced) {
-  int fd = SysOpen(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return errno;
-  struct stat status {};
-  if (SysFstat(fd, &status) != 0) {
-    int error = errno;
-    SysClose(fd);
-    return error;
-  }
-  bool seen = false;
-  for (const struct stat& s : synced) seen = seen || SameInode(s, status);
-  if (seen) {
-    BenignFileSteps benign;  // a second descriptor of a folder synced already
-    SysClose(fd);
-    return 0;
-  }
-  int error = SysFsync(fd) != 0 && errno != EINVAL ? errno : 0;
-  if (SysClose(fd) != 0 && !error) error = errno;
-  if (!error) synced.push_back(status);
-  return error;
-}
-
 // Makes the renames themselves durable, once for each folder. When every rename was made,
-// a sync that fails leaves all the new files in place, but a power loss may undo them.
-void SyncFolders(Replacements replacements, CommitResult& result) {
-  std::vector<struct stat> synced;
-  size_t index = 0;
-  for (Replacement* r : replacements) {
-    int error = SyncFolderOnce(FolderOf(r->target), synced);
+// a sync that fails leaves all the new files in place, but a power loss may undo them. A
+// folder on a file system that cannot sync folders (EINVAL) has nothing more to do.
+void SyncFolders(const std::vector<std::string>& folders, CommitResult& result) {
+  for (const std::string& folder : folders) {
+    int fd = SysOpen(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    int error = fd < 0 ? errno : 0;
+    if (!error && SysFsync(fd) != 0 && errno != EINVAL) error = errno;
+    if (fd >= 0 && SysClose(fd) != 0 && !error) error = errno;
     if (error && !result.error) {
-      result = Failure(error, index);
+      result.error = error;
       result.replacedNotDurable = true;
     }
-    ++index;
   }
+}
+
+// The targets' folders as named, each once.
+std::vector<std::string> TargetFolders(Replacements replacements) {
+  std::vector<std::string> folders;
+  for (Replacement* r : replacements) {
+    std::string folder = FolderOf(r->target);
+    if (std::find(folders.begin(), folders.end(), folder) == folders.end())
+      folders.push_back(folder);
+  }
+  return folders;
 }
 }  // namespace
 
 Replacement::~Replacement() { AbortReplace(*this); }
 
-int ResolveTarget(const std::string& path, std::string& file) {
-  file = path;
-  for (int hop = 0; hop < linkHopLimit; ++hop) {
-    struct stat status {};
-    if (SysLstat(file.c_str(), &status) != 0) return errno == ENOENT ? 0 : errno;
-    if (!S_ISLNK(status.st_mode)) return 0;
-    char link[4096];
-    ssize_t n = SysReadlink(file.c_str(), link, sizeof link - 1);
-    if (n < 0) return errno;
-    std::string named(link, static_cast<size_t>(n));
-    file = named.starts_with('/') ? named : InFolder(FolderOf(file), named);
-  }
-  return ELOOP;
-}
-
-std::vector<std::string> DistinctFolders(const std::string& one, const std::string& other) {
-  std::string first = FolderOf(one), second = FolderOf(other);
-  // A folder that cannot be looked at here is named as given: locking tells the two apart
-  // again, or says why it cannot.
-  BenignFileSteps benign;
-  struct stat a {};
-  struct stat b {};
-  if (SysStat(first.c_str(), &a) == 0 && SysStat(second.c_str(), &b) == 0 && SameInode(a, b))
-    return {first};
-  return {first, second};
-}
-
-int CheckReplace(const std::string& path) {
-  std::string file;
-  if (int error = ResolveTarget(path, file)) return error;
-  unsigned mode = 0;
-  if (int error = OldFileMode(file, mode)) return error;
-  if (SysAccess(FolderOf(file).c_str(), W_OK | X_OK) != 0) return errno;
-  return 0;
-}
-
 int BeginReplace(Replacement& replace, const std::string& path, std::string_view kind) {
+  FileLook look = LookAtFile(path);
+  if (look.error) return replace.error = look.error;
+  if (look.there && !S_ISREG(look.status.st_mode))
+    return replace.error = S_ISDIR(look.status.st_mode) ? EISDIR : EINVAL;
+  return BeginReplace(replace, look, kind);
+}
+
+int BeginReplace(Replacement& replace, const FileLook& target, std::string_view kind) {
   AbortReplace(replace);
   replace.error = 0;
-  if (int error = ResolveTarget(path, replace.target)) return replace.error = error;
-  struct stat old {};
-  if (int error = OldFileMode(replace.target, replace.mode, &old)) return replace.error = error;
-  replace.keepsOwner = old.st_nlink > 0;
-  replace.owner = old.st_uid;
-  replace.group = old.st_gid;
+  replace.target = target.file;
+  replace.keepsOwner = target.there;
+  replace.mode = target.there ? target.status.st_mode & 07777 : 0;
+  replace.owner = target.status.st_uid;
+  replace.group = target.status.st_gid;
   if (replace.keepsOwner)
     if (int error = ReadExtendedAttributes(replace.target, replace.extended))
       return replace.error = error;
@@ -286,10 +221,10 @@ int WriteReplace(Replacement& replace, std::string_view text) {
   return replace.error;
 }
 
-CommitResult CommitReplace(Replacements replacements, Durability durability) {
+CommitResult CommitReplace(Replacements replacements, Durability durability,
+                           const std::vector<std::string>& folders) {
   bool durable = durability == Durability::durable;
   CommitResult result = CloseTemporaries(replacements, durable);
-  if (!result.error) result = TestTargets(replacements);
   if (result.error) {
     for (Replacement* r : replacements) AbortReplace(*r);
     return result;
@@ -300,7 +235,7 @@ CommitResult CommitReplace(Replacements replacements, Durability durability) {
   if (result.error)
     for (Replacement* r : replacements) AbortReplace(*r);
   PutBackOrDrop(replacements, names, renamed, result);
-  if (durable) SyncFolders(replacements, result);
+  if (durable) SyncFolders(folders.empty() ? TargetFolders(replacements) : folders, result);
   return result;
 }
 

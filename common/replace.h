@@ -5,18 +5,18 @@
 // when missing) is replaced. A new file gets mode 0666 less the umask; an old file keeps
 // its mode, access control list and extended attributes (file_attributes.h), and its owner
 // and group where the process may give them (root); otherwise the new file belongs to
-// whoever runs the program. A file with other names (hard links) is
-// never replaced: the others would keep the old content.
+// whoever runs the program. What may be replaced at all (no file with other names, no file
+// the run reads, ...) is CheckRunFiles's to say, before and again right before the commit.
 //
-// The flow: ResolveTarget for each file, LockFolders on their folders, BeginReplace,
-// WriteReplace as often as needed, then CommitReplace of all of them together (or
-// AbortReplace, or leaving scope).
+// The flow: the run's files checked (run_files.h), LockFolders on their folders,
+// BeginReplace, WriteReplace as often as needed, then CommitReplace of all of them together
+// (or AbortReplace, or leaving scope); run_write.h holds that flow for both programs.
 #pragma once
 
 #include "common/file_attributes.h"
+#include "common/run_files.h"
 
 #include <cstddef>
-#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <sys/types.h>
@@ -40,22 +40,11 @@ struct Replacement {
   ~Replacement();
 };
 
-// Follows symbolic links to the file path finally names, which may not exist yet: 0 or an
-// errno value (ELOOP for a loop of links).
-int ResolveTarget(const std::string& path, std::string& file);
-
-// The folders two files (links followed already) live in, the same one (SameInode) named
-// once.
-std::vector<std::string> DistinctFolders(const std::string& one, const std::string& other);
-
-// 0 when the file (links followed) may be replaced, else the errno value that says why not:
-// a directory (EISDIR) or another kind of file that is no regular one (EINVAL), an old file
-// that may not be written (EACCES, EROFS) or that has other names (EMLINK), or a folder
-// where no file can be made. Nothing is created.
-int CheckReplace(const std::string& path);
-
-// Makes the temporary, a fresh name of `kind` (temporary_names.h), in the target's folder,
-// which the caller must hold locked. 0 or an errno value.
+// Makes the temporary, a fresh name of `kind` (temporary_names.h), in the folder of the file
+// looked at, which the caller must hold locked and has checked (CheckRunFiles). 0 or an
+// errno value.
+int BeginReplace(Replacement& replace, const FileLook& target, std::string_view kind);
+// The same for the file path leads to, refusing only what is no regular file.
 int BeginReplace(Replacement& replace, const std::string& path, std::string_view kind);
 int WriteReplace(Replacement& replace, std::string_view text);
 
@@ -75,15 +64,17 @@ struct CommitResult {
 };
 
 // Commits the replacements together, in the order given, in named passes: close the
-// temporaries (flushed, synced when durable, each step checked); test the targets (each
-// old file still a regular file that may be written and has no other name); keep a second name for
-// each old file; rename in order; put back the old files (on a failure) or drop their second names;
-// sync the folders when durable. The ending signals are held back from the second names to
-// the end. A failure leaves every target as it was and removes every temporary, except
-// where the file system could keep no second name: a target already renamed then keeps its
-// new content, never losing what the rename put in place. A folder sync that fails after
-// every rename is made undoes nothing: every target is new, and the result says so.
-CommitResult CommitReplace(std::initializer_list<Replacement*> replacements, Durability durability);
+// temporaries (flushed, synced when durable, each step checked); keep a second name for each
+// old file but the last, which no later rename can fail after; rename in order; put back the
+// old files (on a failure) or drop their second names; sync the folders when durable. The
+// targets are the caller's to check first (CheckRunFiles, under the lock). The ending
+// signals are held back from the second names to the end. A failure leaves every target as it was
+// and removes every temporary, except where the file system could keep no second name: a target
+// already renamed then keeps its new content, never losing what the rename put in place. A folder
+// sync that fails after every rename is made undoes nothing: every target is new, and the result
+// says so. `folders` are those to sync, each named once; by default the targets' folders as named.
+CommitResult CommitReplace(const std::vector<Replacement*>& replacements, Durability durability,
+                           const std::vector<std::string>& folders = {});
 
 // Drops the temporary, leaving the target as it was. Safe to call at any time.
 void AbortReplace(Replacement& replace);

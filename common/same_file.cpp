@@ -2,7 +2,6 @@
 
 #include "common/file_names.h"
 #include "common/file_seam.h"
-#include "common/replace.h"
 #include "common/temporary_names.h"
 
 #include <cerrno>
@@ -10,43 +9,10 @@
 namespace {
 // Nothing there, or a path through something that is no folder: the file is not there.
 bool NotThere(int error) { return error == ENOENT || error == ENOTDIR; }
-
-// The file's own status, links followed by the system; a loop of links is an error.
-int StatFile(FileIdentity& identity) {
-  if (SysStat(identity.file.c_str(), &identity.status) == 0) {
-    identity.there = true;
-    return 0;
-  }
-  return NotThere(errno) ? 0 : errno;
-}
 }  // namespace
 
 bool SameInode(const struct stat& one, const struct stat& other) {
   return one.st_dev == other.st_dev && one.st_ino == other.st_ino;
-}
-
-int IdentifyFile(const std::string& path, FileIdentity& identity) {
-  identity = FileIdentity{};
-  identity.file = path;
-  return StatFile(identity);
-}
-
-int IdentifyTarget(const std::string& path, FileIdentity& identity) {
-  identity = FileIdentity{};
-  // The path links lead to, so that a missing file is told by the folder it would be made in.
-  if (int error = ResolveTarget(path, identity.file)) return error;
-  if (int error = StatFile(identity); error || identity.there) return error;
-  if (SysStat(FolderOf(identity.file).c_str(), &identity.status) == 0) {
-    identity.folderOnly = true;
-    return 0;
-  }
-  return NotThere(errno) ? 0 : errno;
-}
-
-bool SameFile(const FileIdentity& one, const FileIdentity& other) {
-  if (one.there && other.there) return SameInode(one.status, other.status);
-  return one.folderOnly && other.folderOnly && SameInode(one.status, other.status) &&
-         BaseName(one.file) == BaseName(other.file);
 }
 
 nlink_t OtherNames(const std::string& file, const struct stat& status) {

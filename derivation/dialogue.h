@@ -12,7 +12,7 @@
 // and tabs around it taken off (DesignatorOfLine). One longer than designatorFileLength
 // (file_names.h) ends the run (code 36); one that breaks the designator rule is refused by
 // CheckDesignatorText right after, and what else cannot name an element file by
-// CheckSaveTargets.
+// CheckSaveFiles.
 std::string TakeDesignator(Console& console);
 
 // One crossing as the operator gave it.

@@ -4,11 +4,8 @@
 #include "common/file_names.h"
 #include "common/file_seam.h"
 #include "common/find_file.h"
-#include "common/folder_lock.h"
 #include "common/line_reader.h"
 #include "common/printable_text.h"
-#include "common/replace.h"
-#include "common/same_file.h"
 #include "derivation/runtime_error.h"
 #include "derivation/watch_list.h"
 
@@ -18,7 +15,7 @@
 static std::string WatchPath(const std::string& folder) { return InFolder(folder, watchListName); }
 
 // A file of the name that is no regular file is named for what it is.
-static void RefuseOddFile(const struct stat& status, const std::string& place) {
+[[noreturn]] static void RefuseOddFile(const struct stat& status, const std::string& place) {
   mode_t kind = status.st_mode & S_IFMT;
   RuntimeError(kind == S_IFDIR ? EISDIR : EINVAL, place, StopKind::fileKind, FileKindText(kind));
 }
@@ -46,16 +43,6 @@ void CheckWatchListReadable(const std::string& folder) {
   if (error) FileError(error, std::string(watchListName));
 }
 
-// EBUSY when the two names lead to one file (a link, hard or symbolic, from one to the
-// other), 0 when they do not or one is not there yet, else the errno value of a file that
-// cannot be looked at, and so cannot be told apart.
-static int SameFileError(const std::string& one, const std::string& other) {
-  FileIdentity a, b;
-  if (int error = IdentifyFile(one, a)) return error;
-  if (int error = IdentifyFile(other, b)) return error;
-  return SameFile(a, b) ? EBUSY : 0;
-}
-
 static int DesignatorFaultError(DesignatorFault fault) {
   switch (fault) {
     case DesignatorFault::none:
@@ -76,10 +63,10 @@ void CheckDesignatorText(const std::string& designator) {
                  StopKind::designatorText, DesignatorFaultText(fault));
 }
 
-int DesignatorFileError(const std::string& folder, const std::string& designator) {
-  // VELTA finds a designator that breaks the rule damaged: such an element file would never
-  // be read.
-  if (int error = DesignatorFaultError(CheckDesignator(designator))) return error;
+// 0 when the designator, its rule kept, can name an element file in the folder, else the
+// errno value that says why not: too long for a file name once ".DAT" is added, or naming
+// the watch list itself (EBUSY): WATCH.
+static int DesignatorNameError(const std::string& folder, const std::string& designator) {
   long nameMax = 0;
   {
     BenignFileSteps benign;  // a folder that cannot tell its limit has the usual one
@@ -88,57 +75,66 @@ int DesignatorFileError(const std::string& folder, const std::string& designator
   if (nameMax <= 0) nameMax = static_cast<long>(longestFileName);
   if (ElementFileName(designator).size() > static_cast<size_t>(nameMax)) return ENAMETOOLONG;
   // The element file would be the watch list itself: writing one would lose the other.
-  const std::string elementPath = InFolder(folder, ElementFileName(designator));
-  if (designator == "WATCH") return EBUSY;
-  return SameFileError(elementPath, WatchPath(folder));
+  return designator == "WATCH" ? EBUSY : 0;
 }
 
-void CheckSaveTargets(const std::string& folder, const std::string& designator) {
+RunFiles SaveFiles(const std::string& folder, const std::string& designator) {
+  RunFiles files;
   const std::string elementName = ElementFileName(designator);
-  int error = DesignatorFileError(folder, designator);
-  if (!error) error = CheckReplace(InFolder(folder, elementName));
-  if (error) FileError(error, ShownName(elementName));
-  if (int watchError = CheckReplace(WatchPath(folder)))
-    FileError(watchError, std::string(watchListName));
-}
-
-void CheckStillTwoFiles(const std::string& folder, const std::string& designator) {
-  const std::string elementName = ElementFileName(designator);
-  FileIdentity element, watch;
-  if (int error = IdentifyFile(InFolder(folder, elementName), element))
-    FileError(error, ShownName(elementName));
-  if (int error = IdentifyFile(WatchPath(folder), watch))
-    FileError(error, std::string(watchListName));
-  if (SameFile(element, watch)) RuntimeError(EBUSY, ShownName(elementName));
-}
-
-void RefuseIfOddFile(const std::string& path, const std::string& place) {
-  struct stat status {};
-  int looked = 0;
-  {
-    // A name that cannot be looked at is told by the caller, with its reason.
-    BenignFileSteps benign;
-    looked = SysStat(path.c_str(), &status);
-  }
-  if (looked == 0 && !S_ISREG(status.st_mode)) RefuseOddFile(status, place);
-}
-
-void CheckElementFileKind(const std::string& folder, const std::string& designator) {
-  const std::string elementName = ElementFileName(designator);
-  RefuseIfOddFile(InFolder(folder, elementName), ShownName(elementName));
-}
-
-void CheckFoldersUsable(const std::string& folder, const std::string& designator) {
-  const std::string elementName = ElementFileName(designator);
-  std::string elementFile, watchFile;  // where they really live, links followed
-  if (int error = ResolveTarget(InFolder(folder, elementName), elementFile))
-    FileError(error, ShownName(elementName));
-  if (int error = ResolveTarget(WatchPath(folder), watchFile))
-    FileError(error, std::string(watchListName));
+  files.files.push_back(ReplacedRunFile(ShownName(elementName), InFolder(folder, elementName)));
+  files.files.push_back(ReplacedRunFile(std::string(watchListName), WatchPath(folder)));
+  AddStandardInput(files);
   // The save holds, besides the locks, two temporaries and the list being read.
-  constexpr int saveDescriptors = 3;
-  if (int error = CheckFoldersLockable(DistinctFolders(elementFile, watchFile), saveDescriptors))
-    FileError(error, std::string(watchListName) + ", lock");
+  files.spareDescriptors = 3;
+  return files;
+}
+
+void RefuseSaveFile(const RunFiles& files, const Refusal& refusal) {
+  const RunFile& file = files.files[refusal.file];
+  const std::string& place = file.name;
+  switch (refusal.cause) {
+    case FileRefusal::notRegular:
+      RefuseOddFile(file.look.status, place);
+    case FileRefusal::sameFile:
+      if (files.files[refusal.other].name.empty())
+        ExplainedRuntimeError(EBUSY,
+                              " " + place +
+                                  " is the file the answers are read from (standard input); "
+                                  "nothing was written. Type the answers from another file.",
+                              place);
+      RuntimeError(EBUSY, files.files[elementFile].name);
+    case FileRefusal::appendOnly:
+      ExplainedRuntimeError(EPERM,
+                            " " + place +
+                                " is append-only or immutable (chattr), so it cannot be "
+                                "replaced; nothing was written. Clear the flag, then run "
+                                "NODEFIT again.",
+                            place);
+    case FileRefusal::stickyFolder:
+      ExplainedRuntimeError(EPERM,
+                            " " + place + " belongs to " + ShownName(refusal.detail) +
+                                " in a shared folder (sticky), where only its owner may "
+                                "replace it; nothing was written.",
+                            place);
+    case FileRefusal::moved:
+      ExplainedRuntimeError(ESTALE,
+                            " " + place +
+                                " was moved or linked elsewhere while it was written; "
+                                "nothing was written.",
+                            place);
+    case FileRefusal::folderUnlockable:
+      FileError(refusal.error, std::string(watchListName) + ", lock");
+    default:
+      FileError(refusal.error, place);
+  }
+}
+
+void CheckSaveFiles(RunFiles& files, const std::string& folder, const std::string& designator) {
+  if (int error = DesignatorNameError(folder, designator))
+    FileError(error, ShownName(ElementFileName(designator)));
+  Refusal refusal = CheckRunFiles(files);
+  if (refusal.cause != FileRefusal::none) RefuseSaveFile(files, refusal);
+  CheckWatchBlock(folder, designator);
 }
 
 void CheckWatchBlock(const std::string& folder, const std::string& designator) {

@@ -68,10 +68,9 @@ bool ProcessSatellite(Console& console, const std::string& folder) {
 
   std::string designator = TakeDesignator(console);
   CheckDesignatorText(designator);
-  CheckElementFileKind(folder, designator);
-  CheckSaveTargets(folder, designator);
-  CheckFoldersUsable(folder, designator);
-  CheckWatchBlock(folder, designator);
+  RunFiles files = SaveFiles(folder, designator);
+  CheckSaveFiles(files, folder, designator);
+  if (std::string unkept = UnkeptText(files); !unkept.empty()) ShowOrStop(console, unkept);
 
   TakenCrossings taken = TakeCrossings(console, folder, designator);
   const CrossingEntry& first = taken.first;
@@ -80,7 +79,7 @@ bool ProcessSatellite(Console& console, const std::string& folder) {
                       derived.precessionPerOrbit, derived.meanMotion};
   WatchValues values{first.typed.orbit, WatchLongitude(first), derived.epochDay,
                      derived.meanMotion};
-  SaveElementsAndWatchList(console, folder, designator, elements, values);
+  SaveElementsAndWatchList(console, files, folder, designator, elements, values);
   return AskAnother(console);
 }
 }  // namespace

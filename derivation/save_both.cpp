@@ -3,94 +3,88 @@
 #include "common/file_names.h"
 #include "common/folder_lock.h"
 #include "common/printable_text.h"
-#include "common/replace.h"
-#include "common/stale_temporaries.h"
-#include "common/stop.h"
+#include "common/run_write.h"
 #include "common/temporary_names.h"
 #include "derivation/file_checks.h"
 #include "derivation/runtime_error.h"
 #include "derivation/screen.h"
 
-#include <cerrno>
 #include <cstring>
 
 namespace {
-// One operator at a time: takes the lock of the folders, telling the operator when another
-// run holds it and waiting until it is free. Under it, what a killed run left is removed.
-void LockForSaving(Console& console, FolderLocks& locks, const std::string& elementPath,
-                   const std::string& elementPlace, const std::string& watchPath) {
-  std::string elementFile, watchFile;  // where they really live, links followed
-  if (int error = ResolveTarget(elementPath, elementFile)) FileError(error, elementPlace);
-  if (int error = ResolveTarget(watchPath, watchFile)) FileError(error, std::string(watchListName));
-  std::vector<std::string> folders = DistinctFolders(elementFile, watchFile);
-  int error = LockFolders(locks, folders, false);
-  if (error == EWOULDBLOCK) {
-    ShowOrStop(console, " " + std::string(lockWaitLine));
-    error = LockFolders(locks, folders, true);
-  }
-  if (error) FileError(error, std::string(watchListName) + ", lock");
-  for (const std::string& folder : folders) RemoveStaleTemporaries(folder, nodefitTemporaries);
-}
-
-void StartReplace(Replacement& replace, const std::string& path, const std::string& place) {
-  int error = BeginReplace(replace, path, nodefitTemporaries);
-  if (!error) return;
-  // A pipe or a device put in the file's place while the crossings were typed is named as
-  // one found at the designator.
-  if (error == EINVAL) RefuseIfOddFile(path, place);
-  FileError(error, place);
-}
-}  // namespace
-
-void SaveElementsAndWatchList(Console& console, const std::string& folder,
-                              const std::string& designator, const ElementSet& elements,
-                              const WatchValues& values) {
-  const std::string elementName = ElementFileName(designator);
-  const std::string elementPlace = ShownName(elementName);
-  const std::string watchPlace(watchListName);
-  const std::string elementPath = InFolder(folder, elementName);
-  const std::string watchPath = InFolder(folder, watchListName);
-  FolderLocks locks;
-  LockForSaving(console, locks, elementPath, elementPlace, watchPath);
-
-  // The temporaries abort themselves on every early way out of this function.
-  Replacement elementFile, watchFile;
-  StartReplace(elementFile, elementPath, elementPlace);
-  for (const std::string& line : ElementFileLines(designator, elements))
-    if (int error = WriteReplace(elementFile, line + "\r\n")) FileError(error, elementPlace);
-
-  ShowOrStop(console, " Updating Watch.dat file \n");
-  StartReplace(watchFile, watchPath, watchPlace);
-  WatchStream stream = StreamWatchUpdate(watchPath, watchFile, designator, values);
-  if (stream.readError) FileError(stream.readError, watchPlace);
-  if (stream.writeError) FileError(stream.writeError, watchPlace);
-  CheckStillTwoFiles(folder, designator);
-  CommitResult commit;
-  if (stream.found) {
-    commit = CommitReplace({&elementFile, &watchFile}, Durability::durable);
-  } else {
-    AbortReplace(watchFile);
-    commit = CommitReplace({&elementFile}, Durability::durable);
-    if (!commit.error || commit.replacedNotDurable)
-      ShowOrStop(console, " Satellite " + ShownName(designator) + " is not in " +
-                              std::string(watchListName) + "; the watch list is left unchanged.\n");
-  }
-  if (!commit.error) return;
-  const std::string& failedPlace = commit.failed == 0 ? elementPlace : watchPlace;
-  if (commit.replacedNotDurable) {
+// The stop of a write phase that did not end in place, naming the file; where the file
+// system kept no second name, or the folder could not be synced, it says what was replaced.
+[[noreturn]] void StopSaving(const RunFiles& files, const WriteStop& stop, bool listFound) {
+  const std::string& elementPlace = files.files[elementFile].name;
+  const std::string& watchPlace = files.files[watchFile].name;
+  if (stop.step == WriteStep::refused) RefuseSaveFile(files, stop.refusal);
+  if (stop.step == WriteStep::lock) FileError(stop.error, watchPlace + ", lock");
+  const std::string& failedPlace = files.files[stop.file].name;
+  if (stop.commit.replacedNotDurable) {
     std::string replaced =
-        stream.found ? elementPlace + " and " + watchPlace + " were" : elementPlace + " was";
-    ExplainedFileError(commit.error,
+        listFound ? elementPlace + " and " + watchPlace + " were" : elementPlace + " was";
+    ExplainedFileError(stop.error,
                        " " + replaced +
                            " replaced, but may not survive a power loss: the folder could not be "
                            "synced (" +
-                           std::strerror(commit.error) + ").\n",
+                           std::strerror(stop.error) + ").\n",
                        failedPlace);
   }
-  if (commit.earlierReplaced)
-    ExplainedFileError(commit.error,
+  if (stop.commit.earlierReplaced)
+    ExplainedFileError(stop.error,
                        " " + elementPlace + " was replaced; " + watchPlace +
                            " was not and keeps its old content.\n",
                        watchPlace);
-  FileError(commit.error, failedPlace);
+  FileError(stop.error, failedPlace);
+}
+
+struct Saved {
+  WriteStop stop;
+  bool found = false;  // the designator's block was in the list
+};
+
+// Under the lock: both temporaries written, the files checked again as at the designator,
+// then the renames.
+Saved WriteBoth(Console& console, RunFiles& files, const std::string& folder,
+                const std::string& designator, const ElementSet& elements,
+                const WatchValues& values) {
+  // The temporaries abort themselves on every early way out of this function.
+  RunWrite write;
+  Saved saved;
+  saved.stop =
+      BeginRunWrite(write, files, nodefitTemporaries, console, " " + std::string(lockWaitLine));
+  if (saved.stop.step != WriteStep::none) return saved;
+  const std::string& elementPlace = files.files[elementFile].name;
+  const std::string& watchPlace = files.files[watchFile].name;
+  Replacement& element = write.files[elementFile];
+  for (const std::string& line : ElementFileLines(designator, elements))
+    if (int error = WriteReplace(element, line + "\r\n")) FileError(error, elementPlace);
+
+  WatchStream stream =
+      StreamWatchUpdate(files.files[watchFile].path, write.files[watchFile], designator, values);
+  if (stream.readError) FileError(stream.readError, watchPlace);
+  if (stream.writeError) FileError(stream.writeError, watchPlace);
+  CheckWatchBlock(folder, designator);
+  saved.found = stream.found;
+  std::vector<size_t> order = {elementFile};
+  if (stream.found) order.push_back(watchFile);
+  saved.stop = CommitRunWrite(write, files, order, Durability::durable);
+  return saved;
+}
+}  // namespace
+
+void SaveElementsAndWatchList(Console& console, RunFiles& files, const std::string& folder,
+                              const std::string& designator, const ElementSet& elements,
+                              const WatchValues& values) {
+  // Shown before the lock is taken, and the rest after it is given up, so that a screen
+  // held (Ctrl-S) never holds up a run at another station waiting for the lock.
+  ShowOrStop(console, " Updating Watch.dat file \n");
+  Saved saved = WriteBoth(console, files, folder, designator, elements, values);
+  const WriteStop& stop = saved.stop;
+  if (stop.step == WriteStep::screen) FileError(stop.error, "screen");
+  bool replaced = stop.step == WriteStep::none || stop.commit.replacedNotDurable;
+  if (replaced && !saved.found)
+    ShowOrStop(console, " Satellite " + ShownName(designator) + " is not in " +
+                            std::string(watchListName) + "; the watch list is left unchanged.\n");
+  if (stop.step != WriteStep::none) StopSaving(files, stop, saved.found);
 }

@@ -3,11 +3,9 @@
 #include "common/calendar.h"
 #include "common/element_file.h"
 #include "common/file_names.h"
-#include "common/folder_lock.h"
 #include "common/number_text.h"
 #include "common/printable_text.h"
-#include "common/replace.h"
-#include "common/stale_temporaries.h"
+#include "common/run_write.h"
 #include "common/stop.h"
 #include "common/temporary_names.h"
 #include "predictor/report_targets.h"
@@ -90,62 +88,41 @@ std::string RowsFileText(const std::vector<PassEntry>& passes, const std::string
 
 static ProgramStop CannotWrite(const std::string& name, int error) {
   // A folder is told as such; any other file that is no regular file by what it is not.
-  std::string why = error == EINVAL   ? "not a regular file"
-                    : error == EMLINK ? otherNamesReason
-                                      : std::strerror(error);
+  std::string why = error == EINVAL ? "not a regular file" : std::strerror(error);
   return {1, CannotText("write", name, why)};
 }
 
-void WritePassReport(const VeltaRun& run, const std::vector<PassEntry>& passes,
-                     const std::string& folder, Console& console) {
+void WritePassReport(const VeltaRun& run, const std::vector<PassEntry>& passes, RunFiles& files,
+                     Console& console) {
   ClearScreen(console);
   ShowOrStop(console);  // the last words to the screen, before any file is replaced
 
-  // Both names are tested before anything is written, the header file's first, so that a
-  // run which cannot report leaves both old files as they were.
-  const std::string headerName(headerFileName);
-  const std::string rowsName = RowsFileName(run.elements.designator);
-  const std::string headerPath = InFolder(folder, headerName);
-  const std::string rowsPath = InFolder(folder, rowsName);
-  if (int error = CheckReplace(headerPath)) throw CannotWrite(headerName, error);
-  if (int error = CheckReplace(rowsPath)) throw CannotWrite(rowsName, error);
-
-  // One VELTA at a time writes here, so that runs at once never mix their files; under the
-  // lock, what a killed run left is removed.
-  std::string rowsFile, headerFile;  // where they really live, links followed
-  if (int error = ResolveTarget(rowsPath, rowsFile)) throw CannotWrite(rowsName, error);
-  if (int error = ResolveTarget(headerPath, headerFile)) throw CannotWrite(headerName, error);
-  std::vector<std::string> folders = DistinctFolders(rowsFile, headerFile);
-  FolderLocks locks;
-  int error = LockFolders(locks, folders, false);
-  if (error == EWOULDBLOCK) {
-    ShowOrStop(console, lockWaitLine);
-    error = LockFolders(locks, folders, true);
-  }
-  if (error)
-    throw ProgramStop{1, CannotText("lock the folder of", headerName, std::strerror(error))};
-  for (const std::string& f : folders) RemoveStaleTemporaries(f, veltaTemporaries);
-
-  // Each file goes to a temporary; only when both are whole are they renamed into place,
-  // the rows file first. A failure or a signal before that leaves the old files and
-  // removes the temporaries.
-  Replacement rows, header;
-  if (BeginReplace(rows, rowsPath, veltaTemporaries) == 0)
-    WriteReplace(rows, RowsFileText(passes, run.elements.designator, run.time.clockYear));
-  if (rows.error) throw CannotWrite(rowsName, rows.error);
-  if (BeginReplace(header, headerPath, veltaTemporaries) == 0)
-    WriteReplace(header, HeaderFileText(run.station));
-  if (header.error) throw CannotWrite(headerName, header.error);
-  // Links may have changed while the passes were searched.
-  CheckReportTargets(run.elements, folder);
+  // One VELTA at a time writes here, so that runs at once never mix their files. Each file
+  // goes to a temporary; only when both are whole, and the files are still as they were
+  // checked, are they renamed into place, the rows file first. A failure or a signal before
+  // that leaves the old files and removes the temporaries.
+  const std::string& headerName = files.files[headerFile].name;
+  const std::string& rowsName = files.files[rowsFile].name;
+  RunWrite write;
+  WriteStop stop = BeginRunWrite(write, files, veltaTemporaries, console, lockWaitLine);
+  if (stop.step == WriteStep::screen) ShowOrStop(console);
+  if (stop.step == WriteStep::lock)
+    throw ProgramStop{1, CannotText("lock the folder of", headerName, std::strerror(stop.error))};
+  if (stop.step == WriteStep::begin) throw CannotWrite(files.files[stop.file].name, stop.error);
+  Replacement& rows = write.files[rowsFile];
+  Replacement& header = write.files[headerFile];
+  if (WriteReplace(rows, RowsFileText(passes, run.elements.designator, run.time.clockYear)))
+    throw CannotWrite(rowsName, rows.error);
+  if (WriteReplace(header, HeaderFileText(run.station)))
+    throw CannotWrite(headerName, header.error);
   // The reports are worth a rerun, not a sync: a power loss may lose them, and one (or a
   // SIGKILL) between the two renames leaves the new rows beside the old header.
-  CommitResult commit = CommitReplace({&rows, &header}, Durability::renameOnly);
-  if (!commit.error) return;
-  const std::string& failedName = commit.failed == 0 ? rowsName : headerName;
-  if (commit.earlierReplaced)
+  stop = CommitRunWrite(write, files, {rowsFile, headerFile}, Durability::renameOnly);
+  if (stop.step == WriteStep::refused) throw ReportRefusal(files, stop.refusal);
+  if (stop.step == WriteStep::none) return;
+  if (stop.commit.earlierReplaced)
     throw ProgramStop{1, "Cannot write " + ShownName(headerName) + ": " +
-                             std::strerror(commit.error) + "; " + ShownName(rowsName) +
+                             std::strerror(stop.error) + "; " + ShownName(rowsName) +
                              " was replaced, " + ShownName(headerName) + " was not.\n"};
-  throw CannotWrite(failedName, commit.error);
+  throw CannotWrite(files.files[stop.file].name, stop.error);
 }

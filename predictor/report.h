@@ -2,6 +2,7 @@
 #pragma once
 
 #include "common/console.h"
+#include "common/run_files.h"
 #include "predictor/velta.h"
 
 #include <string>
@@ -20,7 +21,7 @@ PassRow PassRowText(const PassEntry& entry, const std::string& designator, int m
 std::string RowsFileText(const std::vector<PassEntry>& passes, const std::string& designator,
                          int clockYear);
 
-// Clears the screen and writes both files. Stops the run (ProgramStop, status 1) when
-// either cannot be written.
-void WritePassReport(const VeltaRun& run, const std::vector<PassEntry>& passes,
-                     const std::string& folder, Console& console);
+// Clears the screen and replaces both files of the model (report_targets.h), checked again
+// under the lock. Stops the run (ProgramStop, status 1) when either cannot be written.
+void WritePassReport(const VeltaRun& run, const std::vector<PassEntry>& passes, RunFiles& files,
+                     Console& console);

@@ -1,55 +1,68 @@
 #include "predictor/report_targets.h"
 
-#include "common/element_file.h"
 #include "common/file_names.h"
 #include "common/printable_text.h"
-#include "common/same_file.h"
-#include "common/stop.h"
 
 #include <cerrno>
 #include <cstring>
+#include <strings.h>
 
 namespace {
-struct Named {
-  std::string name;  // as the operator knows it
-  const char* what;  // what it is to this run
-  FileIdentity identity;
-};
-
-ProgramStop CannotWrite(const std::string& report, const std::string& why) {
-  return {1, CannotText("write", report, why)};
+// What another file of the run is to it.
+std::string WhatItIs(const RunFile& file, size_t index) {
+  if (file.name.empty()) return "it is the file the answers are read from (standard input)";
+  static const char* const what[] = {"the header file", "the rows file", "the element file"};
+  return "it is " + ShownName(file.name) + ", " + what[index];
 }
 
-// A name that the system cannot follow to a file (a loop of links, a folder it may not
-// search, a path too long) leads to no report: a report with one name is reached only by
-// a path that can be followed. VELTA runs beside such a watch list as before.
-bool LeadsNowhere(int error) { return error == ELOOP || error == EACCES || error == ENAMETOOLONG; }
+std::string Reason(const RunFiles& files, const Refusal& r) {
+  switch (r.cause) {
+    case FileRefusal::sameFile:
+      return WhatItIs(files.files[r.other], r.other);
+    case FileRefusal::dataFile:
+      return "it is " + ShownName(r.detail) +
+             (strcasecmp(r.detail.c_str(), std::string(watchListName).c_str()) == 0
+                  ? ", the watch list"
+                  : ", an element file");
+    case FileRefusal::notRegular:
+      return r.error == EINVAL ? "not a regular file" : std::strerror(r.error);
+    case FileRefusal::otherNames:
+      return otherNamesReason;
+    case FileRefusal::appendOnly:
+      return "it is append-only or immutable (chattr), so it cannot be replaced";
+    case FileRefusal::stickyFolder:
+      return "it belongs to " + ShownName(r.detail) +
+             " in a shared folder (sticky), where only its owner may replace it";
+    case FileRefusal::moved:
+      return "it was moved or linked elsewhere while the report was written";
+    default:
+      return std::strerror(r.error);
+  }
+}
 }  // namespace
 
-void CheckReportTargets(const ReferenceElements& elements, const std::string& folder) {
-  Named reports[] = {{std::string(headerFileName), "the header file", {}},
-                     {RowsFileName(elements.designator), "the rows file", {}}};
-  Named read[] = {{elements.fileName, "the element file", {}},
-                  {std::string(watchListName), "the watch list", {}}};
-  for (Named& report : reports)
-    if (int error = IdentifyTarget(InFolder(folder, report.name), report.identity))
-      throw CannotWrite(report.name, std::strerror(error));
-  for (Named& file : read)
-    if (int error = IdentifyFile(InFolder(folder, file.name), file.identity);
-        error && !LeadsNowhere(error))
-      throw CannotWrite(reports[0].name, "cannot tell it from " + ShownName(file.name) + ": " +
-                                             std::strerror(error));
+RunFiles ReportFiles(const ReferenceElements& elements, const std::string& folder) {
+  RunFiles files;
+  const std::string header(headerFileName), rows = RowsFileName(elements.designator);
+  files.files.push_back(ReplacedRunFile(header, InFolder(folder, header), true));
+  files.files.push_back(ReplacedRunFile(rows, InFolder(folder, rows), true));
+  files.files.push_back(ReadRunFile(elements.fileName, InFolder(folder, elements.fileName)));
+  AddStandardInput(files);
+  return files;
+}
 
-  // The header file's name first, as everywhere in the report.
-  for (const Named& report : reports) {
-    for (const Named& file : read)
-      if (SameFile(report.identity, file.identity))
-        throw CannotWrite(report.name, "it is " + ShownName(file.name) + ", " + file.what);
-    const Named& other = &report == &reports[0] ? reports[1] : reports[0];
-    if (SameFile(report.identity, other.identity))
-      throw CannotWrite(report.name, "it is " + ShownName(other.name) + ", " + other.what);
-    const FileIdentity& id = report.identity;
-    if (id.there && S_ISREG(id.status.st_mode) && OtherNames(id.file, id.status) > 0)
-      throw CannotWrite(report.name, otherNamesReason);
-  }
+ProgramStop ReportRefusal(const RunFiles& files, const Refusal& refusal) {
+  if (refusal.cause == FileRefusal::unreachable && !files.files[refusal.file].replaced)
+    return {1, CannotText("write", files.files[headerFile].name,
+                          "cannot tell it from " + ShownName(files.files[refusal.file].name) +
+                              ": " + std::strerror(refusal.error))};
+  if (refusal.cause == FileRefusal::folderUnlockable)
+    return {1, CannotText("lock the folder of", files.files[headerFile].name,
+                          std::strerror(refusal.error))};
+  return {1, CannotText("write", files.files[refusal.file].name, Reason(files, refusal))};
+}
+
+void CheckReportFiles(RunFiles& files) {
+  Refusal refusal = CheckRunFiles(files);
+  if (refusal.cause != FileRefusal::none) throw ReportRefusal(files, refusal);
 }

@@ -1,8 +1,11 @@
-// The report files a run may replace: never the element file it read, the watch list or
-// each other under another name (a symbolic link followed, a missing file reached twice),
-// and never a file with other names (hard links), which would keep the old report.
+// The files of a VELTA run and its refusals of them: a report name never leads to the element
+// file it read, to standard input, to the other report (a symbolic link followed, a missing
+// file reached twice), to any element file or watch list (a name ending in .DAT), or to a
+// file with other names (hard links), which would keep the old report.
 #pragma once
 
+#include "common/run_files.h"
+#include "common/stop.h"
 #include "predictor/velta.h"
 
 #include <string>
@@ -12,6 +15,15 @@ inline constexpr char otherNamesReason[] =
     "it has other names (hard links), which a new report would leave with the old one; a "
     "symbolic link shares a file safely";
 
-// Stops the run (ProgramStop, status 1) naming the report file and what it is. Made before
-// the station is asked, and again right before the renames.
-void CheckReportTargets(const ReferenceElements& elements, const std::string& folder);
+// The model's files, in this order.
+enum ReportFile : size_t { headerFile, rowsFile, elementFile };
+
+// The header file and the rows file, the element file read, and standard input when it is a
+// file.
+RunFiles ReportFiles(const ReferenceElements& elements, const std::string& folder);
+
+// The stop (status 1) for a refusal, naming the report file and what it is.
+ProgramStop ReportRefusal(const RunFiles& files, const Refusal& refusal);
+
+// Checks the files (CheckRunFiles) before the station is asked; a refusal stops the run.
+void CheckReportFiles(RunFiles& files);

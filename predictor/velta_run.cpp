@@ -7,6 +7,7 @@
 #include "predictor/elements.h"
 #include "predictor/report.h"
 #include "predictor/report_targets.h"
+#include "predictor/screen.h"
 #include "predictor/search.h"
 #include "predictor/station.h"
 #include "predictor/station_geometry.h"
@@ -34,11 +35,13 @@ int RunVelta(const std::vector<std::string>& args, const ClockReading& clock, Co
     if (args.empty() || args[0].empty())
       throw ProgramStop{2, "Use VELTA F* to run program! * = 8 or 10\n"};
     run.elements = LoadElements(args[0], folder, run.time, console);
-    CheckReportTargets(run.elements, folder);
+    RunFiles files = ReportFiles(run.elements, folder);
+    CheckReportFiles(files);
+    if (std::string unkept = UnkeptText(files); !unkept.empty()) ShowOrStop(console, unkept);
     run.station = EnterStation(console);
     run.geometry = DeriveStationGeometry(run.station, run.elements.periodMinutes);
     std::vector<PassEntry> passes = SearchPasses(run);
-    WritePassReport(run, passes, folder, console);
+    WritePassReport(run, passes, files, console);
   } catch (const ProgramStop& stop) {
     return ReportStop(console, stop);
   } catch (const std::bad_alloc&) {

@@ -4,6 +4,8 @@
 #include "common/folder_lock.h"
 #include "common/line_reader.h"
 #include "common/replace.h"
+#include "common/run_write.h"
+#include "common/same_file.h"
 #include "common/stale_temporaries.h"
 #include "common/temporary_names.h"
 #include "common/temporary_registry.h"
@@ -19,6 +21,7 @@
 #include <filesystem>
 #include <fstream>
 #include <grp.h>
+#include <sstream>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
@@ -343,26 +346,32 @@ TEST(Replace, ANewFileHasMode0666LessTheUmask) {
 }
 
 namespace {
-// Begins replacing A.DAT and B.DAT, turns B.DAT into a folder or makes it read-only, then
-// commits both: 0 when the commit refused at B.DAT with `expected` and A.DAT stayed as it
-// was, else the number of the check that failed.
-int ChangedTargetOutcome(const fs::path& dir, bool toFolder, int expected) {
+// Begins replacing A.DAT and B.DAT together, turns B.DAT into a folder or makes it
+// read-only, then commits both: 0 when the check under the lock refused B.DAT with
+// `expected` and A.DAT stayed as it was, else the number of the check that failed.
+int ChangedTargetOutcome(const fs::path& dir, bool toFolder, FileRefusal expected) {
   test_files::Put(dir / "A.DAT", "old a");
   test_files::Put(dir / "B.DAT", "old b");
-  Replacement a, b;
-  if (BeginReplace(a, (dir / "A.DAT").string(), ".test-") != 0) return 1;
-  if (BeginReplace(b, (dir / "B.DAT").string(), ".test-") != 0) return 2;
-  WriteReplace(a, "new a");
-  WriteReplace(b, "new b");
+  RunFiles files;
+  files.files = {ReplacedRunFile("A.DAT", (dir / "A.DAT").string()),
+                 ReplacedRunFile("B.DAT", (dir / "B.DAT").string())};
+  if (CheckRunFiles(files).cause != FileRefusal::none) return 1;
+  std::istringstream in;
+  std::ostringstream out;
+  Console console{in, out};
+  RunWrite write;
+  if (BeginRunWrite(write, files, ".test-", console, "").step != WriteStep::none) return 2;
+  WriteReplace(write.files[0], "new a");
+  WriteReplace(write.files[1], "new b");
   if (toFolder) {
     fs::remove(dir / "B.DAT");
     fs::create_directory(dir / "B.DAT");
   } else {
     ::chmod((dir / "B.DAT").c_str(), 0444);
   }
-  CommitResult result = CommitReplace({&a, &b}, Durability::durable);
-  if (result.error != expected) return 3;
-  if (result.failed != 1 || result.earlierReplaced || result.replacedNotDurable) return 4;
+  WriteStop stop = CommitRunWrite(write, files, {0, 1}, Durability::durable);
+  if (stop.step != WriteStep::refused || stop.refusal.cause != expected) return 3;
+  if (stop.file != 1) return 4;
   if (Slurp(dir / "A.DAT") != "old a") return 5;
   if (Entries(dir) != 2) return 6;
   return 0;
@@ -370,16 +379,16 @@ int ChangedTargetOutcome(const fs::path& dir, bool toFolder, int expected) {
 }  // namespace
 
 // An old file turned into a folder, or made read-only, after its replacement began: the
-// commit refuses before any rename, and both old files stay. Root may write a read-only
-// file, so that case runs as nobody, in a child.
+// check under the lock refuses before any rename, and both old files stay. Root may write
+// a read-only file, so that case runs as nobody, in a child.
 TEST(Replace, ATargetChangedAfterBeginIsRefusedWithNoRename) {
   Scratch scratch("changed");
   fs::path dir = scratch.station;
-  EXPECT_EQ(ChangedTargetOutcome(dir, true, EISDIR), 0);
+  EXPECT_EQ(ChangedTargetOutcome(dir, true, FileRefusal::notRegular), 0);
   fs::remove_all(dir / "A.DAT");
   fs::remove_all(dir / "B.DAT");
   if (::geteuid() != 0) {
-    EXPECT_EQ(ChangedTargetOutcome(dir, false, EACCES), 0);
+    EXPECT_EQ(ChangedTargetOutcome(dir, false, FileRefusal::unwritable), 0);
     return;
   }
   pid_t pid = ::fork();
@@ -387,7 +396,7 @@ TEST(Replace, ATargetChangedAfterBeginIsRefusedWithNoRename) {
     const uid_t nobody = 65534;
     if (::setgroups(0, nullptr) != 0 || ::setgid(nobody) != 0 || ::setuid(nobody) != 0)
       ::_exit(100);
-    ::_exit(ChangedTargetOutcome(dir, false, EACCES));
+    ::_exit(ChangedTargetOutcome(dir, false, FileRefusal::unwritable));
   }
   ASSERT_GT(pid, 0);
   int status = -1;
@@ -468,19 +477,44 @@ TEST(Replace, EveryFailingStepOfACommitOfTwoLeavesBothOldFiles) {
   EXPECT_GT(cleanUp, 0);
 }
 
-// Checks made before a dialogue writes anything: they refuse what a replacement would, and
-// create nothing.
-TEST(Replace, CheckReplaceRefusesWithoutCreatingAFile) {
+// The run's files checked before a dialogue writes anything: they refuse what a
+// replacement would, and create nothing. A path through a plain file (`sub/F8.DAT` with
+// `sub` a file) is a file not there, and a chain of three links is followed.
+TEST(RunFiles, CheckRunFilesRefusesWithoutCreatingAFile) {
   Scratch scratch("textfile-check");
   fs::path dir = scratch.station;
   fs::create_directory(dir / "D.DAT");
-  EXPECT_EQ(CheckReplace((dir / "D.DAT").string()), EISDIR);
-  EXPECT_EQ(CheckReplace((dir / "new.DAT").string()), 0);
-  EXPECT_EQ(CheckReplace((dir / "nofolder" / "X.DAT").string()), ENOENT);
-  EXPECT_EQ(Entries(dir), 1u);
+  test_files::Put(dir / "sub", "a plain file");
+  test_files::Put(dir / "end.DAT", "old");
+  fs::create_symlink("end.DAT", dir / "L3");
+  fs::create_symlink("L3", dir / "L2");
+  fs::create_symlink("L2", dir / "L1");
+  struct Case {
+    const char* name;
+    FileRefusal cause;
+    int error;
+  } cases[] = {
+      {"D.DAT", FileRefusal::notRegular, EISDIR},
+      {"new.DAT", FileRefusal::none, 0},
+      {"nofolder/X.DAT", FileRefusal::folderUnwritable, ENOENT},
+      {"L1", FileRefusal::none, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RunFiles files;
+    files.files = {ReplacedRunFile(c.name, (dir / c.name).string())};
+    Refusal r = CheckRunFiles(files);
+    EXPECT_EQ(r.cause, c.cause);
+    EXPECT_EQ(r.error, c.error);
+  }
+  FileLook sub = LookAtFile((dir / "sub" / "F8.DAT").string());
+  EXPECT_FALSE(sub.there);
+  EXPECT_EQ(sub.error, 0);
+  EXPECT_EQ(LookAtFile((dir / "L1").string()).file, (dir / "end.DAT").string());
+  EXPECT_EQ(Entries(dir), 6u);
   Replacement r;
   EXPECT_EQ(BeginReplace(r, (dir / "D.DAT").string(), ".test-"), EISDIR);
-  EXPECT_EQ(Entries(dir), 1u);
+  EXPECT_EQ(Entries(dir), 6u);
 }
 
 TEST(Replace, AReplacementOutOfScopeRemovesItsTemporary) {
@@ -630,9 +664,14 @@ TEST(FolderLock, LocksAreExclusiveTakenOnceAndAllOrNone) {
   fs::create_directory(other);
   fs::create_directory_symlink(dir, scratch.root / "alias");
   // Told by device and inode, not by the paths' text.
-  EXPECT_EQ(DistinctFolders((dir / "F8.DAT").string(), (scratch.root / "alias/W.DAT").string()),
-            std::vector<std::string>{dir.string()});
-  EXPECT_EQ(DistinctFolders((dir / "F8.DAT").string(), (other / "W.DAT").string()).size(), 2u);
+  RunFiles files;
+  files.files = {ReplacedRunFile("F8.DAT", (dir / "F8.DAT").string()),
+                 ReplacedRunFile("W.DAT", (scratch.root / "alias/W.DAT").string())};
+  ASSERT_EQ(CheckRunFiles(files).cause, FileRefusal::none);
+  EXPECT_EQ(files.folders, std::vector<std::string>{dir.string()});
+  files.files[1].path = (other / "W.DAT").string();
+  ASSERT_EQ(CheckRunFiles(files).cause, FileRefusal::none);
+  EXPECT_EQ(files.folders.size(), 2u);
   FolderLocks a, b;
   ASSERT_EQ(LockFolders(a, {dir.string(), (scratch.root / "alias").string()}, false), 0);
   EXPECT_EQ(a.fds.size(), 1u);
@@ -658,6 +697,30 @@ TEST(FolderLock, LocksAreExclusiveTakenOnceAndAllOrNone) {
   ASSERT_EQ(LockFolders(b, {dir.string(), other.string()}, true), 0);
   EXPECT_EQ(lockOrder(b), taken);
   EXPECT_EQ(Entries(dir), 0u);  // the folder itself is locked: no lock file
+}
+
+// A file is told by its device and its inode together; and a file's other names are counted
+// as they are when the count ends: a second name that a run at once dropped while the
+// folder was listed (the status given still counts it) is no other name.
+TEST(SameFile, TheDeviceAndInodeTellAFileAndOtherNamesAreCountedAgain) {
+  struct stat one {
+  }, other{};
+  one.st_dev = 1;
+  one.st_ino = 7;
+  other = one;
+  EXPECT_TRUE(SameInode(one, other));
+  other.st_dev = 2;
+  EXPECT_FALSE(SameInode(one, other));
+
+  Scratch scratch("other-names");
+  fs::path file = scratch.station / "VELTA.OUT", second = scratch.root / "kept";
+  test_files::Put(file, "report\r\n");
+  fs::create_hard_link(file, second);
+  struct stat linked {};
+  ASSERT_EQ(::stat(file.c_str(), &linked), 0);
+  EXPECT_EQ(OtherNames(file.string(), linked), 1u);
+  fs::remove(second);  // dropped after the status was taken
+  EXPECT_EQ(OtherNames(file.string(), linked), 0u);
 }
 
 TEST(FileNames, OneWayToJoinAFolderAndAName) {

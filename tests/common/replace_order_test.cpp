@@ -24,7 +24,10 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <map>
+#include <sstream>
+#include <streambuf>
 #include <string>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -92,13 +95,16 @@ int __wrap_open(const char* path, int flags, ...) {
     mode = static_cast<mode_t>(va_arg(args, int));
     va_end(args);
   }
+  Note("open", path, "", flags);
+  if ((flags & O_EXCL) && FailNow("open")) return -1;
   int fd = __real_open(path, flags, mode);
   if (fd >= 0 && recording) openFiles[fd] = path;
-  Note("open", path, "", flags);
   return fd;
 }
 ssize_t __wrap_write(int fd, const void* data, size_t size) {
   if (recording && openFiles.count(fd)) Note("write", openFiles[fd]);
+  // A failure given as error 0 is a write that takes nothing, as a full disk may give.
+  if (openFiles.count(fd) && FailNow("write")) return failError == 0 ? 0 : -1;
   return __real_write(fd, data, size);
 }
 int __wrap_fsync(int fd) {
@@ -107,11 +113,13 @@ int __wrap_fsync(int fd) {
   return __real_fsync(fd);
 }
 int __wrap_close(int fd) {
-  if (recording && openFiles.count(fd)) {
+  bool noted = recording && openFiles.count(fd);
+  if (noted) {
     Note("close", openFiles[fd]);
     openFiles.erase(fd);
   }
-  return __real_close(fd);
+  int result = __real_close(fd);  // the descriptor goes whatever close says
+  return noted && FailNow("close") ? -1 : result;
 }
 int __wrap_rename(const char* from, const char* to) {
   Note("rename", from, to);
@@ -203,6 +211,8 @@ TEST(ReplaceOrder, DurableCommitSyncsEachTemporaryBeforeTheRenamesAndTheFolderAf
     long sync = Find("fsync", temp), close = Find("close", temp);
     ASSERT_GE(open, 0) << temp;
     EXPECT_TRUE(calls[static_cast<size_t>(open)].flags & O_EXCL) << temp;  // never an old file
+    // A signal finds either no temporary or one it knows of.
+    EXPECT_TRUE(calls[static_cast<size_t>(open)].signalsHeld) << temp;
     EXPECT_LT(open, write) << temp;
     EXPECT_LT(write, sync) << temp;
     EXPECT_LT(sync, close) << temp;
@@ -251,14 +261,22 @@ TEST(ReplaceOrder, ACommitWithoutDurabilityRenamesInOrderAndSyncsNothing) {
   for (const Call& call : calls) EXPECT_NE(call.what, "fsync");
 }
 
-// A sync or a rename that fails: before the first rename both old files stay as they were.
+// A sync, a close, a write or a rename that fails: before the first rename both old files
+// stay as they were. A write that takes nothing is a full disk.
 TEST(ReplaceOrder, AFailedSyncOrFirstRenameLeavesBothOldFiles) {
-  for (const char* what : {"fsync", "rename"}) {
+  struct Case {
+    const char* what;
+    int error, told;
+  } cases[] = {
+      {"fsync", EIO, EIO}, {"rename", EIO, EIO}, {"close", EIO, EIO}, {"write", 0, ENOSPC}};
+  for (auto [what, error, told] : cases) {
     Pair s;
     failCall = what;
+    failError = error;
     std::string temps[2];
     CommitResult result = CommitBoth(s, Durability::durable, temps);
-    EXPECT_EQ(result.error, EIO) << what;
+    failError = EIO;
+    EXPECT_EQ(result.error, told) << what;
     EXPECT_FALSE(result.replacedNotDurable || result.earlierReplaced) << what;
     EXPECT_EQ(test_files::Slurp(s.first), "old 1\r\n") << what;
     EXPECT_EQ(test_files::Slurp(s.second), "old 2\r\n") << what;
@@ -268,19 +286,32 @@ TEST(ReplaceOrder, AFailedSyncOrFirstRenameLeavesBothOldFiles) {
 }
 
 // The folder's sync fails after both renames: nothing is undone, and the result tells
-// that both files are new but may not survive a power loss.
+// that both files are new but may not survive a power loss. A file system that cannot sync
+// folders (EINVAL) has no failure to tell, and a temporary's name met already (EEXIST) is
+// tried again under another.
 TEST(ReplaceOrder, AFailedFolderSyncLeavesBothNewFilesAndSaysSo) {
-  Pair s;
-  failCall = "fsync";
-  failSkip = 2;  // the two temporaries' syncs go through
-  std::string temps[2];
-  CommitResult result = CommitBoth(s, Durability::durable, temps);
-  EXPECT_EQ(result.error, EIO);
-  EXPECT_TRUE(result.replacedNotDurable);
-  EXPECT_FALSE(result.earlierReplaced);
-  EXPECT_EQ(test_files::Slurp(s.first), "new 1\r\n");
-  EXPECT_EQ(test_files::Slurp(s.second), "new 2\r\n");
-  EXPECT_EQ(std::distance(fs::directory_iterator(s.dir), fs::directory_iterator()), 2);
+  struct Case {
+    const char* what;
+    int skip, error;
+    bool fails;
+  } cases[] = {{"fsync", 2, EIO, true}, {"fsync", 2, EINVAL, false}, {"open", 0, EEXIST, false}};
+  for (auto [what, skip, error, fails] : cases) {
+    SCOPED_TRACE(std::string(what) + " " + std::strerror(error));
+    Pair s;
+    failCall = what;
+    failSkip = skip;  // the two temporaries' syncs go through
+    failError = error;
+    std::string temps[2];
+    CommitResult result = CommitBoth(s, Durability::durable, temps);
+    failError = EIO;
+    EXPECT_TRUE(failCall.empty());  // the fault was given
+    EXPECT_EQ(result.error, fails ? EIO : 0);
+    EXPECT_EQ(result.replacedNotDurable, fails);
+    EXPECT_FALSE(result.earlierReplaced);
+    EXPECT_EQ(test_files::Slurp(s.first), "new 1\r\n");
+    EXPECT_EQ(test_files::Slurp(s.second), "new 2\r\n");
+    EXPECT_EQ(std::distance(fs::directory_iterator(s.dir), fs::directory_iterator()), 2);
+  }
 }
 
 // The second rename fails after the first has replaced its file: the first file is put
@@ -410,6 +441,78 @@ TEST(ReplaceOrder, VeltaRenamesTheRowsFileBeforeTheHeaderAndSyncsNothing) {
   ASSERT_EQ(o.status, 0) << o.screen;
   EXPECT_EQ(FileCalls(s.station), (std::vector<std::string>{"rename <temporary> F8VELTA.TMP",
                                                             "rename <temporary> VELTA.OUT"}));
+}
+
+namespace {
+// A screen that, at every write, tries the station folder's lock as another run would: a
+// write made while the run holds it is counted.
+struct LockWatchingScreen : std::streambuf {
+  std::string folder, shown;
+  int underLock = 0;
+  void Probe() {
+    int fd = __real_open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+    if (fd < 0) return;
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) ++underLock;
+    __real_close(fd);
+  }
+  int_type overflow(int_type c) override {
+    Probe();
+    if (c != traits_type::eof()) shown.push_back(traits_type::to_char_type(c));
+    return traits_type::not_eof(c);
+  }
+  std::streamsize xsputn(const char* text, std::streamsize n) override {
+    Probe();
+    shown.append(text, static_cast<size_t>(n));
+    return n;
+  }
+};
+}  // namespace
+
+// Nothing reaches the screen while a run holds the folders' lock: a screen that cannot take
+// a line (a terminal held by Ctrl-S, a pipe not read) never holds up a run at another
+// station. Each program's screen is watched through a whole run, its ordinary end, a
+// satellite not in the list, and a failed rename's report.
+TEST(ReplaceOrder, NothingReachesTheScreenWhileTheLockIsHeld) {
+  struct Case {
+    const char* name;
+    bool velta;
+    const char* designator;
+    bool renameFails;
+  } cases[] = {
+      {"VELTA", true, "F8", false},
+      {"VELTA, rename failed", true, "F8", true},
+      {"NODEFIT", false, "F8", false},
+      {"NODEFIT, not in the list", false, "N9", false},
+      {"NODEFIT, rename failed", false, "F8", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Scratch s("screen-lock");
+    test_files::Put(s.station / "F8.DAT", test_files::WorkedElementFile());
+    test_files::Put(s.station / "WATCH.DAT", test_files::Fixture("WATCH.before"));
+    std::string typed = c.velta ? "45\n-75\n" : test_files::Fixture("worked.typed");
+    if (!c.velta) typed.replace(0, 2, c.designator);
+    LockWatchingScreen screen;
+    screen.folder = s.station.string();
+    std::istringstream in(typed);
+    std::ostream out(&screen);
+    Console console{in, out};
+    recording = true;
+    if (c.renameFails) {
+      failCall = "rename";
+      failError = EIO;
+      failSkip = 0;
+    }
+    int status = c.velta ? RunVelta({"F8"}, {2025, 3, 16, 12, 0, 0}, console, s.station.string())
+                         : RunNodefit({}, console, s.station.string());
+    recording = false;
+    failCall.clear();
+    EXPECT_EQ(status, c.renameFails ? (c.velta ? 1 : EIO) : 0) << screen.shown;
+    EXPECT_EQ(screen.underLock, 0) << screen.shown;
+    if (!c.velta) {
+      EXPECT_NE(screen.shown.find(screen_texts::updatingWatchList), std::string::npos);
+    }
+  }
 }
 
 // Without hard links, a second rename that fails leaves the first file new: each program

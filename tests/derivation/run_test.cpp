@@ -488,3 +488,30 @@ TEST(NodefitRun, AFailureWhileTheListIsReadForASatelliteNotInItIsAStop) {
   }
   EXPECT_TRUE(listReadFailed);
 }
+
+// A temporary's write cut short by a full disk, and then its close failing too: the run is
+// told the disk is full (101), the first failure, and both old files stay.
+TEST(NodefitRun, AFullDiskThenAFailedCloseIsAFullDisk) {
+  Scratch traced("two-faults-trace");
+  PrepareNodefitFolder(traced.station);
+  TraceFileCalls(true);
+  ASSERT_EQ(RunNodefitInProcess(traced, Fixture("worked.typed")).status, 0);
+  std::vector<std::string> trace = FileCallTrace();
+  TraceFileCalls(false);
+  long write = 0;  // the first write of a temporary; once it fails, its close comes next
+  for (size_t i = 0; i < trace.size() && write == 0; ++i)
+    if (trace[i].starts_with("write ") && trace[i].find(nodefitTemporaries) != std::string::npos)
+      write = static_cast<long>(i) + 1;
+  ASSERT_GT(write, 0);
+
+  Scratch s("two-faults");
+  PrepareNodefitFolder(s.station);
+  const auto before = Snapshot(s.station);
+  ArmFileFault(write, ENOSPC, EIO);
+  InProcessOutcome o = RunNodefitInProcess(s, Fixture("worked.typed"));
+  EXPECT_TRUE(FileFaultSprung());
+  ArmFileFault(0, 0);
+  EXPECT_EQ(o.status, 101) << o.screen;
+  EXPECT_TRUE(o.screen.ends_with(RuntimeErrorLine(101, "F8.DAT"))) << o.screen;
+  EXPECT_EQ(Snapshot(s.station), before);
+}

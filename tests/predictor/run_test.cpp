@@ -86,12 +86,41 @@ TEST(VeltaRun, AFailingKeyboardOrMemoryStopsWithTheReason) {
   }
 }
 
+// A path through a plain file (`sub` a file, not a folder) leads to no file either.
 TEST(VeltaRun, MissingElementFileHaltsWithTheNameTried) {
-  Scratch s("missing");
-  InProcessOutcome o = RunVeltaInProcess(s, {"f8"}, "45\n-75\n");
+  for (const char* name : {"f8", "sub/F8"}) {
+    Scratch s("missing");
+    test_files::Put(s.station / "sub", "a plain file\r\n");
+    InProcessOutcome o = RunVeltaInProcess(s, {name}, "45\n-75\n");
+    EXPECT_EQ(o.status, 1);
+    EXPECT_EQ(o.screen, screen_texts::NotFound(name + std::string(".DAT")));
+    EXPECT_EQ(FileCount(s), 1u);
+  }
+}
+
+// A report name that is a symbolic link whose text cannot be read is no file to replace:
+// the run stops, and the link is never renamed over.
+TEST(VeltaRun, ALinkThatCannotBeReadIsNeverRenamedOver) {
+  Scratch s("unreadable-link");
+  WriteElements(s, "F8.DAT", Sample());
+  test_files::Put(s.station / "h", "old header\r\n");
+  fs::create_symlink("h", s.station / "VELTA.OUT");
+  TraceFileCalls(true);
+  ASSERT_EQ(RunVeltaInProcess(s, {"F8"}, "45\n-75\n").status, 0);
+  std::vector<std::string> trace = FileCallTrace();
+  TraceFileCalls(false);
+  test_files::Put(s.station / "h", "old header\r\n");
+  long step = 0;
+  for (size_t i = 0; i < trace.size() && step == 0; ++i)
+    if (trace[i].starts_with("readlink ")) step = static_cast<long>(i) + 1;
+  ASSERT_GT(step, 0);
+  ArmFileFault(step, EIO);
+  InProcessOutcome o = RunVeltaInProcess(s, {"F8"}, "45\n-75\n");
+  ArmFileFault(0, 0);
   EXPECT_EQ(o.status, 1);
-  EXPECT_EQ(o.screen, screen_texts::NotFound("f8.DAT"));
-  EXPECT_EQ(FileCount(s), 0u);
+  EXPECT_EQ(o.screen, screen_texts::Cannot("write", "VELTA.OUT", "Input/output error"));
+  EXPECT_TRUE(fs::is_symlink(s.station / "VELTA.OUT"));
+  EXPECT_EQ(Slurp(s.station / "h"), "old header\r\n");
 }
 
 TEST(VeltaRun, WholeRunWritesHeaderAndRows) {
@@ -262,8 +291,8 @@ TEST(VeltaRun, DamagedElementFileStopsBeforeTheScreenIsCleared) {
   EXPECT_EQ(FileCount(s), 2u);
 }
 
-// A report name taken by a folder or by anything but a regular file is refused before
-// anything is written, the header file's name first; the other old file stays as it was.
+// A report name taken by a folder or by anything but a regular file is refused before the
+// station is asked, the header file's name first; the other old file stays as it was.
 TEST(VeltaRun, AReportFileThatCannotBeWrittenIsReported) {
   struct Case {
     const char* header;  // "dir", "fifo" or an old file's text
@@ -288,7 +317,7 @@ TEST(VeltaRun, AReportFileThatCannotBeWrittenIsReported) {
     }
     InProcessOutcome o = RunVeltaInProcess(s, {"F8"}, "45\n-75\n");
     EXPECT_EQ(o.status, 1) << c.told;
-    EXPECT_TRUE(o.screen.ends_with(c.told)) << o.screen;
+    EXPECT_EQ(o.screen, c.told);
     if (!fs::is_directory(s.station / "VELTA.OUT")) {
       EXPECT_EQ(Slurp(s.station / "VELTA.OUT"), c.header);
     }
@@ -328,7 +357,7 @@ TEST(VeltaRun, AFailureAtAnyFileStepLeavesBothOldFilesAndNamesTheFile) {
   const std::string newRows = Slurp(reference.station / "F8VELTA.TMP");
 
   // The file a call touches: a temporary, or its second name ("~"), stands for the report
-  // it replaces; they are made rows file first.
+  // it replaces; they are made header file first.
   std::vector<std::string> temporaries;
   auto fileOf = [&](const std::string& call) -> std::string {
     std::string name = call.substr(call.rfind('/') + 1);
@@ -336,7 +365,7 @@ TEST(VeltaRun, AFailureAtAnyFileStepLeavesBothOldFilesAndNamesTheFile) {
     if (!IsTemporaryName(name, veltaTemporaries)) return name;
     if (std::find(temporaries.begin(), temporaries.end(), name) == temporaries.end())
       temporaries.push_back(name);
-    return temporaries.front() == name ? "F8VELTA.TMP" : "VELTA.OUT";
+    return temporaries.front() == name ? "VELTA.OUT" : "F8VELTA.TMP";
   };
   std::vector<std::string> files;
   for (const std::string& call : trace) files.push_back(fileOf(call));
@@ -385,8 +414,9 @@ TEST(VeltaRun, AFailureAtAnyFileStepLeavesBothOldFilesAndNamesTheFile) {
     EXPECT_TRUE(o.screen.ends_with(" " + file + ": Input/output error.\n")) << o.screen;
     named.insert(file);
   }
-  // WATCH.DAT is looked at so that no report is written over it.
-  EXPECT_EQ(named, (std::set<std::string>{"F8.DAT", "F8VELTA.TMP", "VELTA.OUT", "WATCH.DAT"}));
+  // The element file is looked at so that no report is written over it; no watch list is
+  // looked at: a report never goes to a .DAT file.
+  EXPECT_EQ(named, (std::set<std::string>{"F8.DAT", "F8VELTA.TMP", "VELTA.OUT"}));
 }
 
 // A word of 4096 characters is still a number; one longer is not, and is asked again.

@@ -369,58 +369,44 @@ TEST(NodefitProcess, OnATerminalTheFilesAreThoseOfAPipedRun) {
   EXPECT_NE(end.screen.find(screen_texts::crossingPromptList[7]), std::string::npos);
 }
 
-// A run killed in its write phase leaves its temporary (the terminal's output stopped, as
-// Ctrl-S stops it, holds it at the line it shows between the two files); the next run
-// removes it once it holds the lock, and a file of another name is left alone.
+// A run killed in its write phase leaves its temporary (a long watch list holds the run in
+// that phase while it is streamed); the next run removes it once it holds the lock, and a
+// file of another name is left alone.
 TEST(NodefitProcess, ARunRemovesTheTemporariesOfAKilledRun) {
   Station s;
   Put(s.dir / "NOTES.TXT", "kept");
-  ChildPlan plan = NodefitPlan(s.dir, "");
-  plan.timeZone = "Asia/Kolkata";
-  plan.deadlineSeconds = 30;
-  PtyChild t;
-  ASSERT_TRUE(StartPty(plan, t));
-  std::vector<std::string> prompts = {screen_texts::OnTerminal(screen_texts::designatorPrompt)};
-  for (int crossing = 0; crossing < 2; ++crossing)
-    for (const std::string& prompt : screen_texts::crossingPromptList) prompts.push_back(prompt);
-  const std::string answers = workedF8 + "\n";
-  size_t from = 0, at = 0;
-  for (size_t i = 0; i < prompts.size(); ++i) {
-    if (!AwaitScreen(t, prompts[i], from)) {
-      EndPty(t);
-      FAIL() << prompts[i] << "\n" << t.screen;
-    }
-    from = t.screen.find(prompts[i], from) + prompts[i].size();
-    if (i + 1 == prompts.size()) TypeKeys(t, "\x13");  // Ctrl-S before the last answer
-    size_t end = answers.find('\n', at) + 1;
-    TypeKeys(t, answers.substr(at, end - at));
-    at = end;
-  }
-  const std::string ours = ".nodefit-F8.DAT.tmp-" + std::to_string(t.job) + "-";
+  std::string longList = oldWatch + std::string(64u << 20, 'L') + "\r\n";
+  Put(s.dir / "WATCH.DAT", longList);
+  Child c = Start(s.dir, workedF8 + "\n", ScreenKind::captured, 022, 30);
+  ASSERT_GT(c.pid, 0);
+  const std::string ours = ".nodefit-F8.DAT.tmp-" + std::to_string(c.pid) + "-";
   auto ourTemporary = [&] {
-    for (const auto& [name, text] : s.Files())
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(s.dir, error)) {
+      std::string name = entry.path().filename().string();
       if (name.starts_with(ours) && name.size() == ours.size() + 6) return name;
+    }
     return std::string();
   };
+  std::string left;
   long long deadline = SteadyMs() + 10000;
-  while (ourTemporary().empty() && SteadyMs() < deadline)
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));  // its write done, it waits
-  const std::string left = ourTemporary();
-  ::kill(t.job, SIGKILL);
-  PtyOutcome killed = FinishPty(t);
-  EndPty(t);
+  while ((left = ourTemporary()).empty() && SteadyMs() < deadline)
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
+  ::kill(c.pid, SIGKILL);
+  ChildOutcome killed = FinishChild(c);
   EXPECT_EQ(killed.signal, SIGKILL);
-  ASSERT_FALSE(left.empty()) << "no temporary while the screen was stopped";
+  ASSERT_FALSE(left.empty()) << "no temporary seen in the write phase";
   EXPECT_TRUE(fs::exists(s.dir / left));
   EXPECT_EQ(Slurp(s.dir / "F8.DAT"), oldF8Elements);
-  EXPECT_EQ(Slurp(s.dir / "WATCH.DAT"), oldWatch);
+  EXPECT_TRUE(Slurp(s.dir / "WATCH.DAT") == longList);
 
-  Child c = Start(s.dir, workedF8 + "\n");
-  ASSERT_EQ(FinishChild(c).status, 0);
+  Put(s.dir / "WATCH.DAT", oldWatch);
+  Child again = Start(s.dir, workedF8 + "\n");
+  ASSERT_EQ(FinishChild(again).status, 0);
   auto files = s.Files();
-  EXPECT_EQ(files.size(), 3u);
   EXPECT_EQ(files.count(left), 0u);
   EXPECT_EQ(files["NOTES.TXT"], "kept");
   EXPECT_NE(files["F8.DAT"], oldF8Elements);
+  for (const auto& [name, text] : files)
+    EXPECT_FALSE(name.starts_with(".nodefit-")) << name << " left behind";
 }

@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <iostream>
 #include <map>
 #include <string>
 #include <sys/stat.h>
@@ -249,11 +250,9 @@ TEST(ReplacedFiles, ALinkMadeWhileTheRunAsksIsFoundBeforeTheRenames) {
       fs::create_hard_link(s.station / "F8.DAT", s.station / "WATCH.DAT");
     ASSERT_TRUE(TypeOn(c, workedF8.substr(std::string("f8\n12345\n").size()) + "\n"));
     ChildOutcome o = FinishChild(c);
-    // A hard link is a second name of the element file as well, and told as that.
-    const std::string told = symbolic ? "\nRuntime error 016 at F8.DAT.\n"
-                                      : " A symbolic link shares a file safely.\n"
-                                        "Runtime error 031 at F8.DAT.\n";
-    EXPECT_EQ(o.status, symbolic ? 16 : 31);
+    // Either link is refused as at the designator: the element file would be the list.
+    const std::string told = "\nRuntime error 016 at F8.DAT.\n";
+    EXPECT_EQ(o.status, 16);
     EXPECT_TRUE(o.screen.ends_with(told)) << o.screen;
     EXPECT_EQ(Slurp(s.station / "F8.DAT"), oldF8Elements);
     EXPECT_EQ(Snapshot(s.station).size(), 2u);  // no temporary left
@@ -280,6 +279,55 @@ TEST(ReplacedFiles, ALinkMadeWhileTheRunAsksIsFoundBeforeTheRenames) {
     EXPECT_EQ(Slurp(s.station / "F8.DAT"), test_files::WorkedElementFile());
     EXPECT_EQ(Slurp(s.station / "F8VELTA.TMP"), oldRows);
     EXPECT_EQ(Snapshot(s.station).size(), 4u);  // no temporary left
+  }
+}
+
+// The files changed while the run asks are checked again under the lock, right before the
+// renames, by the check made at the start: the F8 block of the watch list cut to three
+// lines while NODEFIT waits at a prompt (the update would take the F10 line for a value),
+// or a report name linked to another element file while VELTA asks the station. Each is
+// refused as it would have been at the start, and nothing is replaced.
+TEST(ReplacedFiles, AFileChangedWhileTheRunAsksIsRefusedUnderTheLock) {
+  SKIP_WITHOUT_FAKETIME();
+  {
+    SCOPED_TRACE("list cut");
+    Scratch s("cut-list");
+    test_files::PrepareNodefitFolder(s.station);
+    const std::string cut =
+        "SATELLITES\r\nF8  \r\n   12101\r\n  240.10\r\n 57.4583\r\nF10 \r\n"
+        "   20313\r\n  301.42\r\n 73.9875\r\n14.15370\r\n";
+    ChildPlan plan = Nodefit(s.station, "");
+    plan.keyboardStaysOpen = true;
+    Child c = StartChild(plan);
+    ASSERT_TRUE(TypeOn(c, "f8\n12345\n"));
+    ASSERT_TRUE(AwaitShown(c, screen_texts::crossingPromptList[1]));
+    Put(s.station / "WATCH.DAT", cut);
+    const auto before = Snapshot(s.station);
+    ASSERT_TRUE(TypeOn(c, workedF8.substr(std::string("f8\n12345\n").size()) + "\n"));
+    ChildOutcome o = FinishChild(c);
+    EXPECT_EQ(o.status, 22) << o.screen;
+    EXPECT_TRUE(o.screen.ends_with("Runtime error 022 at WATCH.DAT.\n")) << o.screen;
+    EXPECT_EQ(Snapshot(s.station), before);
+  }
+  {
+    SCOPED_TRACE("report linked");
+    Scratch s("relinked-report");
+    PrepareVeltaFolder(s.station);
+    Put(s.station / "F10.DAT", "F10 elements\r\n");
+    ChildPlan plan = Velta(s.station, "");
+    plan.keyboardStaysOpen = true;
+    Child c = StartChild(plan);
+    ASSERT_TRUE(AwaitShown(c, screen_texts::latitudePrompt));
+    fs::remove(s.station / "F8VELTA.TMP");
+    fs::create_symlink("F10.DAT", s.station / "F8VELTA.TMP");
+    const auto before = Snapshot(s.station);
+    ASSERT_TRUE(TypeOn(c, "45\n-75\n"));
+    CloseKeyboard(c);
+    ChildOutcome o = FinishChild(c);
+    EXPECT_EQ(o.status, 1);
+    EXPECT_TRUE(o.screen.ends_with("Cannot write F8VELTA.TMP: it is F10.DAT, an element file.\n"))
+        << o.screen;
+    EXPECT_EQ(Snapshot(s.station), before);
   }
 }
 
@@ -418,5 +466,230 @@ TEST(ReplacedFiles, AReplacedFileKeepsItsModeAccessListAndAttributes) {
       EXPECT_EQ(Attribute(file, "system.posix_acl_access"), acl);
       EXPECT_EQ(Attribute(file, "user.station"), c.attribute ? "north" : "<none>");
     }
+  }
+}
+
+namespace {
+// Sets a file's flag (a for append-only, i for immutable), or clears it; false where the
+// file system refuses it.
+bool Flagged(const fs::path& file, char flag, bool on) {
+  std::string command =
+      std::string("chattr ") + (on ? "+" : "-") + flag + " '" + file.string() + "' 2>/dev/null";
+  return std::system(command.c_str()) == 0;
+}
+}  // namespace
+
+// Every file a run touches is looked at once, before the first answer that would be typed in
+// vain (VELTA before the station, NODEFIT at the designator), and each refusal says its
+// cause; nothing is replaced. A report never goes to an element file or a watch list (any
+// .DAT, any letter case, any folder), nor to the answers being read; neither program
+// replaces the file its answers come from, another user's file in a shared (sticky) folder,
+// or an append-only or immutable file. The accepted sides: the runner's own file in a sticky
+// folder, and a report linked to a file of another name.
+TEST(ReplacedFiles, EveryRefusalComesBeforeTheFirstAnswerAndSaysItsCause) {
+  SKIP_WITHOUT_FAKETIME();
+  enum Setup { none, stickyOther, stickyOwn, appendOnly, immutable };
+  struct Case {
+    const char* name;
+    bool velta;
+    std::vector<std::pair<const char*, const char*>> links;  // name, where it points
+    Setup setup;
+    const char* flagged;   // the file the setup applies to
+    bool answersFromFile;  // standard input is answers.txt in the station
+    int status;
+    std::string told;  // the whole screen of a refused run
+  } cases[] = {
+      {"report to another element file",
+       true,
+       {{"VELTA.OUT", "F10.dat"}},
+       none,
+       "",
+       false,
+       1,
+       "Cannot write VELTA.OUT: it is F10.dat, an element file.\n"},
+      {"report to another folder's watch list",
+       true,
+       {{"F8VELTA.TMP", "../other/WATCH.DAT"}},
+       none,
+       "",
+       false,
+       1,
+       "Cannot write F8VELTA.TMP: it is WATCH.DAT, the watch list.\n"},
+      {"report to the answers being read",
+       true,
+       {{"VELTA.OUT", "answers.txt"}},
+       none,
+       "",
+       true,
+       1,
+       "Cannot write VELTA.OUT: it is the file the answers are read from (standard\n"
+       "input).\n"},
+      {"report to a file of another name",
+       true,
+       {{"VELTA.OUT", "answers.txt"}},
+       none,
+       "",
+       false,
+       0,
+       ""},
+      {"element file to the answers being read",
+       false,
+       {{"F8.DAT", "answers.txt"}},
+       none,
+       "",
+       true,
+       16,
+       screen_texts::designatorPrompt +
+           " F8.DAT is the file the answers are read from (standard input); nothing was\n"
+           " written. Type the answers from another file.\n" +
+           screen_texts::RuntimeErrorLine(16, "F8.DAT")},
+      {"another user's watch list in a sticky folder",
+       false,
+       {},
+       stickyOther,
+       "WATCH.DAT",
+       false,
+       1,
+       screen_texts::designatorPrompt +
+           " WATCH.DAT belongs to root in a shared folder (sticky), where only its owner may\n"
+           " replace it; nothing was written.\n" +
+           screen_texts::RuntimeErrorLine(1, "WATCH.DAT")},
+      {"another user's report in a sticky folder",
+       true,
+       {},
+       stickyOther,
+       "VELTA.OUT",
+       false,
+       1,
+       "Cannot write VELTA.OUT: it belongs to root in a shared folder (sticky), where\n"
+       "only its owner may replace it.\n"},
+      {"one's own watch list in a sticky folder", false, {}, stickyOwn, "WATCH.DAT", false, 0, ""},
+      {"an append-only watch list",
+       false,
+       {},
+       appendOnly,
+       "WATCH.DAT",
+       false,
+       1,
+       screen_texts::designatorPrompt +
+           " WATCH.DAT is append-only or immutable (chattr), so it cannot be replaced;\n"
+           " nothing was written. Clear the flag, then run NODEFIT again.\n" +
+           screen_texts::RuntimeErrorLine(1, "WATCH.DAT")},
+      {"an append-only report",
+       true,
+       {},
+       appendOnly,
+       "F8VELTA.TMP",
+       false,
+       1,
+       "Cannot write F8VELTA.TMP: it is append-only or immutable (chattr), so it cannot\n"
+       "be replaced.\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    bool sticky = c.setup == stickyOther || c.setup == stickyOwn;
+    if (sticky && ::geteuid() != 0) {
+      std::cout << "[  SKIPPED ] " << c.name << ": files of another user need root\n";
+      continue;
+    }
+    Scratch s("refused-at-start");
+    if (c.velta)
+      PrepareVeltaFolder(s.station);
+    else
+      test_files::PrepareNodefitFolder(s.station);
+    const std::string typed = c.velta ? "45\n-75\n" : workedF8 + "\n";
+    Put(s.station / "answers.txt", typed);
+    Put(s.station / "F10.dat", "F10 elements\r\n");
+    fs::create_directory(s.root / "other");
+    Put(s.root / "other" / "WATCH.DAT", oldWatch);
+    for (auto [name, to] : c.links) {
+      fs::remove(s.station / name);
+      fs::create_symlink(to, s.station / name);
+    }
+    ChildPlan plan = c.velta ? Velta(s.station, typed) : Nodefit(s.station, typed);
+    if (c.answersFromFile) plan.typedPath = (s.station / "answers.txt").string();
+    const fs::path flagged = s.station / c.flagged;
+    if (sticky) {
+      fs::permissions(s.station, fs::perms::all | fs::perms::sticky_bit);
+      for (const auto& entry : fs::directory_iterator(s.station)) {
+        uid_t owner = c.setup == stickyOwn || entry.path() != flagged ? 65534 : 0;
+        ASSERT_EQ(::lchown(entry.path().c_str(), owner, 65534), 0);
+        ::chmod(entry.path().c_str(), 0666);
+      }
+      plan.unprivileged = true;
+    }
+    const char flag = c.setup == appendOnly ? 'a' : 'i';
+    bool flags = c.setup == appendOnly || c.setup == immutable;
+    if (flags && !Flagged(flagged, flag, true)) {
+      std::cout << "[  SKIPPED ] " << c.name << ": the file system refuses chattr +" << flag
+                << "\n";
+      continue;
+    }
+    const auto before = Snapshot(s.station);
+    ChildOutcome o = RunChild(plan);
+    if (flags) Flagged(flagged, flag, false);
+    EXPECT_EQ(o.status, c.status) << o.screen;
+    EXPECT_EQ(Slurp(s.station / "F10.dat"), "F10 elements\r\n");
+    EXPECT_EQ(Slurp(s.root / "other" / "WATCH.DAT"), oldWatch);
+    if (c.status == 0) {
+      EXPECT_NE(Snapshot(s.station), before);
+      // A report linked to a file that is not the answers writes there.
+      bool linked = !c.links.empty();
+      EXPECT_EQ(Slurp(s.station / "answers.txt").starts_with("Base Latitude:"), linked);
+      continue;
+    }
+    EXPECT_EQ(Slurp(s.station / "answers.txt"), typed);
+    EXPECT_EQ(o.screen, c.told);
+    EXPECT_EQ(Snapshot(s.station), before);  // nothing replaced, no temporary, no second name
+  }
+}
+
+// What a replacement cannot keep is said before the first answer: an ordinary user who
+// replaces another user's set-user-ID report, or a list of a group the user is not in with
+// its set-group-ID bit, is told, and the run goes on. The accepted side: root is told nothing.
+TEST(ReplacedFiles, WhatCannotBeKeptIsSaidBeforeTheFirstAnswer) {
+  SKIP_WITHOUT_FAKETIME();
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to make files of another user";
+  struct Case {
+    const char* program;
+    const char* file;
+    unsigned mode;
+    bool unprivileged;
+    std::string told;  // before the first prompt
+  } cases[] = {
+      {"VELTA", "VELTA.OUT", 04666, true,
+       " VELTA.OUT will be replaced without the set-user-ID bit.\n"},
+      {"NODEFIT", "WATCH.DAT", 02666, true,
+       " WATCH.DAT will be replaced without the set-group-ID bit.\n"},
+      {"VELTA", "VELTA.OUT", 04666, false, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.program) + " " + c.file + (c.unprivileged ? " as nobody" : ""));
+    Scratch s("unkept");
+    bool velta = std::string(c.program) == "VELTA";
+    if (velta)
+      PrepareVeltaFolder(s.station);
+    else
+      test_files::PrepareNodefitFolder(s.station);
+    fs::path file = s.station / c.file;
+    if (c.unprivileged) {
+      for (const auto& entry : fs::directory_iterator(s.station))
+        if (entry.path() != file) ASSERT_EQ(::chown(entry.path().c_str(), 65534, 65534), 0);
+      ASSERT_EQ(::chown(s.station.c_str(), 65534, 65534), 0);
+      ASSERT_EQ(::chown(file.c_str(), 0, 0), 0);
+    }
+    ASSERT_EQ(::chmod(file.c_str(), c.mode), 0);
+    ChildPlan plan = velta ? Velta(s.station, "45\n-75\n") : Nodefit(s.station, workedF8 + "\n");
+    plan.unprivileged = c.unprivileged;
+    if (std::string why = WhyChildCannotRun(plan); !why.empty()) GTEST_SKIP() << why;
+    ChildOutcome o = RunChild(plan);
+    ASSERT_EQ(o.status, 0) << o.screen;
+    const std::string first = velta ? screen_texts::latitudePrompt : screen_texts::firstOrbit;
+    size_t prompt = o.screen.find(first);
+    ASSERT_NE(prompt, std::string::npos) << o.screen;
+    if (c.told.empty())
+      EXPECT_EQ(o.screen.find("will be replaced without"), std::string::npos) << o.screen;
+    else
+      EXPECT_LT(o.screen.find(c.told), prompt) << o.screen;
   }
 }

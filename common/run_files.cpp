@@ -1,0 +1,225 @@
+#include "common/run_files.h"
+
+#include "common/file_attributes.h"
+#include "common/file_names.h"
+#include "common/file_seam.h"
+#include "common/printable_text.h"
+#include "common/same_file.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <strings.h>
+#include <unistd.h>
+
+namespace {
+constexpr int linkHopLimit = 40;  // the system's own limit of links followed in one path
+
+// Nothing there, or a path through something that is no folder: the file is not there.
+bool NotThere(int error) { return error == ENOENT || error == ENOTDIR; }
+
+// A name ending in .DAT in any letter case: an element file or a watch list.
+bool EndsWithDat(const std::string& name) {
+  return name.size() >= elementFileSuffix.size() &&
+         strcasecmp(name.c_str() + name.size() - elementFileSuffix.size(),
+                    std::string(elementFileSuffix).c_str()) == 0;
+}
+
+Refusal Refused(FileRefusal cause, size_t file, int error = 0, std::string detail = {}) {
+  return {cause, file, 0, error, std::move(detail)};
+}
+
+// The folders of the replaced files, each once (SameInode), in the order first met.
+void NoteFolders(RunFiles& files) {
+  files.folders.clear();
+  std::vector<struct stat> seen;
+  for (RunFile& f : files.files) {
+    if (!f.replaced || f.look.folderError) continue;
+    bool known = false;
+    for (const struct stat& s : seen) known = known || SameInode(s, f.look.folderStatus);
+    if (known) continue;
+    seen.push_back(f.look.folderStatus);
+    files.folders.push_back(FolderOf(f.look.file));
+  }
+}
+
+// What a folder of replaced files is, looked at once a check however many files it holds.
+struct FolderFacts {
+  std::string path;
+  struct stat status {};
+  int error = 0;       // why it cannot be looked at
+  int writeError = 0;  // why no file can be made in it
+};
+
+const FolderFacts& FactsOf(std::vector<FolderFacts>& known, const std::string& folder) {
+  for (const FolderFacts& f : known)
+    if (f.path == folder) return f;
+  FolderFacts f;
+  f.path = folder;
+  if (SysStat(folder.c_str(), &f.status) != 0)
+    f.error = errno;
+  else if (SysAccess(folder.c_str(), W_OK | X_OK) != 0)
+    f.writeError = errno;
+  known.push_back(f);
+  return known.back();
+}
+
+// What refuses one replaced file by itself, in its folder.
+Refusal RefuseReplaced(const RunFile& f, size_t index, int folderWriteError) {
+  const FileLook& look = f.look;
+  if (look.there && !S_ISREG(look.status.st_mode))
+    return Refused(FileRefusal::notRegular, index, S_ISDIR(look.status.st_mode) ? EISDIR : EINVAL);
+  // Before the permission: an immutable file is refused by access too, with an EPERM that
+  // no permission mends.
+  if (look.appendOnly) return Refused(FileRefusal::appendOnly, index, EPERM);
+  if (look.there && SysAccess(look.file.c_str(), W_OK) != 0)
+    return Refused(FileRefusal::unwritable, index, errno);
+  if (look.folderError) return Refused(FileRefusal::folderUnwritable, index, look.folderError);
+  if (folderWriteError) return Refused(FileRefusal::folderUnwritable, index, folderWriteError);
+  // In a shared folder only the file's owner (or the folder's, or root) may rename over it.
+  if (!look.there || !(look.folderStatus.st_mode & S_ISVTX)) return {};
+  uid_t user = ::geteuid();
+  if (user != 0 && look.status.st_uid != user && look.folderStatus.st_uid != user)
+    return Refused(FileRefusal::stickyFolder, index, EPERM, SysUserName(look.status.st_uid));
+  return {};
+}
+
+// Each folder opened as its lock opens it, all held at once with the spare descriptors the
+// write phase needs besides, then all closed.
+int ProbeFolders(const RunFiles& files) {
+  if (files.folders.empty()) return 0;
+  std::vector<int> held;
+  int error = 0;
+  for (size_t i = 0; !error && i < files.folders.size() + files.spareDescriptors; ++i) {
+    const std::string& folder = files.folders[i < files.folders.size() ? i : 0];
+    int fd = SysOpen(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+      error = errno;
+    else
+      held.push_back(fd);
+  }
+  BenignFileSteps benign;  // a probe's descriptors go whatever close says
+  for (int fd : held) SysClose(fd);
+  return error;
+}
+
+// The first file the run replaces: a folder that cannot be locked is named by it.
+size_t FirstReplaced(const RunFiles& files) {
+  size_t i = 0;
+  while (i < files.files.size() && !files.files[i].replaced) ++i;
+  return i;
+}
+}  // namespace
+
+FileLook LookAtFile(const std::string& path) {
+  FileLook look;
+  look.file = path;
+  for (int hop = 0; hop < linkHopLimit; ++hop) {
+    struct stat status {};
+    bool appendOnly = false;
+    if (SysLstatFlags(look.file.c_str(), &status, appendOnly) != 0) {
+      if (!NotThere(errno)) look.error = errno;
+      return look;
+    }
+    if (!S_ISLNK(status.st_mode)) {
+      look.there = true;
+      look.status = status;
+      look.appendOnly = appendOnly;
+      return look;
+    }
+    char link[4096];
+    ssize_t n = SysReadlink(look.file.c_str(), link, sizeof link);
+    // A link that cannot be read, or whose text is too long to be whole, is never renamed
+    // over: it is no file to replace.
+    if (n < 0 || static_cast<size_t>(n) == sizeof link) {
+      look.error = n < 0 ? errno : ENAMETOOLONG;
+      return look;
+    }
+    std::string named(link, static_cast<size_t>(n));
+    look.file = named.starts_with('/') ? named : InFolder(FolderOf(look.file), named);
+  }
+  look.error = ELOOP;
+  return look;
+}
+
+RunFile ReadRunFile(const std::string& name, const std::string& path) {
+  RunFile f;
+  f.name = name;
+  f.path = path;
+  return f;
+}
+
+RunFile ReplacedRunFile(const std::string& name, const std::string& path, bool report) {
+  RunFile f = ReadRunFile(name, path);
+  f.replaced = true;
+  f.report = report;
+  return f;
+}
+
+void AddStandardInput(RunFiles& files) {
+  struct stat status {};
+  {
+    BenignFileSteps benign;  // no standard input (EBADF) is no file to keep
+    if (SysFstat(0, &status) != 0 || !S_ISREG(status.st_mode)) return;
+  }
+  RunFile f;
+  f.look.there = true;
+  f.look.status = status;
+  files.files.push_back(f);
+}
+
+bool SameRunFile(const FileLook& one, const FileLook& other) {
+  if (one.there || other.there)
+    return one.there && other.there && SameInode(one.status, other.status);
+  return !one.folderError && !other.folderError && !one.file.empty() && !other.file.empty() &&
+         SameInode(one.folderStatus, other.folderStatus) &&
+         BaseName(one.file) == BaseName(other.file);
+}
+
+Refusal CheckRunFiles(RunFiles& files, bool underLock) {
+  std::vector<FolderFacts> folders;
+  std::vector<int> folderWriteErrors(files.files.size());
+  for (size_t i = 0; i < files.files.size(); ++i) {
+    RunFile& f = files.files[i];
+    // Standard input is looked at once; under the lock only what is replaced again.
+    if (f.path.empty() || (underLock && !f.replaced)) continue;
+    f.look = LookAtFile(f.path);
+    if (!f.replaced || f.look.error) continue;
+    const FolderFacts& folder = FactsOf(folders, FolderOf(f.look.file));
+    f.look.folderStatus = folder.status;
+    f.look.folderError = folder.error;
+    folderWriteErrors[i] = folder.writeError;
+  }
+  for (size_t i = 0; i < files.files.size(); ++i) {
+    const RunFile& f = files.files[i];
+    // A file read that cannot be looked at cannot be told from those replaced.
+    if (f.look.error) return Refused(FileRefusal::unreachable, i, f.look.error);
+    if (!f.replaced) continue;
+    for (size_t j = 0; j < files.files.size(); ++j)
+      if (j != i && SameRunFile(f.look, files.files[j].look))
+        return {FileRefusal::sameFile, i, j, EBUSY, {}};
+    if (f.report && EndsWithDat(f.look.file))
+      return Refused(FileRefusal::dataFile, i, EBUSY, std::string(BaseName(f.look.file)));
+    if (f.look.there && S_ISREG(f.look.status.st_mode) &&
+        OtherNames(f.look.file, f.look.status) > 0)
+      return Refused(FileRefusal::otherNames, i, EMLINK);
+    if (Refusal r = RefuseReplaced(f, i, folderWriteErrors[i]); r.cause != FileRefusal::none)
+      return r;
+  }
+  NoteFolders(files);
+  // Under the lock the folders are open already.
+  if (!underLock)
+    if (int error = ProbeFolders(files))
+      return Refused(FileRefusal::folderUnlockable, FirstReplaced(files), error);
+  return {};
+}
+
+std::string UnkeptText(const RunFiles& files) {
+  BenignFileSteps benign;  // a look that fails tells nothing, and costs the run nothing
+  std::string text;
+  for (const RunFile& f : files.files) {
+    if (!f.replaced || !f.look.there) continue;
+    for (const std::string& unkept : UnkeptAttributes(f.look.file))
+      text += " " + ShownName(f.name) + " will be replaced without " + unkept + ".\n";
+  }
+  return text;
+}

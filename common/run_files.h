@@ -1,0 +1,86 @@
+// The files of a run, looked at once: every file it reads and every file it replaces, each
+// with where it really lives (symbolic links followed), its folder, its identity, kind,
+// owner and mode. Every refusal of a file comes from CheckRunFiles, made before the first
+// answer that would be typed in vain and again under the lock right before the renames, so
+// that whatever changed meanwhile is refused as at the start and nothing is replaced.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+// A file as a path leads to it now, links followed.
+struct FileLook {
+  std::string file;         // the path the links lead to
+  bool there = false;       // `status` is the file's own
+  bool appendOnly = false;  // append-only or immutable: no rename may replace it
+  struct stat status {};
+  int error = 0;  // why the path cannot be followed or looked at; a missing file is none
+  // For a file the run replaces: its folder's status, or why the folder cannot be looked at.
+  struct stat folderStatus {};
+  int folderError = 0;
+};
+
+// Follows the symbolic links of path (a chain of them, up to the system's own limit) and
+// looks at the file they lead to, which may not exist yet.
+FileLook LookAtFile(const std::string& path);
+
+struct RunFile {
+  std::string name;       // as the operator knows it, for the messages
+  std::string path;       // as the run opens it
+  bool replaced = false;  // the run replaces it; otherwise it only reads it
+  bool report = false;    // a report: it never leads to an element file or a watch list
+  FileLook look;          // what CheckRunFiles found
+};
+
+struct RunFiles {
+  std::vector<RunFile> files;        // in the order their refusals are looked for
+  size_t spareDescriptors = 0;       // what the write phase holds besides the folders' locks
+  std::vector<std::string> folders;  // where the replaced files live, each folder once
+};
+
+// The file a run reads at path, and one it replaces.
+RunFile ReadRunFile(const std::string& name, const std::string& path);
+RunFile ReplacedRunFile(const std::string& name, const std::string& path, bool report = false);
+// Standard input when it is a regular file: the answers are read from it, so it is never
+// replaced. Its name is empty; it is looked at once, here.
+void AddStandardInput(RunFiles& files);
+
+// Why a file of the run cannot be what the run means it to be.
+enum class FileRefusal {
+  none,
+  unreachable,       // the path cannot be followed or looked at: `error`
+  sameFile,          // the file is `other`, another file of the run
+  dataFile,          // a report that leads to an element file or a watch list, `detail`
+  otherNames,        // it has other names (hard links): a rename would part it from them
+  notRegular,        // no regular file: `error` EISDIR for a folder, else EINVAL
+  appendOnly,        // append-only or immutable
+  unwritable,        // the file may not be written: `error`
+  folderUnwritable,  // no file can be made in its folder: `error`
+  stickyFolder,      // a shared folder (sticky) where the file is `detail`'s
+  folderUnlockable,  // a folder that cannot be opened for its lock: `error`
+  moved,             // under the lock: the name leads elsewhere than when its temporary began
+};
+
+struct Refusal {
+  FileRefusal cause = FileRefusal::none;
+  size_t file = 0;   // the refused file, an index of RunFiles::files
+  size_t other = 0;  // for sameFile
+  int error = 0;     // an errno value; EPERM for the causes permission cannot mend
+  std::string detail;
+};
+
+// Looks at every file of the run, then refuses the first that cannot be replaced or read as
+// the run means to, in the order of the files and, for each, of the causes above. Under the
+// lock the folders are known to open, and are not probed again.
+Refusal CheckRunFiles(RunFiles& files, bool underLock = false);
+
+// What the replacements would not keep of the old files (file_attributes.h), a line each
+// (" WATCH.DAT will be replaced without the set-group-ID bit."), to be shown before any
+// answer; empty when every file keeps all it carries.
+std::string UnkeptText(const RunFiles& files);
+
+// Two looks at one file: the same device and inode; for two files not there yet, the same
+// folder and name.
+bool SameRunFile(const FileLook& one, const FileLook& other);

@@ -1,0 +1,78 @@
+#include "common/run_write.h"
+
+#include "common/stale_temporaries.h"
+
+#include <algorithm>
+#include <cerrno>
+
+namespace {
+WriteStop Stopped(WriteStep step, int error, size_t file = 0) {
+  WriteStop stop;
+  stop.step = step;
+  stop.error = error;
+  stop.file = file;
+  return stop;
+}
+
+void AbortAll(RunWrite& write) {
+  for (Replacement& r : write.files) AbortReplace(r);
+}
+}  // namespace
+
+WriteStop BeginRunWrite(RunWrite& write, RunFiles& files, std::string_view kind, Console& console,
+                        std::string_view waitLine) {
+  int error = LockFolders(write.locks, files.folders, false);
+  if (error == EWOULDBLOCK) {
+    // No lock is held while the line is shown: a screen that waits never holds up a run.
+    if (int shown = ShowNow(console, waitLine)) return Stopped(WriteStep::screen, shown);
+    error = LockFolders(write.locks, files.folders, true);
+  }
+  if (error) return Stopped(WriteStep::lock, error);
+  for (const std::string& folder : files.folders) RemoveStaleTemporaries(folder, kind);
+  write.files.resize(files.files.size());
+  for (size_t i = 0; i < files.files.size(); ++i)
+    if (files.files[i].replaced) {
+      // Where the file lives now, and its mode and owner now: links may have changed
+      // since the files were checked.
+      FileLook& look = files.files[i].look;
+      look = LookAtFile(files.files[i].path);
+      if (look.there && !S_ISREG(look.status.st_mode)) {
+        // Nothing is read from, or renamed over, what became a folder or a pipe.
+        WriteStop stop =
+            Stopped(WriteStep::refused, S_ISDIR(look.status.st_mode) ? EISDIR : EINVAL, i);
+        stop.refusal = {FileRefusal::notRegular, i, 0, stop.error, {}};
+        return stop;
+      }
+      int begun = look.error ? look.error : BeginReplace(write.files[i], look, kind);
+      if (begun) return Stopped(WriteStep::begin, begun, i);
+    }
+  return {};
+}
+
+WriteStop CommitRunWrite(RunWrite& write, RunFiles& files, const std::vector<size_t>& order,
+                         Durability durability) {
+  WriteStop stop;
+  stop.refusal = CheckRunFiles(files, true);
+  // A file moved to another place since its temporary was begun is refused too.
+  for (size_t i = 0; stop.refusal.cause == FileRefusal::none && i < files.files.size(); ++i)
+    if (files.files[i].replaced && files.files[i].look.file != write.files[i].target)
+      stop.refusal = {FileRefusal::moved, i, 0, ESTALE, {}};
+  if (stop.refusal.cause != FileRefusal::none) {
+    AbortAll(write);
+    stop.step = WriteStep::refused;
+    stop.file = stop.refusal.file;
+    stop.error = stop.refusal.error;
+    return stop;
+  }
+  std::vector<Replacement*> committed;
+  for (size_t i : order) committed.push_back(&write.files[i]);
+  for (size_t i = 0; i < write.files.size(); ++i)
+    if (std::find(order.begin(), order.end(), i) == order.end()) AbortReplace(write.files[i]);
+  stop.commit = CommitReplace(committed, durability, files.folders);
+  if (stop.commit.error) {
+    stop.step = WriteStep::commit;
+    stop.error = stop.commit.error;
+    stop.file = order[stop.commit.failed];
+  }
+  return stop;
+}
