@@ -16,13 +16,14 @@ constexpr double precessionTolerance = 1.5;                // degrees per orbit
 // fails every test.
 void RefuseImplausible(const Derivation& d) {
   if (!(d.periodMinutes >= lowestPeriod && d.periodMinutes <= highestPeriod))
-    RuntimeError(rangeErrorCode, "derivation, period");
+    RuntimeError(rangeErrorCode, {Where::derivation, {}, "period"});
   double earthTurn = d.periodMinutes * 360 / siderealDayMinutes;
   // Beyond a whole turn an orbit is no satellite's either, and VELTA would refuse the file.
   if (!(std::fabs(d.precessionPerOrbit - earthTurn) <= precessionTolerance) ||
       !(std::fabs(d.precessionPerOrbit) <= 360))
-    RuntimeError(rangeErrorCode, "derivation, precession");
-  if (!std::isfinite(d.meanMotion)) RuntimeError(rangeErrorCode, "derivation, mean motion");
+    RuntimeError(rangeErrorCode, {Where::derivation, {}, "precession"});
+  if (!std::isfinite(d.meanMotion))
+    RuntimeError(rangeErrorCode, {Where::derivation, {}, "mean motion"});
 }
 }  // namespace
 
@@ -48,11 +49,12 @@ Derivation DeriveElements(const NodalCrossing& first, double lambda1, int firstY
   d.nodeAdvance = d.wholeDays * 360 + (lambda2 - lambda1);
   if (lambda2 < lambda1) d.nodeAdvance += 360;
 
-  if (d.orbitCount == 0) RuntimeError(divisionByZeroCode, "derivation, orbit count");
+  if (d.orbitCount == 0) RuntimeError(divisionByZeroCode, {Where::derivation, {}, "orbit count"});
   d.periodMinutes = (d.elapsedHours / static_cast<double>(d.orbitCount)) * 60;
   d.precessionPerOrbit = d.nodeAdvance / static_cast<double>(d.orbitCount);
-  if (d.periodMinutes == 0) RuntimeError(divisionByZeroCode, "derivation, period");
-  if (d.precessionPerOrbit == 0) RuntimeError(divisionByZeroCode, "derivation, precession");
+  if (d.periodMinutes == 0) RuntimeError(divisionByZeroCode, {Where::derivation, {}, "period"});
+  if (d.precessionPerOrbit == 0)
+    RuntimeError(divisionByZeroCode, {Where::derivation, {}, "precession"});
   d.meanMotion = ((1440 / d.periodMinutes) + (360 / d.precessionPerOrbit)) * 0.5;
   RefuseImplausible(d);
 

@@ -18,19 +18,19 @@
 static std::string WatchPath(const std::string& folder) { return InFolder(folder, watchListName); }
 
 // A file of the name that is no regular file is named for what it is.
-static void RefuseOddFile(const struct stat& status, const std::string& place) {
+static void RefuseOddFile(const struct stat& status, const StopPlace& place) {
   mode_t kind = status.st_mode & S_IFMT;
-  RuntimeError(kind == S_IFDIR ? EISDIR : EINVAL, place, StopKind::fileKind, FileKindText(kind));
+  SystemError(kind == S_IFDIR ? EISDIR : EINVAL, place, Cause::fileKind, FileKindText(kind));
 }
 
 bool WatchListPresent(const std::string& folder) {
   struct stat status {};
   if (SysStat(WatchPath(folder).c_str(), &status) == 0) {
-    if (!S_ISREG(status.st_mode)) RefuseOddFile(status, std::string(watchListName));
+    if (!S_ISREG(status.st_mode)) RefuseOddFile(status, {Where::watchList});
     return true;
   }
   // Only a list that is not there is "not found"; one that cannot be looked at is a fault.
-  if (errno != ENOENT && errno != ENOTDIR) FileError(errno, std::string(watchListName));
+  if (errno != ENOENT && errno != ENOTDIR) SystemError(errno, {Where::watchList});
   return false;
 }
 
@@ -38,7 +38,7 @@ void CheckWatchListReadable(const std::string& folder) {
   LineReader reader;
   int error = OpenLineReader(reader, WatchPath(folder));
   if (!error) error = CloseLineReader(reader);
-  if (error) FileError(error, std::string(watchListName));
+  if (error) SystemError(error, {Where::watchList});
 }
 
 // EBUSY when the two names lead to one file (a link, hard or symbolic, from one to the
@@ -67,8 +67,8 @@ static int DesignatorFaultError(DesignatorFault fault) {
 void CheckDesignatorText(const std::string& designator) {
   DesignatorFault fault = CheckDesignator(designator);
   if (fault != DesignatorFault::none)
-    RuntimeError(DesignatorFaultError(fault), ShownName(ElementFileName(designator)),
-                 StopKind::designatorText, DesignatorFaultText(fault));
+    SystemError(DesignatorFaultError(fault), {Where::elementFile, designator},
+                Cause::designatorText, DesignatorFaultText(fault));
 }
 
 int DesignatorFileError(const std::string& folder, const std::string& designator) {
@@ -92,22 +92,20 @@ void CheckSaveTargets(const std::string& folder, const std::string& designator) 
   const std::string elementName = ElementFileName(designator);
   int error = DesignatorFileError(folder, designator);
   if (!error) error = CheckReplace(InFolder(folder, elementName));
-  if (error) FileError(error, ShownName(elementName));
-  if (int watchError = CheckReplace(WatchPath(folder)))
-    FileError(watchError, std::string(watchListName));
+  if (error) SystemError(error, {Where::elementFile, designator});
+  if (int watchError = CheckReplace(WatchPath(folder))) SystemError(watchError, {Where::watchList});
 }
 
 void CheckStillTwoFiles(const std::string& folder, const std::string& designator) {
   const std::string elementName = ElementFileName(designator);
   FileIdentity element, watch;
   if (int error = IdentifyFile(InFolder(folder, elementName), element))
-    FileError(error, ShownName(elementName));
-  if (int error = IdentifyFile(WatchPath(folder), watch))
-    FileError(error, std::string(watchListName));
-  if (SameFile(element, watch)) RuntimeError(EBUSY, ShownName(elementName));
+    SystemError(error, {Where::elementFile, designator});
+  if (int error = IdentifyFile(WatchPath(folder), watch)) SystemError(error, {Where::watchList});
+  if (SameFile(element, watch)) SystemError(EBUSY, {Where::elementFile, designator});
 }
 
-void RefuseIfOddFile(const std::string& path, const std::string& place) {
+void RefuseIfOddFile(const std::string& path, const StopPlace& place) {
   struct stat status {};
   int looked = 0;
   {
@@ -120,29 +118,29 @@ void RefuseIfOddFile(const std::string& path, const std::string& place) {
 
 void CheckElementFileKind(const std::string& folder, const std::string& designator) {
   const std::string elementName = ElementFileName(designator);
-  RefuseIfOddFile(InFolder(folder, elementName), ShownName(elementName));
+  RefuseIfOddFile(InFolder(folder, elementName), {Where::elementFile, designator});
 }
 
 void CheckFoldersUsable(const std::string& folder, const std::string& designator) {
   const std::string elementName = ElementFileName(designator);
   std::string elementFile, watchFile;  // where they really live, links followed
   if (int error = ResolveTarget(InFolder(folder, elementName), elementFile))
-    FileError(error, ShownName(elementName));
+    SystemError(error, {Where::elementFile, designator});
   if (int error = ResolveTarget(WatchPath(folder), watchFile))
-    FileError(error, std::string(watchListName));
+    SystemError(error, {Where::watchList});
   // The save holds, besides the locks, two temporaries and the list being read.
   constexpr int saveDescriptors = 3;
   if (int error = CheckFoldersLockable(DistinctFolders(elementFile, watchFile), saveDescriptors))
-    FileError(error, std::string(watchListName) + ", lock");
+    SystemError(error, {Where::lock});
 }
 
 void CheckWatchBlock(const std::string& folder, const std::string& designator) {
   WatchBlock block = FindWatchBlock(WatchPath(folder), designator);
-  if (block.readError) FileError(block.readError, std::string(watchListName));
+  if (block.readError) SystemError(block.readError, {Where::watchList});
   if (block.oddLine == 0) return;
   std::string detail = "The block of " + ShownName(designator) + " in " +
                        std::string(watchListName) + " has fewer than four value lines: line " +
                        std::to_string(block.oddLine) + " holds \"" + PrintableText(block.oddText) +
                        "\"";
-  RuntimeError(EINVAL, std::string(watchListName), StopKind::watchBlock, detail);
+  SystemError(EINVAL, {Where::watchList}, Cause::watchBlock, detail);
 }

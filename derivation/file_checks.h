@@ -3,6 +3,8 @@
 // fails ends the run with the fatal report, naming the file. Nothing is created.
 #pragma once
 
+#include "derivation/runtime_error.h"
+
 #include <string>
 
 // True when the folder holds the watch list. A file of its name that is no regular file (a
@@ -39,7 +41,7 @@ void CheckElementFileKind(const std::string& folder, const std::string& designat
 
 // A file at path that is there but no regular file ends the run at place, named for what
 // it is, as at the designator; any other file, or none, returns.
-void RefuseIfOddFile(const std::string& path, const std::string& place);
+void RefuseIfOddFile(const std::string& path, const StopPlace& place);
 
 // At the designator step: the folders of both files (links followed) must be ones the save
 // can open, list and lock, with descriptors to spare for its temporaries; else the run

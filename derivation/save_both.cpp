@@ -18,27 +18,27 @@ namespace {
 // One operator at a time: takes the lock of the folders, telling the operator when another
 // run holds it and waiting until it is free. Under it, what a killed run left is removed.
 void LockForSaving(Console& console, FolderLocks& locks, const std::string& elementPath,
-                   const std::string& elementPlace, const std::string& watchPath) {
+                   const StopPlace& elementPlace, const std::string& watchPath) {
   std::string elementFile, watchFile;  // where they really live, links followed
-  if (int error = ResolveTarget(elementPath, elementFile)) FileError(error, elementPlace);
-  if (int error = ResolveTarget(watchPath, watchFile)) FileError(error, std::string(watchListName));
+  if (int error = ResolveTarget(elementPath, elementFile)) SystemError(error, elementPlace);
+  if (int error = ResolveTarget(watchPath, watchFile)) SystemError(error, {Where::watchList});
   std::vector<std::string> folders = DistinctFolders(elementFile, watchFile);
   int error = LockFolders(locks, folders, false);
   if (error == EWOULDBLOCK) {
     ShowOrStop(console, " " + std::string(lockWaitLine));
     error = LockFolders(locks, folders, true);
   }
-  if (error) FileError(error, std::string(watchListName) + ", lock");
+  if (error) SystemError(error, {Where::lock});
   for (const std::string& folder : folders) RemoveStaleTemporaries(folder, nodefitTemporaries);
 }
 
-void StartReplace(Replacement& replace, const std::string& path, const std::string& place) {
+void StartReplace(Replacement& replace, const std::string& path, const StopPlace& place) {
   int error = BeginReplace(replace, path, nodefitTemporaries);
   if (!error) return;
   // A pipe or a device put in the file's place while the crossings were typed is named as
   // one found at the designator.
   if (error == EINVAL) RefuseIfOddFile(path, place);
-  FileError(error, place);
+  SystemError(error, place);
 }
 }  // namespace
 
@@ -46,8 +46,8 @@ void SaveElementsAndWatchList(Console& console, const std::string& folder,
                               const std::string& designator, const ElementSet& elements,
                               const WatchValues& values) {
   const std::string elementName = ElementFileName(designator);
-  const std::string elementPlace = ShownName(elementName);
-  const std::string watchPlace(watchListName);
+  const StopPlace elementPlace{Where::elementFile, designator};
+  const StopPlace watchPlace{Where::watchList};
   const std::string elementPath = InFolder(folder, elementName);
   const std::string watchPath = InFolder(folder, watchListName);
   FolderLocks locks;
@@ -57,13 +57,13 @@ void SaveElementsAndWatchList(Console& console, const std::string& folder,
   Replacement elementFile, watchFile;
   StartReplace(elementFile, elementPath, elementPlace);
   for (const std::string& line : ElementFileLines(designator, elements))
-    if (int error = WriteReplace(elementFile, line + "\r\n")) FileError(error, elementPlace);
+    if (int error = WriteReplace(elementFile, line + "\r\n")) SystemError(error, elementPlace);
 
   ShowOrStop(console, " Updating Watch.dat file \n");
   StartReplace(watchFile, watchPath, watchPlace);
   WatchStream stream = StreamWatchUpdate(watchPath, watchFile, designator, values);
-  if (stream.readError) FileError(stream.readError, watchPlace);
-  if (stream.writeError) FileError(stream.writeError, watchPlace);
+  if (stream.readError) SystemError(stream.readError, watchPlace);
+  if (stream.writeError) SystemError(stream.writeError, watchPlace);
   CheckStillTwoFiles(folder, designator);
   CommitResult commit;
   if (stream.found) {
@@ -76,21 +76,22 @@ void SaveElementsAndWatchList(Console& console, const std::string& folder,
                               std::string(watchListName) + "; the watch list is left unchanged.\n");
   }
   if (!commit.error) return;
-  const std::string& failedPlace = commit.failed == 0 ? elementPlace : watchPlace;
+  const StopPlace& failedPlace = commit.failed == 0 ? elementPlace : watchPlace;
   if (commit.replacedNotDurable) {
+    const std::string shown = PlaceText(elementPlace);
     std::string replaced =
-        stream.found ? elementPlace + " and " + watchPlace + " were" : elementPlace + " was";
-    ExplainedFileError(commit.error,
-                       " " + replaced +
-                           " replaced, but may not survive a power loss: the folder could not be "
-                           "synced (" +
-                           std::strerror(commit.error) + ").\n",
-                       failedPlace);
+        stream.found ? shown + " and " + std::string(watchListName) + " were" : shown + " was";
+    ExplainedSystemError(commit.error,
+                         " " + replaced +
+                             " replaced, but may not survive a power loss: the folder could not be "
+                             "synced (" +
+                             std::strerror(commit.error) + ").\n",
+                         failedPlace);
   }
   if (commit.earlierReplaced)
-    ExplainedFileError(commit.error,
-                       " " + elementPlace + " was replaced; " + watchPlace +
-                           " was not and keeps its old content.\n",
-                       watchPlace);
-  FileError(commit.error, failedPlace);
+    ExplainedSystemError(commit.error,
+                         " " + PlaceText(elementPlace) + " was replaced; " +
+                             std::string(watchListName) + " was not and keeps its old content.\n",
+                         watchPlace);
+  SystemError(commit.error, failedPlace);
 }
