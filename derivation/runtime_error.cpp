@@ -25,34 +25,32 @@ struct Explanation {
 };
 
 constexpr std::string_view sameAsWatchList =
-    " The element file would be the watch list itself; {nothing}. Type another "
-    "designator.";
+    " The element file would be the watch list itself; {nothing}. Type another designator.";
 constexpr std::string_view notRegular =
-    " {place} is {detail}, not a regular file; {nothing}. Put a plain file there or "
-    "remove it, then run NODEFIT again.";
+    " {place} is {detail}, not a regular file; {nothing}. Put a plain file there or remove it, "
+    "then run NODEFIT again.";
 constexpr std::string_view folderInPlace =
-    " {place} is a folder, not a regular file; {nothing}. Put a plain file there or "
-    "remove it, then run NODEFIT again.";
+    " {place} is a folder, not a regular file; {nothing}. Put a plain file there or remove it, "
+    "then run NODEFIT again.";
 constexpr std::string_view otherNames =
-    " {place} has other names (hard links), which a replacement would leave with the old "
-    "content; {nothing}. A symbolic link shares a file safely.";
+    " {place} has other names (hard links), which a replacement would leave with the old content; "
+    "{nothing}. A symbolic link shares a file safely.";
 constexpr std::string_view diskFull =
-    " The disk is full: {place} could not be written; {nothing}. Make room and run "
-    "NODEFIT again.";
+    " The disk is full: {place} could not be written; {nothing}. Make room and run NODEFIT again.";
 
 // Permission is the remedy only where permission was the reason: a link into a missing
 // folder, a loop of links or a file-size limit is mended otherwise.
 constexpr std::string_view watchListPermission =
-    " {place} cannot be read and replaced here: {reason}; {nothing}. Give this user "
-    "read and write permission to it and its folder.";
+    " {place} cannot be read and replaced here: {reason}; {nothing}. Give this user read and "
+    "write permission to it and its folder.";
 constexpr std::string_view elementFilePermission =
-    " {place} cannot be replaced here: {reason}; {nothing}. Give this user write "
-    "permission to it and its folder.";
+    " {place} cannot be replaced here: {reason}; {nothing}. Give this user write permission to it "
+    "and its folder.";
 
 constexpr Explanation explanations[] = {
     {Cause::runtimeCode, notANumberCode, Where::answer, "hour",
-     " The hour is not a number: type the hour and the minutes as two answers, as 9 and then "
-     "47; {nothing}."},
+     " The hour is not a number: type the hour and the minutes as two answers, as 9 and then 47; "
+     "{nothing}."},
     {Cause::runtimeCode, notANumberCode, Where::answer, "minutes",
      " The minutes are not a number: type them in digits, 0 to 59; {nothing}."},
     {Cause::runtimeCode, notANumberCode, Where::answer, "longitude",
@@ -61,30 +59,28 @@ constexpr Explanation explanations[] = {
     {Cause::runtimeCode, notANumberCode, Where::answer, "",
      " The {answer} is not a number: type it in digits; {nothing}."},
     {Cause::runtimeCode, rangeErrorCode, Where::answer, "",
-     " The {answer} lies outside -32768 to 32767, which no answer can; {nothing}. "
-     "Check it and type it again."},
+     " The {answer} lies outside -32768 to 32767, which no answer can; {nothing}. Check it and "
+     "type it again."},
     {Cause::runtimeCode, endOfInputCode, Where::answer, "",
-     " The typed answers ended at the {answer}; {nothing}. Give every answer, one a "
-     "line."},
+     " The typed answers ended at the {answer}; {nothing}. Give every answer, one a line."},
     {Cause::runtimeCode, endOfInputCode, Where::designator, "",
-     " The typed answers ended at the designator; {nothing}. Give every answer, one "
-     "a line."},
+     " The typed answers ended at the designator; {nothing}. Give every answer, one a line."},
     // An error the system gave at an answer is the keyboard's own failure.
     {Cause::systemError, any, Where::answer, "",
-     " The keyboard could not be read at the {answer}: {reason}; {nothing}. Run "
-     "NODEFIT where it can read the typed answers."},
+     " The keyboard could not be read at the {answer}: {reason}; {nothing}. Run NODEFIT where it "
+     "can read the typed answers."},
     {Cause::systemError, any, Where::designator, "",
-     " The keyboard could not be read at the designator: {reason}; {nothing}. Run "
-     "NODEFIT where it can read the typed answers."},
+     " The keyboard could not be read at the designator: {reason}; {nothing}. Run NODEFIT where "
+     "it can read the typed answers."},
     // The satellite before the question was saved whole.
     {Cause::systemError, any, Where::repeatQuestion, "",
-     " The keyboard could not be read at the repeat question: {reason}; the satellite before "
-     "it was saved. Run NODEFIT where it can read the typed answers."},
+     " The keyboard could not be read at the repeat question: {reason}; the satellite before it "
+     "was saved. Run NODEFIT where it can read the typed answers."},
     {Cause::designatorText, any, Where::elementFile, "",
      " The designator {detail}: type the letters and digits of one, such as F8; {nothing}."},
     {Cause::systemError, ENAMETOOLONG, Where::elementFile, "",
-     " The designator is too long to name the files of the satellite; {nothing}. "
-     "Type a shorter one."},
+     " The designator is too long to name the files of the satellite; {nothing}. Type a shorter "
+     "one."},
     // The element file's name would be the watch list's, or lead to it through a link.
     {Cause::systemError, EBUSY, Where::elementFile, "", sameAsWatchList},
     {Cause::systemError, EBUSY, Where::watchList, "", sameAsWatchList},
@@ -94,8 +90,8 @@ constexpr Explanation explanations[] = {
     {Cause::fileKind, any, Where::elementFile, "", notRegular},
     {Cause::fileKind, any, Where::watchList, "", notRegular},
     {Cause::watchBlock, any, Where::watchList, "",
-     " {detail}; {nothing}. Put the block's four value lines back under its "
-     "designator line, or remove the block."},
+     " {detail}; {nothing}. Put the block's four value lines back under its designator line, or "
+     "remove the block."},
     // Replaced, a file with other names would leave them with the old content.
     {Cause::systemError, EMLINK, Where::elementFile, "", otherNames},
     {Cause::systemError, EMLINK, Where::watchList, "", otherNames},
@@ -104,28 +100,28 @@ constexpr Explanation explanations[] = {
     {Cause::systemError, EACCES, Where::watchList, "", watchListPermission},
     {Cause::systemError, EPERM, Where::watchList, "", watchListPermission},
     {Cause::systemError, any, Where::watchList, "",
-     " {place} cannot be read and replaced here: {reason}; {nothing}. Put that "
-     "right, then run NODEFIT again."},
+     " {place} cannot be read and replaced here: {reason}; {nothing}. Put that right, then run "
+     "NODEFIT again."},
     {Cause::systemError, any, Where::lock, "",
-     " The folder of the files cannot be opened and locked: {reason}; {nothing}. "
-     "Give this user read permission to the folder, or close some files."},
+     " The folder of the files cannot be opened and locked: {reason}; {nothing}. Give this user "
+     "read permission to the folder, or close some files."},
     {Cause::systemError, EACCES, Where::elementFile, "", elementFilePermission},
     {Cause::systemError, EPERM, Where::elementFile, "", elementFilePermission},
     {Cause::systemError, any, Where::elementFile, "",
-     " {place} cannot be replaced here: {reason}; {nothing}. Put that right, then "
-     "run NODEFIT again."},
+     " {place} cannot be replaced here: {reason}; {nothing}. Put that right, then run NODEFIT "
+     "again."},
     {Cause::systemError, any, Where::screen, "",
      " The screen could not be written: {reason}. Run NODEFIT where its screen can take the "
      "dialogue."},
     {Cause::runtimeCode, divisionByZeroCode, Where::derivation, "orbit count",
-     " The two crossings have the same orbit number; {nothing}. Type each crossing "
-     "with its own orbit number."},
+     " The two crossings have the same orbit number; {nothing}. Type each crossing with its own "
+     "orbit number."},
     {Cause::runtimeCode, divisionByZeroCode, Where::derivation, "",
-     " The two crossings give no period or no node advance; {nothing}. Check the "
-     "orbit numbers, the longitudes, the dates and the times."},
+     " The two crossings give no period or no node advance; {nothing}. Check the orbit numbers, "
+     "the longitudes, the dates and the times."},
     {Cause::runtimeCode, rangeErrorCode, Where::derivation, "",
-     " These two crossings give no orbit a satellite can have; {nothing}. Check the "
-     "orbit numbers, the longitudes with their E or W, the dates and times."},
+     " These two crossings give no orbit a satellite can have; {nothing}. Check the orbit "
+     "numbers, the longitudes with their E or W, the dates and times."},
 };
 
 constexpr std::string_view anyStop =

@@ -1,9 +1,9 @@
 // The fatal run-time report: one line "Runtime error NNN at PLACE." on the screen, never
 // broken (the stop's reportLine), and the code NNN as the exit status, after a sentence that
 // tells the operator what happened and what to do (broken at blanks where it is wider than
-// the screen). Every failure the derivation program cannot go on from is thrown as a
-// RuntimeStop to the run loop, which cleans up and writes it: its place and its cause are
-// values until then, so the words are made from them and never from text read back.
+// the screen). Every failure a step of the derivation program meets and cannot go on from is
+// thrown as a RuntimeStop to the run loop, which cleans up and writes it: its place and its
+// cause are values until then, so the words are made from them and never from text read back.
 #pragma once
 
 #include "common/stop.h"
