@@ -11,32 +11,21 @@ namespace {
 constexpr int any = -1;
 
 // One explanation: for a cause and its number (the code of a run-time code, the errno value
-// of the rest, or any) at a kind of place, and for an answer or the derivation its part (or
-// any, when empty). In the text, {nothing} says that nothing was written (or, after
-// satellites saved, nothing more), {place} is the place, {answer} the answer's name,
-// {reason} the system's words for the errno value, {detail} what the check found. The first row
-// that fits is taken.
+// of the rest, or any) at the places it is for, and for an answer or the derivation its part
+// (or any, when empty). In the text, {nothing} says that nothing was written (or, after
+// satellites saved, nothing more), {place} is the place, {answer} the answer's name, {reason}
+// the system's words for the errno value, {detail} what the check found. The first row that
+// fits is taken.
 struct Explanation {
   Cause cause;
   int number;
-  Where where;
+  unsigned places;  // At(where), or eitherFile
   std::string_view part;
   std::string_view text;
 };
 
-constexpr std::string_view sameAsWatchList =
-    " The element file would be the watch list itself; {nothing}. Type another designator.";
-constexpr std::string_view notRegular =
-    " {place} is {detail}, not a regular file; {nothing}. Put a plain file there or remove it, "
-    "then run NODEFIT again.";
-constexpr std::string_view folderInPlace =
-    " {place} is a folder, not a regular file; {nothing}. Put a plain file there or remove it, "
-    "then run NODEFIT again.";
-constexpr std::string_view otherNames =
-    " {place} has other names (hard links), which a replacement would leave with the old content; "
-    "{nothing}. A symbolic link shares a file safely.";
-constexpr std::string_view diskFull =
-    " The disk is full: {place} could not be written; {nothing}. Make room and run NODEFIT again.";
+constexpr unsigned At(Where where) { return 1u << static_cast<unsigned>(where); }
+constexpr unsigned eitherFile = At(Where::elementFile) | At(Where::watchList);
 
 // Permission is the remedy only where permission was the reason: a link into a missing
 // folder, a loop of links or a file-size limit is mended otherwise.
@@ -48,78 +37,82 @@ constexpr std::string_view elementFilePermission =
     "and its folder.";
 
 constexpr Explanation explanations[] = {
-    {Cause::runtimeCode, notANumberCode, Where::answer, "hour",
+    {Cause::runtimeCode, notANumberCode, At(Where::answer), "hour",
      " The hour is not a number: type the hour and the minutes as two answers, as 9 and then 47; "
      "{nothing}."},
-    {Cause::runtimeCode, notANumberCode, Where::answer, "minutes",
+    {Cause::runtimeCode, notANumberCode, At(Where::answer), "minutes",
      " The minutes are not a number: type them in digits, 0 to 59; {nothing}."},
-    {Cause::runtimeCode, notANumberCode, Where::answer, "longitude",
+    {Cause::runtimeCode, notANumberCode, At(Where::answer), "longitude",
      " The longitude is not a number: type the degrees in digits, with a point before a "
      "fraction, and the E or W at the next question; {nothing}."},
-    {Cause::runtimeCode, notANumberCode, Where::answer, "",
+    {Cause::runtimeCode, notANumberCode, At(Where::answer), "",
      " The {answer} is not a number: type it in digits; {nothing}."},
-    {Cause::runtimeCode, rangeErrorCode, Where::answer, "",
+    {Cause::runtimeCode, rangeErrorCode, At(Where::answer), "",
      " The {answer} lies outside -32768 to 32767, which no answer can; {nothing}. Check it and "
      "type it again."},
-    {Cause::runtimeCode, endOfInputCode, Where::answer, "",
+    {Cause::runtimeCode, endOfInputCode, At(Where::answer), "",
      " The typed answers ended at the {answer}; {nothing}. Give every answer, one a line."},
-    {Cause::runtimeCode, endOfInputCode, Where::designator, "",
+    {Cause::runtimeCode, endOfInputCode, At(Where::designator), "",
      " The typed answers ended at the designator; {nothing}. Give every answer, one a line."},
     // An error the system gave at an answer is the keyboard's own failure.
-    {Cause::systemError, any, Where::answer, "",
+    {Cause::systemError, any, At(Where::answer), "",
      " The keyboard could not be read at the {answer}: {reason}; {nothing}. Run NODEFIT where it "
      "can read the typed answers."},
-    {Cause::systemError, any, Where::designator, "",
+    {Cause::systemError, any, At(Where::designator), "",
      " The keyboard could not be read at the designator: {reason}; {nothing}. Run NODEFIT where "
      "it can read the typed answers."},
     // The satellite before the question was saved whole.
-    {Cause::systemError, any, Where::repeatQuestion, "",
+    {Cause::systemError, any, At(Where::repeatQuestion), "",
      " The keyboard could not be read at the repeat question: {reason}; the satellite before it "
      "was saved. Run NODEFIT where it can read the typed answers."},
-    {Cause::designatorText, any, Where::elementFile, "",
+    {Cause::designatorText, any, At(Where::elementFile), "",
      " The designator {detail}: type the letters and digits of one, such as F8; {nothing}."},
-    {Cause::systemError, ENAMETOOLONG, Where::elementFile, "",
+    {Cause::systemError, ENAMETOOLONG, At(Where::elementFile), "",
      " The designator is too long to name the files of the satellite; {nothing}. Type a shorter "
      "one."},
     // The element file's name would be the watch list's, or lead to it through a link.
-    {Cause::systemError, EBUSY, Where::elementFile, "", sameAsWatchList},
-    {Cause::systemError, EBUSY, Where::watchList, "", sameAsWatchList},
+    {Cause::systemError, EBUSY, eitherFile, "",
+     " The element file would be the watch list itself; {nothing}. Type another designator."},
     // A folder put in a file's place while the crossings were typed.
-    {Cause::systemError, EISDIR, Where::elementFile, "", folderInPlace},
-    {Cause::systemError, EISDIR, Where::watchList, "", folderInPlace},
-    {Cause::fileKind, any, Where::elementFile, "", notRegular},
-    {Cause::fileKind, any, Where::watchList, "", notRegular},
-    {Cause::watchBlock, any, Where::watchList, "",
+    {Cause::systemError, EISDIR, eitherFile, "",
+     " {place} is a folder, not a regular file; {nothing}. Put a plain file there or remove it, "
+     "then run NODEFIT again."},
+    {Cause::fileKind, any, eitherFile, "",
+     " {place} is {detail}, not a regular file; {nothing}. Put a plain file there or remove it, "
+     "then run NODEFIT again."},
+    {Cause::watchBlock, any, At(Where::watchList), "",
      " {detail}; {nothing}. Put the block's four value lines back under its designator line, or "
      "remove the block."},
     // Replaced, a file with other names would leave them with the old content.
-    {Cause::systemError, EMLINK, Where::elementFile, "", otherNames},
-    {Cause::systemError, EMLINK, Where::watchList, "", otherNames},
-    {Cause::systemError, ENOSPC, Where::elementFile, "", diskFull},
-    {Cause::systemError, ENOSPC, Where::watchList, "", diskFull},
-    {Cause::systemError, EACCES, Where::watchList, "", watchListPermission},
-    {Cause::systemError, EPERM, Where::watchList, "", watchListPermission},
-    {Cause::systemError, any, Where::watchList, "",
+    {Cause::systemError, EMLINK, eitherFile, "",
+     " {place} has other names (hard links), which a replacement would leave with the old "
+     "content; {nothing}. A symbolic link shares a file safely."},
+    {Cause::systemError, ENOSPC, eitherFile, "",
+     " The disk is full: {place} could not be written; {nothing}. Make room and run NODEFIT "
+     "again."},
+    {Cause::systemError, EACCES, At(Where::watchList), "", watchListPermission},
+    {Cause::systemError, EPERM, At(Where::watchList), "", watchListPermission},
+    {Cause::systemError, any, At(Where::watchList), "",
      " {place} cannot be read and replaced here: {reason}; {nothing}. Put that right, then run "
      "NODEFIT again."},
-    {Cause::systemError, any, Where::lock, "",
+    {Cause::systemError, any, At(Where::lock), "",
      " The folder of the files cannot be opened and locked: {reason}; {nothing}. Give this user "
      "read permission to the folder, or close some files."},
-    {Cause::systemError, EACCES, Where::elementFile, "", elementFilePermission},
-    {Cause::systemError, EPERM, Where::elementFile, "", elementFilePermission},
-    {Cause::systemError, any, Where::elementFile, "",
+    {Cause::systemError, EACCES, At(Where::elementFile), "", elementFilePermission},
+    {Cause::systemError, EPERM, At(Where::elementFile), "", elementFilePermission},
+    {Cause::systemError, any, At(Where::elementFile), "",
      " {place} cannot be replaced here: {reason}; {nothing}. Put that right, then run NODEFIT "
      "again."},
-    {Cause::systemError, any, Where::screen, "",
+    {Cause::systemError, any, At(Where::screen), "",
      " The screen could not be written: {reason}. Run NODEFIT where its screen can take the "
      "dialogue."},
-    {Cause::runtimeCode, divisionByZeroCode, Where::derivation, "orbit count",
+    {Cause::runtimeCode, divisionByZeroCode, At(Where::derivation), "orbit count",
      " The two crossings have the same orbit number; {nothing}. Type each crossing with its own "
      "orbit number."},
-    {Cause::runtimeCode, divisionByZeroCode, Where::derivation, "",
+    {Cause::runtimeCode, divisionByZeroCode, At(Where::derivation), "",
      " The two crossings give no period or no node advance; {nothing}. Check the orbit numbers, "
      "the longitudes, the dates and the times."},
-    {Cause::runtimeCode, rangeErrorCode, Where::derivation, "",
+    {Cause::runtimeCode, rangeErrorCode, At(Where::derivation), "",
      " These two crossings give no orbit a satellite can have; {nothing}. Check the orbit "
      "numbers, the longitudes with their E or W, the dates and times."},
 };
@@ -144,7 +137,7 @@ std::string_view ExplanationText(const RuntimeStop& stop) {
   int number = stop.cause == Cause::runtimeCode ? stop.code : stop.error;
   for (const Explanation& e : explanations)
     if (e.cause == stop.cause && (e.number == any || e.number == number) &&
-        e.where == place.where && (e.part.empty() || e.part == place.part))
+        (e.places & At(place.where)) && (e.part.empty() || e.part == place.part))
       return e.text;
   return anyStop;
 }
