@@ -11,7 +11,6 @@
 #include "common/calendar.h"
 #include "common/line_reader.h"
 #include "common/longitude.h"
-#include "common/stop.h"
 #include "derivation/derive.h"
 
 #include <array>
@@ -86,15 +85,12 @@ std::optional<ElementSet> AsVeltaReads(const CrossingPair& pair) {
   ElementSet written;
   written.first = pair.first;
   written.second = pair.second;
-  try {
-    Derivation d = DeriveElements(pair.first, pair.first.longitude, pair.firstYear, pair.second,
-                                  pair.second.longitude, pair.secondYear);
-    written.periodMinutes = d.periodMinutes;
-    written.precessionPerOrbit = d.precessionPerOrbit;
-    written.meanMotion = d.meanMotion;
-  } catch (const ProgramStop&) {
-    return std::nullopt;
-  }
+  DerivationResult result = ComputeDerivation(pair.first, pair.first.longitude, pair.firstYear,
+                                              pair.second, pair.second.longitude, pair.secondYear);
+  if (result.code) return std::nullopt;
+  written.periodMinutes = result.derived.periodMinutes;
+  written.precessionPerOrbit = result.derived.precessionPerOrbit;
+  written.meanMotion = result.derived.meanMotion;
   std::string text;
   for (const std::string& line : ElementFileLines("X", written)) text += line + "\r\n";
   LineReader reader;

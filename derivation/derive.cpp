@@ -13,22 +13,23 @@ constexpr double precessionTolerance = 1.5;                // degrees per orbit
 
 // One wrong answer among the sixteen (a digit, a letter E or W, a month) gives elements no
 // satellite has; they are refused before either file is touched. Written so that a NaN
-// fails every test.
-void RefuseImplausible(const Derivation& d) {
-  if (!(d.periodMinutes >= lowestPeriod && d.periodMinutes <= highestPeriod))
-    RuntimeError(rangeErrorCode, "derivation, period");
+// fails every test. What the elements lack, or empty when they are plausible.
+std::string_view Implausible(const Derivation& d) {
+  if (!(d.periodMinutes >= lowestPeriod && d.periodMinutes <= highestPeriod)) return "period";
   double earthTurn = d.periodMinutes * 360 / siderealDayMinutes;
   // Beyond a whole turn an orbit is no satellite's either, and VELTA would refuse the file.
   if (!(std::fabs(d.precessionPerOrbit - earthTurn) <= precessionTolerance) ||
       !(std::fabs(d.precessionPerOrbit) <= 360))
-    RuntimeError(rangeErrorCode, "derivation, precession");
-  if (!std::isfinite(d.meanMotion)) RuntimeError(rangeErrorCode, "derivation, mean motion");
+    return "precession";
+  if (!std::isfinite(d.meanMotion)) return "mean motion";
+  return {};
 }
 }  // namespace
 
-Derivation DeriveElements(const NodalCrossing& first, double lambda1, int firstYear,
-                          const NodalCrossing& second, double lambda2, int secondYear) {
-  Derivation d;
+DerivationResult ComputeDerivation(const NodalCrossing& first, double lambda1, int firstYear,
+                                   const NodalCrossing& second, double lambda2, int secondYear) {
+  DerivationResult result;
+  Derivation& d = result.derived;
   d.orbitCount = second.orbit - first.orbit;
   d.dayCount = DayNumber(secondYear, second.month, second.day) -
                DayNumber(firstYear, first.month, first.day);
@@ -48,15 +49,28 @@ Derivation DeriveElements(const NodalCrossing& first, double lambda1, int firstY
   d.nodeAdvance = d.wholeDays * 360 + (lambda2 - lambda1);
   if (lambda2 < lambda1) d.nodeAdvance += 360;
 
-  if (d.orbitCount == 0) RuntimeError(divisionByZeroCode, "derivation, orbit count");
+  auto fail = [&](int code, std::string_view lack) {
+    result.code = code;
+    result.lacks = lack;
+    return result;
+  };
+  if (d.orbitCount == 0) return fail(divisionByZeroCode, "orbit count");
   d.periodMinutes = (d.elapsedHours / static_cast<double>(d.orbitCount)) * 60;
   d.precessionPerOrbit = d.nodeAdvance / static_cast<double>(d.orbitCount);
-  if (d.periodMinutes == 0) RuntimeError(divisionByZeroCode, "derivation, period");
-  if (d.precessionPerOrbit == 0) RuntimeError(divisionByZeroCode, "derivation, precession");
+  if (d.periodMinutes == 0) return fail(divisionByZeroCode, "period");
+  if (d.precessionPerOrbit == 0) return fail(divisionByZeroCode, "precession");
   d.meanMotion = ((1440 / d.periodMinutes) + (360 / d.precessionPerOrbit)) * 0.5;
-  RefuseImplausible(d);
+  if (std::string_view lack = Implausible(d); !lack.empty()) return fail(rangeErrorCode, lack);
 
   int minuteOfDay = first.hour * 60 + first.minute;
   d.epochDay = DayOfYear(firstYear, first.month, first.day) + minuteOfDay / 1440.0;
-  return d;
+  return result;
+}
+
+Derivation DeriveElements(const NodalCrossing& first, double lambda1, int firstYear,
+                          const NodalCrossing& second, double lambda2, int secondYear) {
+  DerivationResult result =
+      ComputeDerivation(first, lambda1, firstYear, second, lambda2, secondYear);
+  if (result.code) RuntimeError(result.code, {Where::derivation, {}, result.lacks});
+  return result.derived;
 }

@@ -5,6 +5,8 @@
 #include "common/calendar.h"
 #include "common/element_file.h"
 
+#include <string_view>
+
 struct Derivation {
   long long orbitCount = 0;  // orbits from the first crossing to the second
   long long dayCount = 0;    // real days between the crossings' dates
@@ -23,5 +25,16 @@ struct Derivation {
 // elements no satellite has (a period outside 84 to 1440 minutes, a precession more than
 // 1.5 degrees from the Earth's turn during one period) with 201 after a line that says
 // what to check; either before anything is written.
+// The derivation and why it fails, if it does: the code (200 or 201, as above) and what
+// the crossings cannot give ("period"), 0 and empty when they give elements. For a caller
+// that weighs candidate crossings rather than an operator's answers.
+struct DerivationResult {
+  Derivation derived;
+  int code = 0;
+  std::string_view lacks;
+};
+DerivationResult ComputeDerivation(const NodalCrossing& first, double lambda1, int firstYear,
+                                   const NodalCrossing& second, double lambda2, int secondYear);
+
 Derivation DeriveElements(const NodalCrossing& first, double lambda1, int firstYear,
                           const NodalCrossing& second, double lambda2, int secondYear);

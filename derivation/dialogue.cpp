@@ -5,29 +5,29 @@
 #include "common/file_names.h"
 #include "common/longitude.h"
 #include "common/number_read.h"
-#include "common/printable_text.h"
 #include "derivation/runtime_error.h"
 #include "derivation/screen.h"
 
 #include <cerrno>
 
 // The answers ended at place: at the end of the input, or at a keyboard that cannot be
-// read, whose error number is then the code.
-[[noreturn]] static void AnswersEnded(const Console& console, const std::string& place) {
-  RuntimeError(console.readError ? console.readError : endOfInputCode, place);
+// read, whose error number is then the system's.
+[[noreturn]] static void AnswersEnded(const Console& console, const StopPlace& place) {
+  if (console.readError) SystemError(console.readError, place);
+  RuntimeError(endOfInputCode, place);
 }
 
 std::string TakeDesignator(Console& console) {
   ShowOrStop(console, "Enter Satellite Designator: F8, F9, F10, or N11: \n");
   std::string line;
-  if (!ReadLine(console, line)) AnswersEnded(console, "designator");
+  if (!ReadLine(console, line)) AnswersEnded(console, {Where::designator});
   // Blanks around it would give a file name VELTA is never asked for.
   std::string designator = DesignatorOfLine(line);
   for (char& c : designator)
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
   // VELTA names its rows file after the designator: it must have room for "VELTA.TMP".
   if (designator.size() > designatorFileLength)
-    FileError(ENAMETOOLONG, ShownName(ElementFileName(designator)));
+    SystemError(ENAMETOOLONG, {Where::elementFile, designator});
   return designator;
 }
 
@@ -47,12 +47,12 @@ constexpr Entry dayEntry = {"Enter day:      ", "day", 1, 31};
 constexpr Entry hourEntry = {"Enter hour:     ", "hour", 0, 23};
 constexpr Entry minuteEntry = {"Enter minutes:  ", "minutes", 0, 59};
 
-std::string EntryPlace(const std::string& which, const Entry& entry) {
-  return which + ", " + entry.place;
+StopPlace EntryPlace(const std::string& which, const Entry& entry) {
+  return {Where::answer, which, entry.place};
 }
 
 // The first word of the next answer that holds one; blank answers are waited through.
-std::string TakeWord(Console& console, const std::string& place) {
+std::string TakeWord(Console& console, const StopPlace& place) {
   std::optional<std::string> word = ReadWord(console);
   if (!word) AnswersEnded(console, place);
   return *word;
@@ -60,7 +60,7 @@ std::string TakeWord(Console& console, const std::string& place) {
 
 // A whole number, asked again until it lies in the entry's range.
 int TakeWhole(Console& console, const std::string& which, const Entry& entry) {
-  std::string place = EntryPlace(which, entry);
+  StopPlace place = EntryPlace(which, entry);
   for (;;) {
     ShowOrStop(console, entry.prompt);
     WholeNumber whole = ParseWhole(TakeWord(console, place), int16Low, int16High);
@@ -72,7 +72,7 @@ int TakeWhole(Console& console, const std::string& which, const Entry& entry) {
 
 // A real, asked again until it lies in the entry's range (both ends taken).
 double TakeReal(Console& console, const std::string& which, const Entry& entry) {
-  std::string place = EntryPlace(which, entry);
+  StopPlace place = EntryPlace(which, entry);
   for (;;) {
     ShowOrStop(console, entry.prompt);
     std::optional<double> real = ParseReal(TakeWord(console, place));
@@ -85,7 +85,7 @@ double TakeReal(Console& console, const std::string& which, const Entry& entry) 
 // The first character of the answer, made a capital; asked again until it is E or W. An
 // answer holding a key control is asked again too: "W" and a Left is not what it shows.
 char TakeLetter(Console& console, const std::string& which, const Entry& entry) {
-  std::string place = EntryPlace(which, entry);
+  StopPlace place = EntryPlace(which, entry);
   for (;;) {
     ShowOrStop(console, entry.prompt);
     std::optional<AnswerLine> answer = ReadAnswerLine(console);
@@ -122,7 +122,7 @@ bool AskAnother(Console& console) {
   ShowOrStop(console, "\nProcess another satellite? (Y) or (RETURN) to EXIT \n");
   std::string answer;
   if (!ReadLine(console, answer)) {
-    if (console.readError) RuntimeError(console.readError, "repeat question");
+    if (console.readError) SystemError(console.readError, {Where::repeatQuestion});
     return false;
   }
   return answer == "Y" || answer == "y";

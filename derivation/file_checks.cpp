@@ -15,24 +15,24 @@
 static std::string WatchPath(const std::string& folder) { return InFolder(folder, watchListName); }
 
 // A file of the name that is no regular file is named for what it is.
-[[noreturn]] static void RefuseOddFile(const struct stat& status, const std::string& place) {
+[[noreturn]] static void RefuseOddFile(const struct stat& status, const StopPlace& place) {
   mode_t kind = status.st_mode & S_IFMT;
-  RuntimeError(kind == S_IFDIR ? EISDIR : EINVAL, place, StopKind::fileKind, FileKindText(kind));
+  SystemError(kind == S_IFDIR ? EISDIR : EINVAL, place, Cause::fileKind, FileKindText(kind));
 }
 
 bool WatchListPresent(const std::string& folder) {
   struct stat status {};
   if (SysStat(WatchPath(folder).c_str(), &status) == 0) {
-    if (!S_ISREG(status.st_mode)) RefuseOddFile(status, std::string(watchListName));
+    if (!S_ISREG(status.st_mode)) RefuseOddFile(status, {Where::watchList});
     return true;
   }
   // Only a list that is not there is "not found"; one that cannot be looked at is a fault,
   // and so is a link that leads nowhere.
   int error = errno;
-  if (error != ENOENT && error != ENOTDIR) FileError(error, std::string(watchListName));
+  if (error != ENOENT && error != ENOTDIR) SystemError(error, {Where::watchList});
   std::string target;
   if (error == ENOENT && IsDanglingLink(WatchPath(folder), target))
-    ExplainedFileError(error, DanglingLinkText(target), std::string(watchListName));
+    ExplainedSystemError(error, DanglingLinkText(target), {Where::watchList});
   return false;
 }
 
@@ -40,7 +40,7 @@ void CheckWatchListReadable(const std::string& folder) {
   LineReader reader;
   int error = OpenLineReader(reader, WatchPath(folder));
   if (!error) error = CloseLineReader(reader);
-  if (error) FileError(error, std::string(watchListName));
+  if (error) SystemError(error, {Where::watchList});
 }
 
 static int DesignatorFaultError(DesignatorFault fault) {
@@ -59,8 +59,8 @@ static int DesignatorFaultError(DesignatorFault fault) {
 void CheckDesignatorText(const std::string& designator) {
   DesignatorFault fault = CheckDesignator(designator);
   if (fault != DesignatorFault::none)
-    RuntimeError(DesignatorFaultError(fault), ShownName(ElementFileName(designator)),
-                 StopKind::designatorText, DesignatorFaultText(fault));
+    SystemError(DesignatorFaultError(fault), {Where::elementFile, designator},
+                Cause::designatorText, DesignatorFaultText(fault));
 }
 
 // 0 when the designator, its rule kept, can name an element file in the folder, else the
@@ -89,61 +89,48 @@ RunFiles SaveFiles(const std::string& folder, const std::string& designator) {
   return files;
 }
 
-void RefuseSaveFile(const RunFiles& files, const Refusal& refusal) {
+StopPlace SavePlace(size_t file, const std::string& designator) {
+  return file == elementFile ? StopPlace{Where::elementFile, designator}
+                             : StopPlace{Where::watchList};
+}
+
+void RefuseSaveFile(const RunFiles& files, const Refusal& refusal, const std::string& designator) {
   const RunFile& file = files.files[refusal.file];
-  const std::string& place = file.name;
+  const StopPlace place = SavePlace(refusal.file, designator);
   switch (refusal.cause) {
     case FileRefusal::notRegular:
       RefuseOddFile(file.look.status, place);
     case FileRefusal::sameFile:
-      if (files.files[refusal.other].name.empty())
-        ExplainedRuntimeError(EBUSY,
-                              " " + place +
-                                  " is the file the answers are read from (standard input); "
-                                  "nothing was written. Type the answers from another file.",
-                              place);
-      RuntimeError(EBUSY, files.files[elementFile].name);
+      if (files.files[refusal.other].name.empty()) SystemError(EBUSY, place, Cause::answersFile);
+      SystemError(EBUSY, SavePlace(elementFile, designator));
     case FileRefusal::appendOnly:
-      ExplainedRuntimeError(EPERM,
-                            " " + place +
-                                " is append-only or immutable (chattr), so it cannot be "
-                                "replaced; nothing was written. Clear the flag, then run "
-                                "NODEFIT again.",
-                            place);
+      SystemError(EPERM, place, Cause::appendOnly);
     case FileRefusal::stickyFolder:
-      ExplainedRuntimeError(EPERM,
-                            " " + place + " belongs to " + ShownName(refusal.detail) +
-                                " in a shared folder (sticky), where only its owner may "
-                                "replace it; nothing was written.",
-                            place);
+      SystemError(EPERM, place, Cause::stickyFolder, ShownName(refusal.detail));
     case FileRefusal::moved:
-      ExplainedRuntimeError(ESTALE,
-                            " " + place +
-                                " was moved or linked elsewhere while it was written; "
-                                "nothing was written.",
-                            place);
+      SystemError(ESTALE, place, Cause::moved);
     case FileRefusal::folderUnlockable:
-      FileError(refusal.error, std::string(watchListName) + ", lock");
+      SystemError(refusal.error, {Where::lock});
     default:
-      FileError(refusal.error, place);
+      SystemError(refusal.error, place);
   }
 }
 
 void CheckSaveFiles(RunFiles& files, const std::string& folder, const std::string& designator) {
   if (int error = DesignatorNameError(folder, designator))
-    FileError(error, ShownName(ElementFileName(designator)));
+    SystemError(error, {Where::elementFile, designator});
   Refusal refusal = CheckRunFiles(files);
-  if (refusal.cause != FileRefusal::none) RefuseSaveFile(files, refusal);
+  if (refusal.cause != FileRefusal::none) RefuseSaveFile(files, refusal, designator);
   CheckWatchBlock(folder, designator);
 }
 
 void CheckWatchBlock(const std::string& folder, const std::string& designator) {
   WatchBlock block = FindWatchBlock(WatchPath(folder), designator);
-  if (block.readError) FileError(block.readError, std::string(watchListName));
+  if (block.readError) SystemError(block.readError, {Where::watchList});
   if (block.oddLine == 0) return;
   std::string detail = "The block of " + ShownName(designator) + " in " +
                        std::string(watchListName) + " has fewer than four value lines: line " +
                        std::to_string(block.oddLine) + " holds \"" + PrintableText(block.oddText) +
                        "\"";
-  RuntimeError(EINVAL, std::string(watchListName), StopKind::watchBlock, detail);
+  SystemError(EINVAL, {Where::watchList}, Cause::watchBlock, detail);
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "common/run_files.h"
+#include "derivation/runtime_error.h"
 
 #include <string>
 
@@ -30,7 +31,11 @@ RunFiles SaveFiles(const std::string& folder, const std::string& designator);
 // why: a folder of that name, a name the system refuses, a write-protected or append-only
 // file, a file with other names, the element file that is the watch list or the answers
 // file, a shared folder where the file is another user's, a folder that cannot be locked.
-[[noreturn]] void RefuseSaveFile(const RunFiles& files, const Refusal& refusal);
+[[noreturn]] void RefuseSaveFile(const RunFiles& files, const Refusal& refusal,
+                                 const std::string& designator);
+
+// Where a stop at the save's file names it: the element file or the watch list.
+StopPlace SavePlace(size_t file, const std::string& designator);
 
 // At the designator step, before the first crossing is asked: the designator's name (too
 // long for a file name once ".DAT" is added, or WATCH, the watch list itself), the files

@@ -85,19 +85,25 @@ bool ProcessSatellite(Console& console, const std::string& folder) {
 }  // namespace
 
 int RunNodefit(const std::vector<std::string>& args, Console& console, const std::string& folder) {
-  int saved = 0;  // satellites saved whole before the one in hand
   try {
     // Only a first argument of exactly --help or --version means anything; the dialogue
     // takes no arguments and every other one is passed over.
     if (std::optional<int> status =
             AnswerHelpOrVersion(args, "NODEFIT", UsageText().c_str(), console))
       return *status;
-    while (ProcessSatellite(console, folder)) ++saved;
+    int saved = 0;  // satellites saved whole before the one in hand
+    try {
+      while (ProcessSatellite(console, folder)) ++saved;
+    } catch (const RuntimeStop& stop) {
+      // Its words are made here, where the run knows what it saved before; memory that runs
+      // out making them is caught below.
+      throw RuntimeErrorReport(stop, saved > 0);
+    }
     return 0;
   } catch (const ProgramStop& stop) {
     // The temporaries in hand have removed themselves; the satellite in hand keeps its old
     // files.
-    return ReportStop(console, saved ? AfterEarlierSaves(stop) : stop);
+    return ReportStop(console, stop);
   } catch (const std::bad_alloc&) {
     return ReportFixedStop(console, outOfMemoryCode, outOfMemoryReport);
   } catch (const std::exception& unforeseen) {

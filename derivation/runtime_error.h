@@ -1,8 +1,9 @@
 // The fatal run-time report: one line "Runtime error NNN at PLACE." on the screen, never
 // broken (the stop's reportLine), and the code NNN as the exit status, after a sentence that
 // tells the operator what happened and what to do (broken at blanks where it is wider than
-// the screen). Every failure the derivation program cannot go on from ends here, thrown as
-// a ProgramStop to the run loop, which cleans up and writes it.
+// the screen). Every failure a step of the derivation program meets and cannot go on from is
+// thrown as a RuntimeStop to the run loop, which cleans up and writes it: its place and its
+// cause are values until then, so the words are made from them and never from text read back.
 #pragma once
 
 #include "common/stop.h"
@@ -23,46 +24,74 @@ inline constexpr int unforeseenCode = 217;   // an exception no step of the run 
 // The report of a memory shortage, fixed so that writing it needs no memory.
 inline constexpr char outOfMemoryReport[] = "Runtime error 203 at memory.\n";
 
-// The report's text, line end included.
-std::string RuntimeErrorText(int code, const std::string& place);
-
-// What the place of a stop is, for its explanation. A place's text tells it ("designator",
-// "first orbit, hour", "WATCH.DAT, lock", "derivation, period", a file's name); the kinds
-// from designatorText on are given by the check that knows them.
-enum class StopKind {
-  fromPlace,
-  designatorText,  // the designator breaks its rule; the detail says how
-  fileKind,        // a file that is no regular file; the detail says what it is
-  watchBlock,      // a watch-list block with fewer than four value lines; the detail shows it
+// Where a run stopped, as the report names it.
+enum class Where {
+  designator,      // "designator": its answer
+  answer,          // "first orbit, hour": an answer of a crossing
+  repeatQuestion,  // "repeat question"
+  elementFile,     // "F8.DAT": the element file, its name as ShownName shows it
+  watchList,       // "WATCH.DAT"
+  lock,            // "WATCH.DAT, lock": the lock of the files' folders
+  screen,          // "screen"
+  derivation,      // "derivation, period": a value the crossings cannot give
 };
 
-// The line before the report, without its line end: the table of explanations by code and
-// place, the one place they are kept.
-std::string RuntimeErrorExplanation(int code, const std::string& place,
-                                    StopKind kind = StopKind::fromPlace,
-                                    std::string_view detail = {});
+struct StopPlace {
+  Where where;
+  std::string name = {};  // an answer's crossing ("first orbit"); the element file's designator
+  std::string_view part = {};  // the answer ("hour"); the value the derivation lacks ("period")
+};
 
-// The explanation from the table, then the report.
-[[noreturn]] void RuntimeError(int code, const std::string& place,
-                               StopKind kind = StopKind::fromPlace, std::string_view detail = {});
+// The place as the report line names it.
+std::string PlaceText(const StopPlace& place);
 
-// The report after an explanation the caller gives, without its line end, for a stop the
-// table has no words for.
-[[noreturn]] void ExplainedRuntimeError(int code, const std::string& explanation,
-                                        const std::string& place);
+// What stopped the run, which the words tell.
+enum class Cause {
+  runtimeCode,  // a code of the program's own: 100, 106, 200, 201
+  systemError,  // an errno value, told in the system's words whatever its number
+  // A check's refusal, coded by the errno value that names the fault; its detail says what
+  // the check found.
+  designatorText,  // the designator breaks its rule: how
+  fileKind,        // a file that is no regular file: what it is
+  watchBlock,      // a watch-list block with fewer than four value lines: the line
+  answersFile,     // a file to replace is the one the answers are read from
+  appendOnly,      // a file to replace is append-only or immutable
+  stickyFolder,    // another user's file in a shared (sticky) folder: the owner
+  moved,           // a file moved or linked elsewhere while its temporary was written
+};
+
+// What NODEFIT's steps throw when the run cannot go on.
+struct RuntimeStop {
+  int code = 0;  // the report's NNN and the exit status
+  Cause cause = Cause::runtimeCode;
+  int error = 0;  // the errno value, for every cause but a run-time code
+  StopPlace place;
+  std::string detail = {};       // what a check found
+  std::string explanation = {};  // the caller's words in place of the table's, line end included
+};
+
+// A stop with a code of the program's own.
+[[noreturn]] void RuntimeError(int code, StopPlace place);
 
 // The code of a failure the system gave as an errno value: that value, except a full disk
-// (ENOSPC), which gives 101 wherever it is met, and no value at all, an I/O error.
+// (ENOSPC), which gives 101 wherever it is met, and no value at all, an I/O error. The one
+// way an errno value becomes a code.
 int SystemErrorCode(int error);
 
-// A file or screen operation that failed with an errno value, coded by SystemErrorCode.
-[[noreturn]] void FileError(int error, const std::string& place);
+// A stop at an errno value, coded by SystemErrorCode: what the system gave at a file, the
+// screen or the keyboard, or a check's refusal (cause and detail).
+[[noreturn]] void SystemError(int error, StopPlace place, Cause cause = Cause::systemError,
+                              std::string detail = {});
 
-// The same after one line, given with its line end, that says what was replaced.
-[[noreturn]] void ExplainedFileError(int error, const std::string& explanation,
-                                     const std::string& place);
+// The same after the caller's explanation, given with its line end, for a stop the table
+// has no words for: what was replaced.
+[[noreturn]] void ExplainedSystemError(int error, std::string explanation, StopPlace place);
 
-// A stop met after satellites were saved earlier in the run: its words say so, as
-// "nothing more was written, the satellites before were saved", in place of "nothing was
-// written".
-ProgramStop AfterEarlierSaves(ProgramStop stop);
+// The report line, line end included.
+std::string RuntimeErrorText(int code, const std::string& place);
+
+// The stop as the screen shows it: the explanation (the caller's, or the one table of
+// explanations by cause and place in runtime_error.cpp), then the report line. After
+// satellites saved earlier in the run it says "nothing more was written, the satellites
+// before were saved" where it would say "nothing was written".
+ProgramStop RuntimeErrorReport(const RuntimeStop& stop, bool earlierSaved = false);

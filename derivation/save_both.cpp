@@ -14,28 +14,29 @@
 namespace {
 // The stop of a write phase that did not end in place, naming the file; where the file
 // system kept no second name, or the folder could not be synced, it says what was replaced.
-[[noreturn]] void StopSaving(const RunFiles& files, const WriteStop& stop, bool listFound) {
+[[noreturn]] void StopSaving(const RunFiles& files, const WriteStop& stop, bool listFound,
+                             const std::string& designator) {
   const std::string& elementPlace = files.files[elementFile].name;
   const std::string& watchPlace = files.files[watchFile].name;
-  if (stop.step == WriteStep::refused) RefuseSaveFile(files, stop.refusal);
-  if (stop.step == WriteStep::lock) FileError(stop.error, watchPlace + ", lock");
-  const std::string& failedPlace = files.files[stop.file].name;
+  if (stop.step == WriteStep::refused) RefuseSaveFile(files, stop.refusal, designator);
+  if (stop.step == WriteStep::lock) SystemError(stop.error, {Where::lock});
+  const StopPlace failedPlace = SavePlace(stop.file, designator);
   if (stop.commit.replacedNotDurable) {
     std::string replaced =
         listFound ? elementPlace + " and " + watchPlace + " were" : elementPlace + " was";
-    ExplainedFileError(stop.error,
-                       " " + replaced +
-                           " replaced, but may not survive a power loss: the folder could not be "
-                           "synced (" +
-                           std::strerror(stop.error) + ").\n",
-                       failedPlace);
+    ExplainedSystemError(stop.error,
+                         " " + replaced +
+                             " replaced, but may not survive a power loss: the folder could not "
+                             "be synced (" +
+                             std::strerror(stop.error) + ").\n",
+                         failedPlace);
   }
   if (stop.commit.earlierReplaced)
-    ExplainedFileError(stop.error,
-                       " " + elementPlace + " was replaced; " + watchPlace +
-                           " was not and keeps its old content.\n",
-                       watchPlace);
-  FileError(stop.error, failedPlace);
+    ExplainedSystemError(stop.error,
+                         " " + elementPlace + " was replaced; " + watchPlace +
+                             " was not and keeps its old content.\n",
+                         {Where::watchList});
+  SystemError(stop.error, failedPlace);
 }
 
 struct Saved {
@@ -54,16 +55,16 @@ Saved WriteBoth(Console& console, RunFiles& files, const std::string& folder,
   saved.stop =
       BeginRunWrite(write, files, nodefitTemporaries, console, " " + std::string(lockWaitLine));
   if (saved.stop.step != WriteStep::none) return saved;
-  const std::string& elementPlace = files.files[elementFile].name;
-  const std::string& watchPlace = files.files[watchFile].name;
+  const StopPlace elementPlace = SavePlace(elementFile, designator);
+  const StopPlace watchPlace = SavePlace(watchFile, designator);
   Replacement& element = write.files[elementFile];
   for (const std::string& line : ElementFileLines(designator, elements))
-    if (int error = WriteReplace(element, line + "\r\n")) FileError(error, elementPlace);
+    if (int error = WriteReplace(element, line + "\r\n")) SystemError(error, elementPlace);
 
   WatchStream stream =
       StreamWatchUpdate(files.files[watchFile].path, write.files[watchFile], designator, values);
-  if (stream.readError) FileError(stream.readError, watchPlace);
-  if (stream.writeError) FileError(stream.writeError, watchPlace);
+  if (stream.readError) SystemError(stream.readError, watchPlace);
+  if (stream.writeError) SystemError(stream.writeError, watchPlace);
   CheckWatchBlock(folder, designator);
   saved.found = stream.found;
   std::vector<size_t> order = {elementFile};
@@ -81,10 +82,10 @@ void SaveElementsAndWatchList(Console& console, RunFiles& files, const std::stri
   ShowOrStop(console, " Updating Watch.dat file \n");
   Saved saved = WriteBoth(console, files, folder, designator, elements, values);
   const WriteStop& stop = saved.stop;
-  if (stop.step == WriteStep::screen) FileError(stop.error, "screen");
+  if (stop.step == WriteStep::screen) SystemError(stop.error, {Where::screen});
   bool replaced = stop.step == WriteStep::none || stop.commit.replacedNotDurable;
   if (replaced && !saved.found)
     ShowOrStop(console, " Satellite " + ShownName(designator) + " is not in " +
                             std::string(watchListName) + "; the watch list is left unchanged.\n");
-  if (stop.step != WriteStep::none) StopSaving(files, stop, saved.found);
+  if (stop.step != WriteStep::none) StopSaving(files, stop, saved.found, designator);
 }

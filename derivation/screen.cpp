@@ -3,5 +3,5 @@
 #include "derivation/runtime_error.h"
 
 void ShowOrStop(Console& console, std::string_view text) {
-  if (int error = ShowNow(console, text)) FileError(error, "screen");
+  if (int error = ShowNow(console, text)) SystemError(error, {Where::screen});
 }

@@ -8,5 +8,5 @@
 #include <string_view>
 
 // Shows text at once (ShowNow), or ends the run with the system's code at "screen"
-// (FileError): a full screen file gives 101, one that gives no reason an I/O error.
+// (SystemError): a full screen file gives 101, one that gives no reason an I/O error.
 void ShowOrStop(Console& console, std::string_view text);

@@ -39,7 +39,7 @@ for object in $objects; do
   fi
 done
 
-catches=$(grep -rln -E 'catch *\( *(const )?ProgramStop' common predictor derivation | sort |
+catches=$(grep -rln -E 'catch *\( *(const )?(ProgramStop|RuntimeStop)' common predictor derivation | sort |
           grep -v -x -E 'predictor/velta_run.cpp|derivation/nodefit_run.cpp' || true)
 if [ -n "$catches" ]; then
   echo "a run's stop caught outside the two run functions:" $catches

@@ -1,6 +1,6 @@
 #include "derivation/derive.h"
 
-#include "common/stop.h"
+#include "derivation/runtime_error.h"
 
 #include <gtest/gtest.h>
 
@@ -88,9 +88,9 @@ TEST(Derivation, DayCountIsTheRealDaysBetweenTheDates) {
       EXPECT_FALSE(c.refused) << name;
       EXPECT_EQ(d.dayCount, c.dayCount) << name;
       EXPECT_NEAR(d.periodMinutes, 1440.0 * static_cast<double>(c.dayCount) / orbits, 1e-9) << name;
-    } catch (const ProgramStop& stop) {
-      EXPECT_TRUE(c.refused) << name << ": " << stop.message;
-      EXPECT_EQ(stop.status, 201) << name;
+    } catch (const RuntimeStop& stop) {
+      EXPECT_TRUE(c.refused) << name << ": " << RuntimeErrorReport(stop).message;
+      EXPECT_EQ(stop.code, 201) << name;
     }
   }
 }
@@ -199,7 +199,8 @@ TEST(Derivation, CrossingsNoSatelliteHasAreFatal) {
     try {
       DeriveElements(c.first, c.lambda1, 2025, c.second, c.lambda2, c.secondYear);
       ADD_FAILURE() << c.name << ": no stop";
-    } catch (const ProgramStop& stop) {
+    } catch (const RuntimeStop& runtimeStop) {
+      ProgramStop stop = RuntimeErrorReport(runtimeStop);
       EXPECT_EQ(stop.status, c.status) << c.name;
       std::string report =
           screen_texts::RuntimeErrorLine(c.status, "derivation, " + std::string(c.place));
@@ -246,9 +247,9 @@ TEST(Derivation, PlausibleElementsReachToTheirBounds) {
       Derivation d = DeriveElements(first, 100, 2025, second, lambda2, 2025);
       EXPECT_FALSE(c.refused) << c.minutes << " minutes, " << c.precessionOffset;
       EXPECT_NEAR(d.precessionPerOrbit, precession, 1e-9) << c.minutes;
-    } catch (const ProgramStop& stop) {
+    } catch (const RuntimeStop& stop) {
       EXPECT_TRUE(c.refused) << c.minutes << " minutes, " << c.precessionOffset;
-      EXPECT_EQ(stop.status, 201);
+      EXPECT_EQ(stop.code, 201);
     }
   }
 }

@@ -1,6 +1,6 @@
 #include "derivation/dialogue.h"
 
-#include "common/stop.h"
+#include "derivation/runtime_error.h"
 
 #include <gtest/gtest.h>
 
@@ -36,8 +36,8 @@ ProgramStop StopOf(const std::string& typed) {
   Keyboard k(typed);
   try {
     TakeCrossing(k.console, "first orbit");
-  } catch (const ProgramStop& stop) {
-    return stop;
+  } catch (const RuntimeStop& stop) {
+    return RuntimeErrorReport(stop);
   }
   return {-1, ""};
 }
@@ -254,10 +254,10 @@ TEST(Dialogue, DesignatorIsCutMadeCapitalsAndTrimmed) {
     try {
       TakeDesignator(k.console);
       ADD_FAILURE() << "no stop";
-    } catch (const ProgramStop& stop) {
-      EXPECT_EQ(stop.status, c.status);
+    } catch (const RuntimeStop& stop) {
+      EXPECT_EQ(stop.code, c.status);
       if (c.status == 100) {
-        EXPECT_EQ(ReportOf(stop), "Runtime error 100 at designator.\n");
+        EXPECT_EQ(ReportOf(RuntimeErrorReport(stop)), "Runtime error 100 at designator.\n");
       }
     }
   }

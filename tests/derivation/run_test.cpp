@@ -515,3 +515,127 @@ TEST(NodefitRun, AFullDiskThenAFailedCloseIsAFullDisk) {
   EXPECT_TRUE(o.screen.ends_with(RuntimeErrorLine(101, "F8.DAT"))) << o.screen;
   EXPECT_EQ(Snapshot(s.station), before);
 }
+
+namespace {
+// The number of the nth file operation of the worked example's run that is `call` on a path
+// holding `name`, counted as the fault hook counts them.
+long StepOf(const std::vector<std::string>& trace, const std::string& call, const std::string& name,
+            int nth = 1) {
+  for (size_t i = 0; i < trace.size(); ++i)
+    if (trace[i].starts_with(call + " ") && trace[i].find(name) != std::string::npos && --nth == 0)
+      return static_cast<long>(i + 1);
+  ADD_FAILURE() << "no " << call << " of " << name;
+  return 0;
+}
+
+// The explanation and the report, with the lines the screen broke joined again.
+std::string Unbroken(std::string text) {
+  for (size_t at = 0; (at = text.find("\n ", at)) != std::string::npos;) text.replace(at, 2, " ");
+  return text;
+}
+
+// A screen that takes nothing, failing as the system would with `error`.
+struct FailingScreen : std::streambuf {
+  int error;
+  explicit FailingScreen(int e) : error(e) {}
+  int overflow(int) override {
+    errno = error;
+    return traits_type::eof();
+  }
+};
+}  // namespace
+
+// Every error the system gives is told in its own words wherever the operator meets it,
+// whatever its number: a quota (EDQUOT) and a stale network file handle (ESTALE) as much
+// as a full disk, and an errno that shares its number with a run-time code (ENETDOWN 100,
+// the end of the answers; ENETUNREACH 101, a full disk) is never told as that code. The
+// old files stay as they were.
+TEST(NodefitRun, ASystemErrorIsToldInTheSystemsWordsWhateverItsNumber) {
+  std::vector<std::string> trace;
+  {
+    Scratch s("trace");
+    PrepareNodefitFolder(s.station);
+    TraceFileCalls(true);
+    ASSERT_EQ(RunNodefitInProcess(s, Fixture("worked.typed")).status, 0);
+    trace = FileCallTrace();
+    TraceFileCalls(false);
+  }
+  const std::string tryAgain = "; nothing was written. Put that right, then run NODEFIT again.";
+  const struct {
+    int error;
+    long step;  // the file operation that fails
+    std::string said;
+  } files[] = {
+      {ESTALE, StepOf(trace, "open", "WATCH.DAT"),
+       " WATCH.DAT cannot be read and replaced here: Stale file handle" + tryAgain +
+           "\nRuntime error 116 at WATCH.DAT.\n"},
+      {EDQUOT, StepOf(trace, "write", ".nodefit-"),
+       " F8.DAT cannot be replaced here: Disk quota exceeded" + tryAgain +
+           "\nRuntime error 122 at F8.DAT.\n"},
+      {EDQUOT, StepOf(trace, "fsync", ".nodefit-", 2),
+       " WATCH.DAT cannot be read and replaced here: Disk quota exceeded" + tryAgain +
+           "\nRuntime error 122 at WATCH.DAT.\n"},
+      {ESTALE, StepOf(trace, "flock", ""),
+       " The folder of the files cannot be opened and locked: Stale file handle; nothing was "
+       "written. Put that right, then run NODEFIT again.\n"
+       "Runtime error 116 at WATCH.DAT, lock.\n"},
+      {ENETUNREACH, StepOf(trace, "write", ".nodefit-"),
+       " F8.DAT cannot be replaced here: Network is unreachable" + tryAgain +
+           "\nRuntime error 101 at F8.DAT.\n"},
+      {ENOSPC, StepOf(trace, "write", ".nodefit-"),
+       " The disk is full: F8.DAT could not be written; nothing was written. Make room and run "
+       "NODEFIT again.\nRuntime error 101 at F8.DAT.\n"},
+  };
+  for (const auto& c : files) {
+    SCOPED_TRACE(c.said);
+    Scratch s("system-words");
+    PrepareNodefitFolder(s.station);
+    auto before = Snapshot(s.station);
+    ArmFileFault(c.step, c.error);
+    InProcessOutcome o = RunNodefitInProcess(s, Fixture("worked.typed"));
+    EXPECT_TRUE(FileFaultSprung());
+    ArmFileFault(0, 0);
+    EXPECT_EQ(o.status, c.error == ENOSPC ? 101 : c.error);
+    EXPECT_TRUE(Unbroken(o.screen).ends_with(c.said)) << o.screen;
+    EXPECT_EQ(Snapshot(s.station), before);
+  }
+
+  // The keyboard (standard input a file on a stale mount, or a network connection that
+  // went down) and a screen written to a file beyond the quota, where the stop then goes
+  // to standard error.
+  std::vector<std::string> lines = TypedLines();
+  const struct {
+    size_t answers;  // typed before the failure
+    int error;
+    bool screen;  // the screen fails, not the keyboard
+    std::string said;
+  } console[] = {
+      {0, ESTALE, false,
+       " The keyboard could not be read at the designator: Stale file handle; nothing was "
+       "written. Run NODEFIT where it can read the typed answers.\n"
+       "Runtime error 116 at designator.\n"},
+      {7, ENETDOWN, false,
+       " The keyboard could not be read at the hour: Network is down; nothing was written. Run "
+       "NODEFIT where it can read the typed answers.\nRuntime error 100 at first orbit, hour.\n"},
+      {0, EDQUOT, true,
+       " The screen could not be written: Disk quota exceeded. Run NODEFIT where its screen can "
+       "take the dialogue.\nRuntime error 122 at screen.\n"},
+  };
+  for (const auto& c : console) {
+    SCOPED_TRACE(c.said);
+    Scratch s("system-words-console");
+    PrepareNodefitFolder(s.station);
+    auto before = Snapshot(s.station);
+    FailingKeyboard typed(Join(lines, c.screen ? lines.size() : c.answers), FailingKeyboard::ios,
+                          c.error);
+    std::istream in(&typed);
+    FailingScreen full(c.error);
+    std::ostringstream screen, errors;
+    std::ostream fullScreen(&full);
+    Console console{in, c.screen ? fullScreen : screen, false, false, -1, &errors};
+    EXPECT_EQ(RunNodefit({}, console, s.station.string()), c.error);
+    const std::string& shown = c.screen ? errors.str() : screen.str();
+    EXPECT_TRUE(Unbroken(shown).ends_with(c.said)) << shown;
+    EXPECT_EQ(Snapshot(s.station), before);
+  }
+}

@@ -11,12 +11,17 @@
 #include "tests/support/screen_texts.h"
 #include "tests/support/worked_example.h"
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <fcntl.h>
 #include <filesystem>
 #include <map>
+#include <poll.h>
 #include <string>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -256,6 +261,57 @@ TEST(UnreadableKeyboard, EveryFailureToReadTheAnswersEndsWithItsReason) {
         << o.screen;
     ExpectNodefitFolder(n.dir, false);
   }
+}
+
+// NODEFIT served over a network connection (its standard input and output one socket, as
+// inetd or socat start it, with SIGPIPE ignored) whose far end goes away while the
+// designator is asked: the read fails with ECONNRESET (104), which the stop tells in the
+// system's words on standard error, the screen being gone with the connection.
+TEST(UnreadableKeyboard, AConnectionResetAtTheDesignatorIsToldInTheSystemsWords) {
+  Folder f;
+  test_files::PrepareNodefitFolder(f.dir);
+  ChildPlan plan = NodefitPlan(f.dir, "");
+  plan.ignoredSignals = {SIGPIPE};
+  plan.timeZone = "Asia/Kolkata";
+  int link[2], errors[2];
+  ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, link), 0);
+  ASSERT_EQ(::pipe(errors), 0);
+  pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    ::dup2(link[1], 0);
+    ::dup2(link[1], 1);
+    ::dup2(errors[1], 2);
+    for (int fd : {link[0], link[1], errors[0], errors[1]}) ::close(fd);
+    ExecProgram(plan, plan.program);
+  }
+  ::close(link[1]);
+  ::close(errors[1]);
+  const long long deadline = SteadyMs() + 20000;
+  // The prompt arrives and is left unread: closing the end that holds it resets the link.
+  pollfd prompt{link[0], POLLIN, 0};
+  EXPECT_EQ(::poll(&prompt, 1, 20000), 1);
+  ::close(link[0]);
+  std::string said;
+  for (char buffer[4096];;) {
+    pollfd more{errors[0], POLLIN, 0};
+    int wait = static_cast<int>(std::max(0LL, deadline - SteadyMs()));
+    if (::poll(&more, 1, wait) != 1) break;
+    ssize_t n = ::read(errors[0], buffer, sizeof buffer);
+    if (n <= 0) break;
+    said.append(buffer, static_cast<size_t>(n));
+  }
+  ::close(errors[0]);
+  int status = 0;
+  ASSERT_TRUE(ReapBy(pid, deadline, status)) << "hung";
+  EXPECT_TRUE(WIFEXITED(status)) << status;
+  EXPECT_EQ(WEXITSTATUS(status), 104) << said;
+  for (size_t at = 0; (at = said.find("\n ", at)) != std::string::npos;) said.replace(at, 2, " ");
+  EXPECT_EQ(said,
+            " The keyboard could not be read at the designator: Connection reset by peer; "
+            "nothing was written. Run NODEFIT where it can read the typed answers.\n"
+            "Runtime error 104 at designator.\n");
+  ExpectNodefitFolder(f.dir, false);
 }
 
 // A job in the background that ignores SIGTTIN is not stopped by the terminal when it

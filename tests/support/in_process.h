@@ -21,21 +21,23 @@
 #include <vector>
 
 // Typed answers that give their text, then fail the way `failure` says at the next read: a
-// keyboard that can no longer be read (ios), memory that ran out (memory), or an exception
-// that no step of a run expects (other).
+// keyboard that can no longer be read (ios, with the system's error number `error`), memory
+// that ran out (memory), or an exception that no step of a run expects (other).
 struct FailingKeyboard : std::streambuf {
   enum Failure { ios, memory, other };
   std::string text;
   Failure failure;
+  int error;
   bool served = false;
-  FailingKeyboard(std::string typed, Failure f) : text(std::move(typed)), failure(f) {}
+  FailingKeyboard(std::string typed, Failure f, int e = EIO)
+      : text(std::move(typed)), failure(f), error(e) {}
   int_type underflow() override {
     if (!served && !text.empty()) {
       served = true;
       setg(text.data(), text.data(), text.data() + text.size());
       return traits_type::to_int_type(text[0]);
     }
-    if (failure == ios) throw std::ios_base::failure("read", {EIO, std::system_category()});
+    if (failure == ios) throw std::ios_base::failure("read", {error, std::system_category()});
     if (failure == memory) throw std::bad_alloc();
     throw std::length_error("basic_string::_M_create");
   }
