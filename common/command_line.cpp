@@ -6,6 +6,7 @@
 #include <cstring>
 #include <exception>
 #include <iostream>
+#include <string>
 #include <string_view>
 #include <unistd.h>
 
@@ -62,14 +63,12 @@ void SetUpProcess(LastStop lastStop) {
 std::optional<int> AnswerHelpOrVersion(const std::vector<std::string>& args, const char* program,
                                        const char* usage, Console& console) {
   if (args.empty() || (args[0] != "--help" && args[0] != "--version")) return std::nullopt;
-  errno = 0;
-  if (args[0] == "--help")
-    console.out << usage << std::flush;
-  else
-    console.out << program << ' ' << programVersion << '\n' << std::flush;
-  if (console.out) return 0;
-  const char* why = errno ? std::strerror(errno) : "the screen cannot be written";
+  std::string text = usage;
+  if (args[0] == "--version") text = std::string(program) + ' ' + programVersion + '\n';
+  int error = ShowNow(console, text);
+  if (error == 0) return 0;
   if (console.err)
-    *console.err << program << ": " << args[0].substr(2) << ": " << why << '\n' << std::flush;
+    *console.err << program << ": " << args[0].substr(2) << ": " << std::strerror(error) << '\n'
+                 << std::flush;
   return 1;
 }

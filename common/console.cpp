@@ -8,10 +8,11 @@
 #include <ios>
 #include <istream>
 #include <ostream>
+#include <poll.h>
 #include <system_error>
 
 void ClearScreen(Console& console) {
-  if (console.outIsTerminal && console.outClears) console.out << "\x1b[2J\x1b[H" << std::flush;
+  if (ScreenClears(console)) console.out << "\x1b[2J\x1b[H" << std::flush;
 }
 
 int ShowNow(Console& console, std::string_view text) {
@@ -31,6 +32,15 @@ static int ReadFailure(const std::ios_base::failure& failure) {
   return errno > 0 ? errno : EIO;
 }
 
+bool AwaitTyped(int fd) {
+  struct pollfd typed = {fd, POLLIN, 0};
+  for (;;) {
+    int ready = ::poll(&typed, 1, -1);
+    if (ready > 0) return true;
+    if (ready < 0 && errno != EINTR) return false;
+  }
+}
+
 // The next typed character, or EOF; the end of the input is kept in the stream's state,
 // and so is a failure to read it, with its error number in the console.
 static int NextTyped(Console& console) {
@@ -41,13 +51,19 @@ static int NextTyped(Console& console) {
   }
   std::streambuf* typed = console.in.rdbuf();
   int c = std::char_traits<char>::eof();
-  try {
-    if (typed) c = typed->sbumpc();
-  } catch (const std::ios_base::failure& failure) {
-    // The standard library tells a failed read() of the keyboard by this exception.
-    console.readError = ReadFailure(failure);
-    console.in.setstate(std::ios::badbit);
-    return EOF;
+  for (;;) {
+    try {
+      if (typed) c = typed->sbumpc();
+      break;
+    } catch (const std::ios_base::failure& failure) {
+      // The standard library tells a failed read() of the keyboard by this exception.
+      int error = ReadFailure(failure);
+      bool notReady = error == EAGAIN || error == EWOULDBLOCK;
+      if (notReady && console.inFd >= 0 && AwaitTyped(console.inFd)) continue;
+      console.readError = error;
+      console.in.setstate(std::ios::badbit);
+      return EOF;
+    }
   }
   if (c == std::char_traits<char>::eof()) {
     console.in.setstate(std::ios::eofbit);

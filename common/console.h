@@ -32,8 +32,13 @@ inline constexpr bool IsKeyControl(char c) {
 inline constexpr size_t lineKeep = 4096;
 inline constexpr size_t wordKeep = 4096;
 
-// Clears the screen when it is a terminal that can be cleared (outClears); writes nothing
-// otherwise, so that no escape codes reach a file, a pipe or a dumb terminal.
+// True when the screen is a terminal that can be cleared (outClears).
+inline bool ScreenClears(const Console& console) {
+  return console.outIsTerminal && console.outClears;
+}
+
+// Clears the screen when ScreenClears; writes nothing otherwise, so that no escape codes
+// reach a file, a pipe or a dumb terminal.
 void ClearScreen(Console& console);
 
 // The one write to the screen that tells its failure: text after what waits already, all
@@ -45,7 +50,16 @@ int ShowNow(Console& console, std::string_view text = {});
 
 // Reading the keyboard: the end of the input and a failure to read it (a folder or a
 // closed descriptor as standard input, EIO for a job in the background) both end the
-// answers; a failure also leaves the system's error number in console.readError.
+// answers; a failure also leaves the system's error number in console.readError. A
+// keyboard that another program left non-blocking and that has nothing typed yet is no
+// failure: the answer is waited for (AwaitTyped).
+
+// Waits until the keyboard's descriptor has something to read, its end or its failure
+// included; false when it cannot be waited on. For a keyboard left non-blocking (O_NONBLOCK
+// on a terminal or pipe that other processes share): its flags are theirs too and are left
+// as they are, so that no process sharing it, and none after a kill, meets a mode it did
+// not set.
+bool AwaitTyped(int fd);
 
 // Reads one typed line without its line end (a CR before the LF is dropped too), keeping
 // at most its first lineKeep characters. Returns false at the end of the input.

@@ -9,8 +9,12 @@
 // ignored, and Ctrl-Z stops it until fg, when the wait goes on. A job in the background is
 // stopped by the terminal until fg and only then reads the modes it puts back. Keys typed
 // before the wait are dropped; only the bytes of the one key are taken: what is typed after
-// it is left for the next prompt. When the keyboard is not a terminal nothing is read. The
-// signal actions after the wait are those from before it.
+// it is left for the next prompt: Alt with a key is one key, and so is Esc, but digits,
+// a sign, a point, a blank or Enter typed at once behind Esc are the next answer. A
+// keyboard left non-blocking by another program is waited for all the same. When the
+// keyboard is not a terminal nothing is read. The signal actions after the wait are those
+// from before it. Where the screen is not cleared after it (ScreenClears), the prompt's
+// line is ended after the key, as if it had been Enter.
 void WaitForKey(Console& console);
 
 // Puts the keyboard's settings from before the wait back while the wait has it in raw mode;
