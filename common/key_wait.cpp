@@ -163,20 +163,12 @@ void ReadOneKey(Console& console, int fd) {
 }
 }  // namespace
 
-// The key ends the prompt's line, as Enter ends a typed answer's, where the screen is not
-// cleared after it (a pipe, a dumb terminal): what follows starts a line of its own.
-static void EndPromptLine(Console& console) {
-  if (!ScreenClears(console)) console.out << '\n';
-}
-
-void WaitForKey(Console& console) {
-  console.out << std::flush;
-  if (!console.inIsTerminal || console.inFd < 0) return EndPromptLine(console);
-  int fd = console.inFd;
+// The wait on a terminal: raw mode, the wait's own Ctrl-Z, one key, everything put back.
+static void WaitOnTerminal(Console& console, int fd) {
   // The modes put back are the foreground's: read them only while the job holds the
   // terminal (a stop and bg in between would give the shell's).
   do {
-    if (!TakeForeground(fd) || tcgetattr(fd, &savedTerminal) != 0) return EndPromptLine(console);
+    if (!TakeForeground(fd) || tcgetattr(fd, &savedTerminal) != 0) return;
   } while (tcgetpgrp(fd) != getpgrp());
   rawTerminal = savedTerminal;
   rawTerminal.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
@@ -196,7 +188,14 @@ void WaitForKey(Console& console) {
 
   sigaction(SIGTSTP, &stopBefore, nullptr);
   waitFd = -1;
-  EndPromptLine(console);
+}
+
+void WaitForKey(Console& console) {
+  console.out << std::flush;
+  if (console.inIsTerminal && console.inFd >= 0) WaitOnTerminal(console, console.inFd);
+  // The wait ends the prompt's line, as Enter ends a typed answer's, where no clearing of
+  // the screen follows (a pipe, a dumb terminal): what comes next starts a line of its own.
+  if (!ScreenClears(console)) console.out << '\n';
 }
 
 void PutKeyboardBack() { RestoreTerminal(); }
