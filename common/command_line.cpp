@@ -20,6 +20,7 @@ Console StandardConsole(const char* term) {
   Console console{
       std::cin,     std::cout, ::isatty(STDIN_FILENO) == 1, ::isatty(STDOUT_FILENO) == 1,
       STDIN_FILENO, &std::cerr};
+  console.outFd = STDOUT_FILENO;
   std::string_view type = term ? term : "";
   console.outClears = console.outIsTerminal && !type.empty() && type != "dumb";
   return console;
@@ -28,18 +29,6 @@ Console StandardConsole(const char* term) {
 namespace {
 LastStop theLastStop = {1, ""};
 
-// The whole text to one descriptor; false when it cannot take it.
-bool WriteWhole(int fd, const char* text, size_t size) {
-  while (size > 0) {
-    ssize_t n = ::write(fd, text, size);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    text += n;
-    size -= static_cast<size_t>(n);
-  }
-  return true;
-}
-
 // What the standard library would abort with ends here. A temporary in hand at that moment
 // stays, as after a kill: the old files are untouched, and the next run removes it.
 [[noreturn]] void EndAtLastStop() { ::_exit(ReportLastStop()); }
@@ -47,9 +36,8 @@ bool WriteWhole(int fd, const char* text, size_t size) {
 
 int ReportLastStop() noexcept {
   // The C++ streams may be half made when memory ran out: the descriptors are written.
-  size_t size = std::strlen(theLastStop.message);
-  if (!WriteWhole(STDOUT_FILENO, theLastStop.message, size))
-    WriteWhole(STDERR_FILENO, theLastStop.message, size);
+  std::string_view message = theLastStop.message;
+  if (WriteWhole(STDOUT_FILENO, message) != 0) WriteWhole(STDERR_FILENO, message);
   return theLastStop.status;
 }
 

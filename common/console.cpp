@@ -10,18 +10,54 @@
 #include <ostream>
 #include <poll.h>
 #include <system_error>
+#include <unistd.h>
 
-void ClearScreen(Console& console) {
-  if (ScreenClears(console)) console.out << "\x1b[2J\x1b[H" << std::flush;
+// Waits until the descriptor can take more (events POLLOUT) or has more (POLLIN), its
+// end or failure included; false when it cannot be waited on.
+static bool AwaitReady(int fd, short events) {
+  struct pollfd ready = {fd, events, 0};
+  for (;;) {
+    int n = ::poll(&ready, 1, -1);
+    if (n > 0) return true;
+    if (n < 0 && errno != EINTR) return false;
+  }
 }
 
-int ShowNow(Console& console, std::string_view text) {
+bool AwaitTyped(int fd) { return AwaitReady(fd, POLLIN); }
+
+int WriteWhole(int fd, std::string_view text) noexcept {
+  while (!text.empty()) {
+    ssize_t n = ::write(fd, text.data(), text.size());
+    if (n > 0) {
+      text.remove_prefix(static_cast<size_t>(n));
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && AwaitReady(fd, POLLOUT)) continue;
+    return n < 0 && errno ? errno : EIO;
+  }
+  return 0;
+}
+
+int SendNow(Console& console, std::string_view text) noexcept {
   if (!console.out) return EIO;
   errno = 0;
-  console.out << FitLines(text) << std::flush;
+  console.out << std::flush;  // nothing waits in an ordinary run: this writes nothing
+  if (console.out && console.outFd >= 0) {
+    int error = WriteWhole(console.outFd, text);
+    if (error) console.out.setstate(std::ios::badbit);
+    return error;
+  }
+  console.out << text << std::flush;
   if (console.out) return 0;
   return errno ? errno : EIO;
 }
+
+void ClearScreen(Console& console) {
+  if (ScreenClears(console)) SendNow(console, "\x1b[2J\x1b[H");
+}
+
+int ShowNow(Console& console, std::string_view text) { return SendNow(console, FitLines(text)); }
 
 // The system's error number that a failed read of the keyboard was reported with.
 static int ReadFailure(const std::ios_base::failure& failure) {
@@ -30,15 +66,6 @@ static int ReadFailure(const std::ios_base::failure& failure) {
       code.category() == std::system_category() || code.category() == std::generic_category();
   if (fromSystem && code.value() > 0) return code.value();
   return errno > 0 ? errno : EIO;
-}
-
-bool AwaitTyped(int fd) {
-  struct pollfd typed = {fd, POLLIN, 0};
-  for (;;) {
-    int ready = ::poll(&typed, 1, -1);
-    if (ready > 0) return true;
-    if (ready < 0 && errno != EINTR) return false;
-  }
 }
 
 // The next typed character, or EOF; the end of the input is kept in the stream's state,

@@ -366,7 +366,8 @@ TEST(VeltaTerminal, CtrlCOrCtrlZIgnoredAtStartStaysIgnored) {
 }
 
 // A terminal left non-blocking by another program (O_NONBLOCK, which stty sane keeps): the
-// key is waited for, and so is each station answer, however long the operator takes.
+// key is waited for, and so is each station answer, however long the operator takes, and
+// so is the screen while Ctrl-S holds its output, until Ctrl-Q.
 TEST(VeltaTerminal, ATerminalLeftNonBlockingIsWaitedFor) {
   SKIP_WITHOUT_FAKETIME();
   TerminalRun run(staleClock, {.nonblocking = true});
@@ -377,7 +378,12 @@ TEST(VeltaTerminal, ATerminalLeftNonBlockingIsWaitedFor) {
   ASSERT_TRUE(AwaitScreen(run.child, latitudePrompt, waitAt)) << run.child.screen;
   size_t promptAt = run.child.screen.size();
   EXPECT_FALSE(ShownWithin(run.child, "\n", promptAt, 300)) << run.child.screen;
-  TypeKeys(run.child, "45\r");
+  TypeKeys(run.child,
+           "\x13"
+           "45\r");  // Ctrl-S, then the latitude
+  EXPECT_FALSE(ShownWithin(run.child, screen_texts::longitudePrompt, promptAt, 300))
+      << run.child.screen;
+  TypeKeys(run.child, "\x11");  // Ctrl-Q
   ASSERT_TRUE(AwaitScreen(run.child, screen_texts::longitudePrompt, promptAt)) << run.child.screen;
   EXPECT_FALSE(ShownWithin(run.child, "\n", run.child.screen.size(), 300)) << run.child.screen;
   TypeKeys(run.child, "-75\r");

@@ -213,8 +213,9 @@ TEST(TypedAnswers, OnATerminalLeftInsideANumberIsNoNumber) {
 
 // Standard input left non-blocking by another program (O_NONBLOCK on the pipe or the
 // terminal, which stty sane keeps) with nothing typed yet is no failure: each program waits
-// for its answers as on any keyboard, and the run is the ordinary one. VELTA's key wait on
-// such a terminal is in velta_tty_test.cpp.
+// for its answers as on any keyboard, and the run is the ordinary one. On the terminal the
+// screen shares the flag, and its output held by Ctrl-S is waited for until Ctrl-Q.
+// VELTA's key wait on such a terminal is in velta_tty_test.cpp.
 TEST(TypedAnswers, AKeyboardLeftNonBlockingIsWaitedFor) {
   SKIP_WITHOUT_FAKETIME();
   const struct {
@@ -252,7 +253,9 @@ TEST(TypedAnswers, AKeyboardLeftNonBlockingIsWaitedFor) {
       std::this_thread::sleep_for(std::chrono::milliseconds(200));  // nothing typed yet
       for (char& k : typed)
         if (k == '\n') k = '\r';
-      TypeKeys(child, typed);
+      TypeKeys(child, "\x13" + typed);  // Ctrl-S: the screen takes nothing
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+      TypeKeys(child, "\x11");  // Ctrl-Q
       PtyOutcome end = FinishPty(child);
       EndPty(child);
       status = end.status;
