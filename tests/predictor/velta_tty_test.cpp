@@ -370,7 +370,7 @@ TEST(VeltaTerminal, CtrlCOrCtrlZIgnoredAtStartStaysIgnored) {
 // so is the screen while Ctrl-S holds its output, until Ctrl-Q.
 TEST(VeltaTerminal, ATerminalLeftNonBlockingIsWaitedFor) {
   SKIP_WITHOUT_FAKETIME();
-  TerminalRun run(staleClock, {.nonblocking = true});
+  TerminalRun run(staleClock, {.zone = "America/New_York", .nonblocking = true});
   ASSERT_TRUE(AtKeyWait(run));
   size_t waitAt = run.child.screen.size();
   EXPECT_FALSE(ShownWithin(run.child, latitudePrompt, waitAt, 300)) << run.child.screen;
