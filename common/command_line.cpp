@@ -6,6 +6,7 @@
 #include <cstring>
 #include <exception>
 #include <iostream>
+#include <string>
 #include <string_view>
 #include <unistd.h>
 
@@ -19,6 +20,7 @@ Console StandardConsole(const char* term) {
   Console console{
       std::cin,     std::cout, ::isatty(STDIN_FILENO) == 1, ::isatty(STDOUT_FILENO) == 1,
       STDIN_FILENO, &std::cerr};
+  console.outFd = STDOUT_FILENO;
   std::string_view type = term ? term : "";
   console.outClears = console.outIsTerminal && !type.empty() && type != "dumb";
   return console;
@@ -27,18 +29,6 @@ Console StandardConsole(const char* term) {
 namespace {
 LastStop theLastStop = {1, ""};
 
-// The whole text to one descriptor; false when it cannot take it.
-bool WriteWhole(int fd, const char* text, size_t size) {
-  while (size > 0) {
-    ssize_t n = ::write(fd, text, size);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    text += n;
-    size -= static_cast<size_t>(n);
-  }
-  return true;
-}
-
 // What the standard library would abort with ends here. A temporary in hand at that moment
 // stays, as after a kill: the old files are untouched, and the next run removes it.
 [[noreturn]] void EndAtLastStop() { ::_exit(ReportLastStop()); }
@@ -46,9 +36,8 @@ bool WriteWhole(int fd, const char* text, size_t size) {
 
 int ReportLastStop() noexcept {
   // The C++ streams may be half made when memory ran out: the descriptors are written.
-  size_t size = std::strlen(theLastStop.message);
-  if (!WriteWhole(STDOUT_FILENO, theLastStop.message, size))
-    WriteWhole(STDERR_FILENO, theLastStop.message, size);
+  std::string_view message = theLastStop.message;
+  if (WriteWhole(STDOUT_FILENO, message) != 0) WriteWhole(STDERR_FILENO, message);
   return theLastStop.status;
 }
 
@@ -62,14 +51,12 @@ void SetUpProcess(LastStop lastStop) {
 std::optional<int> AnswerHelpOrVersion(const std::vector<std::string>& args, const char* program,
                                        const char* usage, Console& console) {
   if (args.empty() || (args[0] != "--help" && args[0] != "--version")) return std::nullopt;
-  errno = 0;
-  if (args[0] == "--help")
-    console.out << usage << std::flush;
-  else
-    console.out << program << ' ' << programVersion << '\n' << std::flush;
-  if (console.out) return 0;
-  const char* why = errno ? std::strerror(errno) : "the screen cannot be written";
+  std::string text = usage;
+  if (args[0] == "--version") text = std::string(program) + ' ' + programVersion + '\n';
+  int error = ShowNow(console, text);
+  if (error == 0) return 0;
   if (console.err)
-    *console.err << program << ": " << args[0].substr(2) << ": " << why << '\n' << std::flush;
+    *console.err << program << ": " << args[0].substr(2) << ": " << std::strerror(error) << '\n'
+                 << std::flush;
   return 1;
 }

@@ -8,19 +8,56 @@
 #include <ios>
 #include <istream>
 #include <ostream>
+#include <poll.h>
 #include <system_error>
+#include <unistd.h>
 
-void ClearScreen(Console& console) {
-  if (console.outIsTerminal && console.outClears) console.out << "\x1b[2J\x1b[H" << std::flush;
+// Waits until the descriptor can take more (events POLLOUT) or has more (POLLIN), its
+// end or failure included; false when it cannot be waited on.
+static bool AwaitReady(int fd, short events) {
+  struct pollfd ready = {fd, events, 0};
+  for (;;) {
+    int n = ::poll(&ready, 1, -1);
+    if (n > 0) return true;
+    if (n < 0 && errno != EINTR) return false;
+  }
 }
 
-int ShowNow(Console& console, std::string_view text) {
+bool AwaitTyped(int fd) { return AwaitReady(fd, POLLIN); }
+
+int WriteWhole(int fd, std::string_view text) noexcept {
+  while (!text.empty()) {
+    ssize_t n = ::write(fd, text.data(), text.size());
+    if (n > 0) {
+      text.remove_prefix(static_cast<size_t>(n));
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && AwaitReady(fd, POLLOUT)) continue;
+    return n < 0 && errno ? errno : EIO;
+  }
+  return 0;
+}
+
+int SendNow(Console& console, std::string_view text) noexcept {
   if (!console.out) return EIO;
   errno = 0;
-  console.out << FitLines(text) << std::flush;
+  console.out << std::flush;  // nothing waits in an ordinary run: this writes nothing
+  if (console.out && console.outFd >= 0) {
+    int error = WriteWhole(console.outFd, text);
+    if (error) console.out.setstate(std::ios::badbit);
+    return error;
+  }
+  console.out << text << std::flush;
   if (console.out) return 0;
   return errno ? errno : EIO;
 }
+
+void ClearScreen(Console& console) {
+  if (ScreenClears(console)) SendNow(console, "\x1b[2J\x1b[H");
+}
+
+int ShowNow(Console& console, std::string_view text) { return SendNow(console, FitLines(text)); }
 
 // The system's error number that a failed read of the keyboard was reported with.
 static int ReadFailure(const std::ios_base::failure& failure) {
@@ -41,13 +78,19 @@ static int NextTyped(Console& console) {
   }
   std::streambuf* typed = console.in.rdbuf();
   int c = std::char_traits<char>::eof();
-  try {
-    if (typed) c = typed->sbumpc();
-  } catch (const std::ios_base::failure& failure) {
-    // The standard library tells a failed read() of the keyboard by this exception.
-    console.readError = ReadFailure(failure);
-    console.in.setstate(std::ios::badbit);
-    return EOF;
+  for (;;) {
+    try {
+      if (typed) c = typed->sbumpc();
+      break;
+    } catch (const std::ios_base::failure& failure) {
+      // The standard library tells a failed read() of the keyboard by this exception.
+      int error = ReadFailure(failure);
+      bool notReady = error == EAGAIN || error == EWOULDBLOCK;
+      if (notReady && console.inFd >= 0 && AwaitTyped(console.inFd)) continue;
+      console.readError = error;
+      console.in.setstate(std::ios::badbit);
+      return EOF;
+    }
   }
   if (c == std::char_traits<char>::eof()) {
     console.in.setstate(std::ios::eofbit);

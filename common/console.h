@@ -1,5 +1,6 @@
-// The small console layer: the screen is an output stream, the keyboard an input stream.
-// Programs take a Console so that tests can drive a whole run from memory.
+// The small console layer: the screen is an output stream, the keyboard an input stream,
+// each with its descriptor when it has one. Programs take a Console so that tests can
+// drive a whole run from memory.
 #pragma once
 
 #include <iosfwd>
@@ -17,6 +18,7 @@ struct Console {
   std::string typedAhead = {};  // keys the key wait read that belong to the next answers
   bool outClears = false;       // the screen is a terminal that takes the clearing codes
   int readError = 0;            // the system's error number once the keyboard could not be read
+  int outFd = -1;  // the screen's descriptor, which ShowNow writes; -1: the stream alone
 };
 
 // A control character other than a tab or a carriage return: what a cursor or editing key
@@ -32,20 +34,45 @@ inline constexpr bool IsKeyControl(char c) {
 inline constexpr size_t lineKeep = 4096;
 inline constexpr size_t wordKeep = 4096;
 
-// Clears the screen when it is a terminal that can be cleared (outClears); writes nothing
-// otherwise, so that no escape codes reach a file, a pipe or a dumb terminal.
+// True when the screen is a terminal that can be cleared (outClears).
+inline bool ScreenClears(const Console& console) {
+  return console.outIsTerminal && console.outClears;
+}
+
+// Clears the screen when ScreenClears; writes nothing otherwise, so that no escape codes
+// reach a file, a pipe or a dumb terminal.
 void ClearScreen(Console& console);
 
 // The one write to the screen that tells its failure: text after what waits already, all
 // of it sent at once, its lines fit to the screen (FitLines). Returns 0, or the system's
 // error number when the screen cannot take it (EIO when the system gave none); a screen
-// that failed once stays failed. Each program's ShowOrStop (its screen.h) ends the run
-// with its own stop on a failure.
+// that failed once stays failed. A screen that is not ready (left non-blocking by another
+// program, and its output held by Ctrl-S or a slow line) is waited for, not failed: the
+// text goes to its descriptor (outFd) whole, in as many writes as it takes. Each program's
+// ShowOrStop (its screen.h) ends the run with its own stop on a failure.
 int ShowNow(Console& console, std::string_view text = {});
+
+// ShowNow for text sent as it stands (fixed in the program, or fit already), allocating
+// nothing: the stop's report. Through the stream when there is no descriptor (a test's
+// screen); a failure marks the stream failed.
+int SendNow(Console& console, std::string_view text) noexcept;
+
+// The whole text to a descriptor of the screen, waiting while it is not ready; 0, or the
+// system's error number (EIO when it gave none). Allocates nothing: the last stop uses it.
+int WriteWhole(int fd, std::string_view text) noexcept;
 
 // Reading the keyboard: the end of the input and a failure to read it (a folder or a
 // closed descriptor as standard input, EIO for a job in the background) both end the
-// answers; a failure also leaves the system's error number in console.readError.
+// answers; a failure also leaves the system's error number in console.readError. A
+// keyboard that another program left non-blocking and that has nothing typed yet is no
+// failure: the answer is waited for (AwaitTyped).
+
+// Waits until the keyboard's descriptor has something to read, its end or its failure
+// included; false when it cannot be waited on. For a keyboard left non-blocking (O_NONBLOCK
+// on a terminal or pipe that other processes share): its flags are theirs too and are left
+// as they are, so that no process sharing it, and none after a kill, meets a mode it did
+// not set. The screen is waited for the same way.
+bool AwaitTyped(int fd);
 
 // Reads one typed line without its line end (a CR before the LF is dropped too), keeping
 // at most its first lineKeep characters. Returns false at the end of the input.

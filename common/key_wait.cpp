@@ -88,12 +88,14 @@ bool TakeForeground(int fd) {
 }
 
 // One byte of the keyboard; false at the end of the input or on a failure. A signal that
-// is caught, a stop and its fg included, does not end the wait.
+// is caught, a stop and its fg included, does not end the wait, and neither does a
+// keyboard left non-blocking with nothing typed yet.
 bool ReadByte(int fd, unsigned char& byte) {
   for (;;) {
     ssize_t n = read(fd, &byte, 1);
     if (n == 1) return true;
     if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && AwaitTyped(fd)) continue;
     return false;
   }
 }
@@ -111,15 +113,23 @@ bool TypedByte(int fd, unsigned char& byte, int waitMs) {
 // pause means the key is complete.
 bool SameKeyByte(int fd, unsigned char& byte) { return TypedByte(fd, byte, 50); }
 
-// Takes the bytes of one key and no more: a letter is one byte, a character of several
-// UTF-8 bytes is one key, and so is the escape sequence of an arrow or function key. A
-// byte read behind the Esc key that starts no sequence is kept for the next answers.
-void ReadOneKey(Console& console, int fd) {
+// What may begin an answer to the next prompt, typed at once behind the Esc key: a
+// number, its sign or point, a blank or Enter. Anything else behind it is a key that the
+// Alt key sent with an escape in front.
+bool BeginsAnAnswer(unsigned char byte) {
+  return (byte >= '0' && byte <= '9') || byte == '+' || byte == '-' || byte == '.' || byte == ' ' ||
+         byte == '\t' || byte == '\r' || byte == '\n';
+}
+
+// Takes the rest of the key that `first` begins and no more: a letter is one byte, a
+// character of several UTF-8 bytes is one key, and so is the escape sequence of an arrow
+// or function key, and Alt with a key (an escape, then that key's bytes, sent together).
+// A byte read behind the Esc key that begins an answer is kept for the next answers.
+void TakeRestOfKey(Console& console, int fd, unsigned char first, bool altAllowed) {
   unsigned char byte;
-  if (!ReadByte(fd, byte)) return;
-  if (byte == 0x1b) {
-    // Only a '[' or an 'O' already typed behind it starts a sequence: Esc followed at
-    // once by the latitude is the Esc key, and the latitude is kept whole.
+  if (first == 0x1b) {
+    // Only what is typed already belongs to the key: Esc followed at once by the latitude
+    // is the Esc key, and the latitude is kept whole.
     if (!TypedByte(fd, byte, 0)) return;
     if (byte == '[') {
       // Parameters and intermediates up to one final byte; the Linux console's F1 to F5
@@ -134,24 +144,31 @@ void ReadOneKey(Console& console, int fd) {
       SameKeyByte(fd, byte);  // one final byte: F1 to F4, the keypad
       return;
     }
-    console.typedAhead.push_back(static_cast<char>(byte));
+    if (altAllowed && !BeginsAnAnswer(byte))
+      TakeRestOfKey(console, fd, byte, false);
+    else
+      console.typedAhead.push_back(static_cast<char>(byte));
     return;
   }
-  int following = byte >= 0xf0 ? 3 : byte >= 0xe0 ? 2 : byte >= 0xc0 ? 1 : 0;
+  int following = first >= 0xf0 ? 3 : first >= 0xe0 ? 2 : first >= 0xc0 ? 1 : 0;
   while (following-- > 0 && SameKeyByte(fd, byte)) {
   }
 }
+
+// Takes the bytes of one key and no more: what is typed after it is left for the next
+// prompt.
+void ReadOneKey(Console& console, int fd) {
+  unsigned char byte;
+  if (ReadByte(fd, byte)) TakeRestOfKey(console, fd, byte, true);
+}
 }  // namespace
 
-void WaitForKey(Console& console) {
-  console.out << std::flush;
-  if (!console.inIsTerminal || console.inFd < 0) return;
-  int fd = console.inFd;
+// The wait on a terminal: raw mode, the wait's own Ctrl-Z, one key, everything put back.
+static void WaitOnTerminal(Console& console, int fd) {
   // The modes put back are the foreground's: read them only while the job holds the
   // terminal (a stop and bg in between would give the shell's).
   do {
-    if (!TakeForeground(fd)) return;
-    if (tcgetattr(fd, &savedTerminal) != 0) return;
+    if (!TakeForeground(fd) || tcgetattr(fd, &savedTerminal) != 0) return;
   } while (tcgetpgrp(fd) != getpgrp());
   rawTerminal = savedTerminal;
   rawTerminal.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
@@ -171,6 +188,14 @@ void WaitForKey(Console& console) {
 
   sigaction(SIGTSTP, &stopBefore, nullptr);
   waitFd = -1;
+}
+
+void WaitForKey(Console& console) {
+  console.out << std::flush;
+  if (console.inIsTerminal && console.inFd >= 0) WaitOnTerminal(console, console.inFd);
+  // The wait ends the prompt's line, as Enter ends a typed answer's, where no clearing of
+  // the screen follows (a pipe, a dumb terminal): what comes next starts a line of its own.
+  if (!ScreenClears(console)) console.out << '\n';
 }
 
 void PutKeyboardBack() { RestoreTerminal(); }

@@ -29,7 +29,6 @@ int ReportStop(Console& console, const ProgramStop& stop) {
 }
 
 int ReportFixedStop(Console& console, int status, std::string_view message) noexcept {
-  if (console.out) console.out << message << std::flush;
-  if (!console.out && console.err) *console.err << message << std::flush;
+  if (SendNow(console, message) != 0 && console.err) *console.err << message << std::flush;
   return status;
 }

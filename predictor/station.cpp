@@ -6,33 +6,32 @@
 #include "predictor/screen.h"
 
 #include <cmath>
-#include <ostream>
+#include <string>
 
 static const char latitudePrompt[] = "Enter latitude (0 to 90, North = positive):  ";
 static const char longitudePrompt[] = "Enter longitude (0 to 180, East = positive):  ";
 static const char latitudeRetry[] = "Please enter a latitude between -90 and 90:\n";
 static const char longitudeRetry[] = "Please enter a longitude between 0 and 180:\n";
 
-// Shows the prompt and reads a number; a word that is not one gets a short note and the
-// same prompt again.
-static double ReadNumber(Console& console, const char* prompt) {
+// Shows `before` and the prompt, and reads a number; a word that is not one gets a short
+// note and the same prompt again. All of it is shown by ShowOrStop, fit to the screen.
+static double ReadNumber(Console& console, const char* prompt, std::string before = {}) {
   for (;;) {
-    ShowOrStop(console, prompt);  // the prompt must be on the screen before the wait
+    ShowOrStop(console, before + prompt);  // the prompt must be on the screen before the wait
     auto word = ReadWord(console);
     if (!word) StopForNoStation(console);
     if (auto value = ParseReal(*word)) return *value;
-    console.out << "A number is expected.\n";
+    before = "A number is expected.\n";
   }
 }
 
 BaseStation EnterStation(Console& console) {
   ClearScreen(console);
-  console.out << "    SSM/I - OLS  Velta Determination Program  Ver 2.0 \n"
-              << "\n"
-              << "    " << issuingOffice << "       12 December 1990\n"
-              << "\n\n";
+  std::string banner = "    SSM/I - OLS  Velta Determination Program  Ver 2.0 \n\n    ";
+  banner += issuingOffice;
+  banner += "       12 December 1990\n\n\n";
   BaseStation station;
-  double latitude = ReadNumber(console, latitudePrompt);
+  double latitude = ReadNumber(console, latitudePrompt, banner);
   // A latitude beyond the pole is a typing slip (100 for 10.0), never a station.
   while (std::fabs(latitude) > 90) {
     latitude = ReadNumber(console, latitudeRetry);

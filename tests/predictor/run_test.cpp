@@ -628,6 +628,8 @@ TEST(VeltaRun, HelpAndVersionAnswerAndEndBeforeAnyFile) {
       {{"--Help"}, 1, screen_texts::NotFound("--Help.DAT")},
       {{"-h"}, 1, screen_texts::NotFound("-h.DAT")},
       {{"--version "}, 1, screen_texts::NotFound("--version .DAT")},
+      {{"--helpx"}, 1, screen_texts::NotFound("--helpx.DAT")},
+      {{"--versions"}, 1, screen_texts::NotFound("--versions.DAT")},
   };
   for (const auto& c : cases) {
     Scratch s("help");

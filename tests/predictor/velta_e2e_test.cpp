@@ -58,13 +58,15 @@ TEST(VeltaExecutable, WithoutArgumentOrElementFileItStopsWithItsMessage) {
   EXPECT_EQ(o.screen, screen_texts::NotFound("F9.DAT"));
 }
 
+// Piped answers: no key is waited for, and the prompt's line is ended before the banner, as
+// no clearing of the screen comes between them.
 TEST(VeltaExecutable, StaleWarningDoesNotWaitForAPipedKeyboard) {
   SKIP_WITHOUT_FAKETIME();
   Scratch s("velta-e2e");
   fs::copy_file(fs::path(EXAMPLES_DIR) / "F8.DAT", s.station / "F8.DAT");
   ChildOutcome o = RunVelta(s, {"F8"}, "45\n-75\n", "2026-06-01 12:00:00");
   ASSERT_EQ(o.status, 0) << o.screen;
-  EXPECT_EQ(o.screen, screen_texts::staleWarning + screen_texts::pressAnyKey +
+  EXPECT_EQ(o.screen, screen_texts::staleWarning + screen_texts::pressAnyKey + "\n" +
                           screen_texts::banner + screen_texts::latitudePrompt +
                           screen_texts::longitudePrompt);
   EXPECT_TRUE(fs::exists(s.station / "F8VELTA.TMP"));

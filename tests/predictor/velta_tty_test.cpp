@@ -33,7 +33,9 @@ struct RunOptions {
   JobStart start = JobStart::foreground;
   std::string typedBefore = {};          // in the terminal's input before VELTA starts
   std::vector<int> ignoredSignals = {};  // ignored from the start
+  std::vector<int> blockedSignals = {};  // blocked from the start
   std::optional<std::string> term = "xterm";
+  bool nonblocking = false;  // the terminal left with O_NONBLOCK by another program
 };
 
 // A run of VELTA F8 in a folder of its own, on its own terminal; what is left of it is
@@ -52,7 +54,9 @@ struct TerminalRun {
     plan.fakeTime = clock;
     plan.timeZone = options.zone;
     plan.ignoredSignals = options.ignoredSignals;
+    plan.blockedSignals = options.blockedSignals;
     plan.term = options.term;
+    plan.keyboardNonblocking = options.nonblocking;
     started = StartPty(plan, child, options.start, options.typedBefore);
   }
   ~TerminalRun() { EndPty(child); }
@@ -112,14 +116,25 @@ TEST(VeltaTerminal, OneKeyContinuesUnechoedAndTheLatitudeIsEchoed) {
 // Keys typed at once with the one that ends the wait answer the station prompts: the wait
 // takes the bytes of its own key only, and restoring the terminal keeps the rest. Esc is
 // one key: the digits typed at once behind it are the latitude, not part of a sequence.
+// Alt with a key sends an escape and the key together: one key press, all of it taken.
 TEST(VeltaTerminal, TypeAheadAfterTheKeyIsKeptForTheStation) {
   struct Case {
     const char* name;
     const char* key;
   } cases[] = {
-      {"letter", "x"},  {"Enter", "\r"},         {"arrow up", "\x1b[A"},
-      {"F1", "\x1bOP"}, {"F5", "\x1b[15~"},      {"Linux console F1", "\x1b[[A"},
-      {"Esc", "\x1b"},  {"e acute", "\xc3\xa9"}, {"euro sign", "\xe2\x82\xac"},
+      {"letter", "x"},
+      {"Enter", "\r"},
+      {"arrow up", "\x1b[A"},
+      {"F1", "\x1bOP"},
+      {"F5", "\x1b[15~"},
+      {"Linux console F1", "\x1b[[A"},
+      {"Esc", "\x1b"},
+      {"e acute", "\xc3\xa9"},
+      {"euro sign", "\xe2\x82\xac"},
+      {"Alt and a letter", "\x1bx"},
+      {"Alt and a comma", "\x1b,"},
+      {"Alt and e acute", "\x1b\xc3\xa9"},
+      {"Alt and arrow up, as rxvt sends it", "\x1b\x1b[A"},
   };
   SKIP_WITHOUT_FAKETIME();
   for (const Case& c : cases) {
@@ -134,7 +149,8 @@ TEST(VeltaTerminal, TypeAheadAfterTheKeyIsKeptForTheStation) {
 }
 
 // The screen is cleared only on a terminal that can be cleared: TERM set, not empty, not
-// dumb. Otherwise not one escape code is written, and the report is the same.
+// dumb. Otherwise not one escape code is written, the key ends the line of its prompt, so
+// that the banner starts a line of its own, and the report is the same.
 TEST(VeltaTerminal, TheScreenIsClearedOnlyWhenTermNamesATerminalThatCanBe) {
   SKIP_WITHOUT_FAKETIME();
   const struct {
@@ -149,12 +165,16 @@ TEST(VeltaTerminal, TheScreenIsClearedOnlyWhenTermNamesATerminalThatCanBe) {
     SCOPED_TRACE(c.name);
     RunOptions options;
     options.term = c.term;
-    TerminalRun run(freshClock, options);
-    ASSERT_TRUE(run.started);
+    TerminalRun run(staleClock, options);
+    ASSERT_TRUE(AtKeyWait(run));
+    TypeKeys(run.child, "x");
     ASSERT_TRUE(AwaitScreen(run.child, latitudePrompt)) << run.child.screen;
     TypeKeys(run.child, "45\r-75\r");
     PtyOutcome end = FinishPty(run.child);
     EXPECT_EQ(end.status, 0) << end.screen;
+    std::string afterKey = c.clears ? "\x1b[2J\x1b[H" : "\r\n";
+    EXPECT_NE(end.screen.find(pressAnyKey + afterKey + "    SSM/I"), std::string::npos)
+        << end.screen;
     size_t clears = 0;
     for (size_t at = end.screen.find("\x1b[2J\x1b[H"); at != std::string::npos;
          at = end.screen.find("\x1b[2J\x1b[H", at + 1))
@@ -272,19 +292,36 @@ TEST(VeltaTerminal, StartedInTheBackgroundItWaitsForFgAndKeepsTheForegroundModes
   }
 }
 
-// Started in the background ignoring both terminal stops, the job can never take the
-// keyboard: there is no wait, the run ends at once, and the shell's modes are untouched.
+// Started in the background with both terminal stops ignored or blocked, in any mix, the
+// job can never take the keyboard: there is no wait, the run ends at once at the latitude
+// that cannot be read, and the shell's modes are untouched.
 TEST(VeltaTerminal, InTheBackgroundIgnoringBothStopsItNeverTakesTheKeyboard) {
+  const struct {
+    const char* name;
+    std::vector<int> ignored, blocked;
+  } cases[] = {
+      {"both ignored", {SIGTTIN, SIGTTOU}, {}},
+      {"both blocked", {}, {SIGTTIN, SIGTTOU}},
+      {"SIGTTIN blocked, SIGTTOU ignored", {SIGTTOU}, {SIGTTIN}},
+  };
   SKIP_WITHOUT_FAKETIME();
-  TerminalRun run(staleClock,
-                  {.start = JobStart::background, .ignoredSignals = {SIGTTIN, SIGTTOU}});
-  ASSERT_TRUE(run.started);
-  struct termios prompt = run.child.initial;
-  prompt.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
-  PtyOutcome end = FinishPty(run.child);
-  EXPECT_FALSE(end.hung) << end.screen;
-  EXPECT_TRUE(SameModes(TerminalModes(run.child), prompt));
-  EXPECT_FALSE(fs::exists(run.folder.station / "VELTA.OUT"));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TerminalRun run(
+        staleClock,
+        {.start = JobStart::background, .ignoredSignals = c.ignored, .blockedSignals = c.blocked});
+    ASSERT_TRUE(run.started);
+    struct termios prompt = run.child.initial;
+    prompt.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
+    PtyOutcome end = FinishPty(run.child);
+    EXPECT_FALSE(end.hung) << end.screen;
+    EXPECT_EQ(end.status, 1) << end.screen;
+    EXPECT_TRUE(end.screen.ends_with(screen_texts::OnTerminal(
+        screen_texts::Cannot("read", "standard input", "Input/output error"))))
+        << end.screen;
+    EXPECT_TRUE(SameModes(TerminalModes(run.child), prompt));
+    EXPECT_FALSE(fs::exists(run.folder.station / "VELTA.OUT"));
+  }
 }
 
 // A line typed before the warning is shown does not answer it: the wait goes on until a
@@ -300,20 +337,60 @@ TEST(VeltaTerminal, KeysTypedBeforeTheWarningAreDropped) {
   AnswerTheStationAndFinish(run, "typed before");
 }
 
-// Started with Ctrl-C ignored, as from a script with trap '' INT: Ctrl-C neither ends the
-// key wait nor the run, there or at the prompts after it.
-TEST(VeltaTerminal, CtrlCIgnoredAtStartStaysIgnored) {
+// Started with Ctrl-C or Ctrl-Z ignored, as from a script with trap '' INT or TSTP: the key
+// neither ends nor stops the key wait or the run, there or at the prompts after it, and
+// the wait does not catch the signal for a moment.
+TEST(VeltaTerminal, CtrlCOrCtrlZIgnoredAtStartStaysIgnored) {
+  const struct {
+    const char* name;
+    int signal;
+    const char* key;
+  } cases[] = {{"Ctrl-C ignored", SIGINT, "\x03"}, {"Ctrl-Z ignored", SIGTSTP, "\x1a"}};
   SKIP_WITHOUT_FAKETIME();
-  TerminalRun run(staleClock, {.ignoredSignals = {SIGINT}});
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TerminalRun run(staleClock, {.ignoredSignals = {c.signal}});
+    ASSERT_TRUE(AtKeyWait(run));
+    EXPECT_EQ(ProcessSignals(run.child.job, "SigCgt").count(c.signal), 0u);
+    EXPECT_EQ(ProcessSignals(run.child.job, "SigIgn").count(c.signal), 1u);
+    size_t waitAt = run.child.screen.size();
+    TypeKeys(run.child, c.key);
+    EXPECT_FALSE(ShownWithin(run.child, latitudePrompt, waitAt, 300)) << run.child.screen;
+    EXPECT_TRUE(AwaitStopped(run.child, false));
+    ASSERT_TRUE(AwaitRawMode(run.child, true)) << "the wait has ended";
+    TypeKeys(run.child, "x");
+    ASSERT_TRUE(AwaitScreen(run.child, latitudePrompt, waitAt)) << run.child.screen;
+    TypeKeys(run.child, c.key);
+    AnswerTheStationAndFinish(run, c.name);
+  }
+}
+
+// A terminal left non-blocking by another program (O_NONBLOCK, which stty sane keeps): the
+// key is waited for, and so is each station answer, however long the operator takes, and
+// so is the screen while Ctrl-S holds its output, until Ctrl-Q.
+TEST(VeltaTerminal, ATerminalLeftNonBlockingIsWaitedFor) {
+  SKIP_WITHOUT_FAKETIME();
+  TerminalRun run(staleClock, {.zone = "America/New_York", .nonblocking = true});
   ASSERT_TRUE(AtKeyWait(run));
   size_t waitAt = run.child.screen.size();
-  TypeKeys(run.child, "\x03");
   EXPECT_FALSE(ShownWithin(run.child, latitudePrompt, waitAt, 300)) << run.child.screen;
-  ASSERT_TRUE(AwaitRawMode(run.child, true)) << "the wait has ended";
   TypeKeys(run.child, "x");
   ASSERT_TRUE(AwaitScreen(run.child, latitudePrompt, waitAt)) << run.child.screen;
-  TypeKeys(run.child, "\x03");
-  AnswerTheStationAndFinish(run, "Ctrl-C ignored");
+  size_t promptAt = run.child.screen.size();
+  EXPECT_FALSE(ShownWithin(run.child, "\n", promptAt, 300)) << run.child.screen;
+  TypeKeys(run.child,
+           "\x13"
+           "45\r");  // Ctrl-S, then the latitude
+  EXPECT_FALSE(ShownWithin(run.child, screen_texts::longitudePrompt, promptAt, 300))
+      << run.child.screen;
+  TypeKeys(run.child, "\x11");  // Ctrl-Q
+  ASSERT_TRUE(AwaitScreen(run.child, screen_texts::longitudePrompt, promptAt)) << run.child.screen;
+  EXPECT_FALSE(ShownWithin(run.child, "\n", run.child.screen.size(), 300)) << run.child.screen;
+  TypeKeys(run.child, "-75\r");
+  PtyOutcome end = FinishPty(run.child);
+  EXPECT_EQ(end.status, 0) << end.screen;
+  EXPECT_TRUE(SameModes(TerminalModes(run.child), run.child.initial));
+  EXPECT_EQ(Slurp(run.folder.station / "VELTA.OUT"), Slurp(northWest / "VELTA.OUT"));
 }
 
 // Today is the local day. At noon of 16 March on Kiritimati (UTC+14) it is still 15 March

@@ -6,6 +6,7 @@
 #include "tests/support/child.h"
 #include "tests/support/element_text.h"
 #include "tests/support/files.h"
+#include "tests/support/pty_child.h"
 #include "tests/support/scratch.h"
 #include "tests/support/screen_texts.h"
 #include "tests/support/worked_example.h"
@@ -302,6 +303,21 @@ TEST(HostileInput, VeltaEndsEachHostileInputAsStated) {
            "Be sure to update file by running NODEFIT\n"
            "before attempting to run the program again.\n",
        Unchanged(VeltaFolder(f8))},
+      // Only the exact words answer with the usage or the release: any other is a name.
+      {"--helpx, no --help",
+       {"--helpx"},
+       VeltaFolder(f8),
+       station,
+       1,
+       screen_texts::NotFound("--helpx.DAT"),
+       Unchanged(VeltaFolder(f8))},
+      {"--versions, no --version",
+       {"--versions"},
+       VeltaFolder(f8),
+       station,
+       1,
+       screen_texts::NotFound("--versions.DAT"),
+       Unchanged(VeltaFolder(f8))},
       VeltaStop("CR-only line ends", ReplaceAll(f8, "\r\n", "\r"), station, 1,
                 Damaged(1, "the designator line, found the end\nof the file inside the line")),
       {"LF-only line ends",
@@ -507,6 +523,21 @@ TEST(HostileInput, NodefitEndsEachHostileInputAsStated) {
                    "F8; nothing was written.\nRuntime error 022 at "
                    "F8\\x0d12345\\x0d123.45\\x0dW\\x0d2025\\x0d3\\x0d15\\x0d10\\x0d5\\x0d"),
       NodefitFatal("no answers at all", "", 100, "Runtime error 100 at designator.\n"),
+      // Any argument but the exact --help and --version is passed over: the dialogue runs.
+      {"--helpx, no --help",
+       {"--helpx"},
+       NodefitFolder(),
+       worked,
+       0,
+       "EXIT \n",
+       Written(workedElements, workedWatch)},
+      {"--versions, no --version",
+       {"--versions"},
+       NodefitFolder(),
+       worked,
+       0,
+       "EXIT \n",
+       Written(workedElements, workedWatch)},
   };
   Reference ref = MakeReference();
   std::string workedTail = ref.watch.substr(ref.watch.find("\r\n"));
@@ -688,5 +719,67 @@ TEST(HostileInput, VeltaEscapesEveryNameItShows) {
     ChildOutcome o = RunChild(plan);
     EXPECT_EQ(o.status, 1);
     EXPECT_EQ(o.screen, c.screen);
+  }
+}
+
+// On a terminal of 80 columns no line the programs show is wider: a long name in a
+// message, through a prompt's screen write or a stop, breaks the line at its blanks. Each
+// name here fits a line of its own, so every line fits. Each answer is typed at its
+// prompt, as the operator types it, and the terminal echoes it with its line end.
+TEST(HostileInput, OnATerminalEveryLineFitsEightyColumns) {
+  const std::string name(60, 'D');
+  std::vector<std::pair<std::string, std::string>> dialogue = {
+      {screen_texts::designatorPrompt, name}};
+  std::string crossings = worked.substr(worked.find('\n') + 1);
+  for (int i = 0; i < 16; ++i) {
+    size_t lineEnd = crossings.find('\n');
+    dialogue.push_back({screen_texts::crossingPromptList[i % 8], crossings.substr(0, lineEnd)});
+    crossings.erase(0, lineEnd + 1);
+  }
+  dialogue.push_back({screen_texts::repeatQuestion, ""});
+  const struct {
+    const char* name;
+    bool velta;
+    std::vector<std::pair<std::string, std::string>> answers;  // each prompt, and its answer
+    std::string shown;  // the screen holds it: the long line, broken
+  } cases[] = {
+      {"VELTA, an element file of a long name not found",
+       true,
+       {},
+       "Warning...." + name + ".DAT not\r\nfound!"},
+      {"NODEFIT, a long designator not in the watch list", false, dialogue,
+       " Satellite " + name + " is not\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Scratch s("fit");
+    ChildPlan plan;
+    if (c.velta) {
+      Put(s.station / "F8.DAT", f8);
+      plan.program = VELTA_PATH;
+      plan.args = {name};
+      plan.folder = s.station.string();
+    } else {
+      test_files::PrepareNodefitFolder(s.station);
+      plan = NodefitPlan(s.station, "");
+    }
+    plan.deadlineSeconds = 15;
+    PtyChild child;
+    ASSERT_TRUE(StartPty(plan, child));
+    size_t from = 0;
+    for (const auto& [prompt, answer] : c.answers) {
+      ASSERT_TRUE(AwaitScreen(child, screen_texts::OnTerminal(prompt), from)) << child.screen;
+      from = child.screen.size();
+      TypeKeys(child, answer + "\r");
+    }
+    PtyOutcome end = FinishPty(child);
+    EndPty(child);
+    EXPECT_FALSE(end.hung);
+    EXPECT_NE(end.screen.find(c.shown), std::string::npos) << end.screen;
+    for (size_t start = 0, stop; start < end.screen.size(); start = stop + 2) {
+      stop = end.screen.find("\r\n", start);
+      if (stop == std::string::npos) stop = end.screen.size();
+      EXPECT_LE(stop - start, 80u) << end.screen.substr(start, stop - start);
+    }
   }
 }

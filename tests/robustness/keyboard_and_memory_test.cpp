@@ -12,6 +12,7 @@
 #include "tests/support/worked_example.h"
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <fcntl.h>
@@ -21,6 +22,7 @@
 #include <string>
 #include <sys/socket.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -211,6 +213,73 @@ TEST(TypedAnswers, OnATerminalLeftInsideANumberIsNoNumber) {
     EndPty(child);
     EXPECT_EQ(end.status, 0) << end.screen;
     ExpectVeltaFolder(f.dir, true);
+  }
+}
+
+// Standard input left non-blocking by another program (O_NONBLOCK on the pipe or the
+// terminal, which stty sane keeps) with nothing typed yet is no failure: each program waits
+// for its answers as on any keyboard, and the run is the ordinary one. On the terminal the
+// screen shares the flag, and its output held by Ctrl-S is waited for until Ctrl-Q.
+// VELTA's key wait on such a terminal is in velta_tty_test.cpp.
+TEST(TypedAnswers, AKeyboardLeftNonBlockingIsWaitedFor) {
+  SKIP_WITHOUT_FAKETIME();
+  const struct {
+    const char* name;
+    bool velta;
+    bool terminal;
+  } cases[] = {
+      {"VELTA, a pipe", true, false},
+      {"NODEFIT, a pipe", false, false},
+      {"NODEFIT, a terminal", false, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Folder f;
+    ChildPlan plan;
+    if (c.velta) {
+      PrepareVelta(f.dir);
+      plan = VeltaPlan(f.dir, "");
+    } else {
+      test_files::PrepareNodefitFolder(f.dir);
+      plan = NodefitPlan(f.dir, "");
+    }
+    plan.keyboardNonblocking = true;
+    plan.keyboardStaysOpen = true;
+    plan.deadlineSeconds = 15;
+    const std::string& prompt =
+        c.velta ? screen_texts::latitudePrompt : screen_texts::designatorPrompt;
+    std::string typed = c.velta ? "45\n-75\n" : test_files::WorkedAnswers();
+    int status = -1;
+    std::string screen;
+    if (c.terminal) {
+      PtyChild child;
+      ASSERT_TRUE(StartPty(plan, child));
+      ASSERT_TRUE(AwaitScreen(child, screen_texts::OnTerminal(prompt))) << child.screen;
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));  // nothing typed yet
+      for (char& k : typed)
+        if (k == '\n') k = '\r';
+      TypeKeys(child, "\x13" + typed);  // Ctrl-S: the screen takes nothing
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+      TypeKeys(child, "\x11");  // Ctrl-Q
+      PtyOutcome end = FinishPty(child);
+      EndPty(child);
+      status = end.status;
+      screen = end.screen;
+    } else {
+      Child child = StartChild(plan);
+      ASSERT_TRUE(AwaitShown(child, prompt)) << child.shown;
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));  // nothing typed yet
+      EXPECT_TRUE(TypeOn(child, typed));
+      CloseKeyboard(child);
+      ChildOutcome end = FinishChild(child);
+      status = end.status;
+      screen = end.screen;
+    }
+    EXPECT_EQ(status, 0) << screen;
+    if (c.velta)
+      ExpectVeltaFolder(f.dir, true);
+    else
+      ExpectNodefitFolder(f.dir, true);
   }
 }
 
@@ -419,5 +488,66 @@ TEST(OutOfMemory, UnderEveryAddressSpaceLimitTheRunEndsAsDocumented) {
                 p.name, refusals + stops + ends, refusals, stops, ends);
     EXPECT_GT(stops, 0) << "no limit reached the memory stop";
     EXPECT_GT(ends, 0) << "no limit let the run end";
+  }
+}
+
+// With the screen closed, the memory stop, made by the run or before it, still reaches
+// standard error, the one place left for it: a run under any address-space limit ends
+// with the loader's refusal, the memory stop or the stop at the closed screen, each on
+// standard error, and never with nothing said.
+TEST(OutOfMemory, WithTheScreenClosedTheMemoryStopReachesStandardError) {
+  if (sanitized) GTEST_SKIP() << "the sanitizers reserve more address space than the limits";
+  const struct {
+    const char* name;
+    bool velta;
+    int stopStatus;
+    std::string stop;
+    int screenStatus;
+    std::string screenStop;  // standard error ends with it
+  } programs[] = {
+      {"VELTA", true, 1, "Out of memory: the run stopped.\n", 1,
+       screen_texts::Cannot("write", "the screen", "Bad file descriptor")},
+      {"NODEFIT", false, 203, "Runtime error 203 at memory.\n", 9,
+       screen_texts::RuntimeErrorLine(9, "screen")},
+  };
+  for (const auto& p : programs) {
+    SCOPED_TRACE(p.name);
+    int refusals = 0, stops = 0, screenStops = 0;
+    // Finely where the programs start to load, where memory runs out before the screen.
+    for (long long limit = 3'500'000; limit <= 6'000'000; limit += 20'000) {
+      SCOPED_TRACE(limit);
+      Folder f;
+      ChildPlan plan;
+      if (p.velta) {
+        PrepareVelta(f.dir);
+        plan = VeltaPlan(f.dir, "45\n-75\n");
+        plan.fakeTime.clear();  // the clock's library needs memory, and a descriptor 1
+      } else {
+        test_files::PrepareNodefitFolder(f.dir);
+        plan = NodefitPlan(f.dir, test_files::WorkedAnswers());
+      }
+      plan.addressSpaceLimit = limit;
+      plan.screen = ScreenKind::closed;
+      plan.errorsApart = true;
+      plan.deadlineSeconds = 10;
+      ChildOutcome o = RunChild(plan);
+      ASSERT_EQ(o.signal, 0) << o.errors;
+      ASSERT_FALSE(o.hung);
+      if (o.status == 127) {  // the system's loader: the program never started
+        ++refusals;
+      } else if (o.errors == p.stop) {
+        ++stops;
+        EXPECT_EQ(o.status, p.stopStatus);
+      } else {
+        ++screenStops;
+        EXPECT_EQ(o.status, p.screenStatus) << o.errors;
+        EXPECT_TRUE(o.errors.ends_with(p.screenStop)) << o.errors;
+      }
+    }
+    std::printf(
+        "%s with the screen closed: %d refused by the loader, %d memory stops, %d stops "
+        "at the screen\n",
+        p.name, refusals, stops, screenStops);
+    EXPECT_GT(stops, 0) << "no limit reached the memory stop";
   }
 }

@@ -109,11 +109,14 @@ std::string FaketimeLibrary() {
 
 [[noreturn]] void ExecProgram(const ChildPlan& plan, const std::string& program) {
   // Dispositions and the mask are inherited across exec: the program starts as from a shell.
-  sigset_t none;
-  sigemptyset(&none);
-  ::sigprocmask(SIG_SETMASK, &none, nullptr);
+  sigset_t blocked;
+  sigemptyset(&blocked);
+  for (int s : plan.blockedSignals) sigaddset(&blocked, s);
+  ::sigprocmask(SIG_SETMASK, &blocked, nullptr);
   for (int s = 1; s < NSIG; ++s) std::signal(s, SIG_DFL);
   for (int s : plan.ignoredSignals) std::signal(s, SIG_IGN);
+  // The flag is the open file's: on a terminal, the screen's too, as it is for the program.
+  if (plan.keyboardNonblocking) ::fcntl(0, F_SETFL, ::fcntl(0, F_GETFL) | O_NONBLOCK);
   if (::chdir(plan.folder.c_str()) != 0) ::_exit(126);
   rlimit noCore{0, 0};  // a signal that dumps core leaves no core file in the folder
   ::setrlimit(RLIMIT_CORE, &noCore);

@@ -34,8 +34,10 @@ struct ChildPlan {
   std::optional<std::string> term = "xterm";  // TERM on a pseudo-terminal; nullopt: unset
   bool unprivileged = false;                  // run as nobody when the tests run as root
   std::vector<gid_t> nobodysGroups;           // the groups nobody belongs to besides nogroup
-  std::vector<int> ignoredSignals;  // ignored from the start, as a shell's trap '' leaves them
-  int deadlineSeconds = 60;         // for the whole run
+  std::vector<int> ignoredSignals;   // ignored from the start, as a shell's trap '' leaves them
+  std::vector<int> blockedSignals;   // blocked from the start, as a parent's mask can leave them
+  bool keyboardNonblocking = false;  // O_NONBLOCK on standard input, as another program leaves it
+  int deadlineSeconds = 60;          // for the whole run
 };
 
 struct Child {
