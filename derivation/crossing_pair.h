@@ -7,7 +7,7 @@
 #include "derivation/two_line_set.h"
 
 struct CrossingPair {
-  NodalCrossing first;  // the reference crossing, within the 24 hours before the clock
+  NodalCrossing first;   // the reference crossing, within the 24 hours before the clock
   NodalCrossing second;  // about 7 days after it
   int firstYear = 0, secondYear = 0;
   // The orbit numbers were above what the element file holds and were reduced by whole

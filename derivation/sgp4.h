@@ -8,13 +8,13 @@
 // The model's error codes, numbered as the published model numbers them.
 enum class Sgp4Error {
   none = 0,
-  eccentricity = 1,        // mean eccentricity outside 0 <= e < 1
-  meanMotion = 2,          // mean motion negative
+  eccentricity = 1,           // mean eccentricity outside 0 <= e < 1
+  meanMotion = 2,             // mean motion negative
   perturbedEccentricity = 3,  // perturbed eccentricity outside 0 <= e <= 1
-  semiLatusRectum = 4,     // semi-latus rectum negative
+  semiLatusRectum = 4,        // semi-latus rectum negative
   // 5 (epoch elements sub-orbital) is not an error in the published model.
-  decayed = 6,             // the satellite has decayed: its radius below the Earth's
-  deepSpace = 100,         // a period of 225 minutes or more, which this model does not serve
+  decayed = 6,      // the satellite has decayed: its radius below the Earth's
+  deepSpace = 100,  // a period of 225 minutes or more, which this model does not serve
 };
 
 // What the propagation needs of one set, computed once by Sgp4Init.
@@ -25,10 +25,10 @@ struct Sgp4Model {
   double inclination = 0, rightAscension = 0, eccentricity = 0, argumentOfPerigee = 0,
          meanAnomaly = 0, meanMotion = 0, bstar = 0;
   // The secular and drag coefficients.
-  double cosio = 0, sinio = 0, x3thm1 = 0, x1mth2 = 0, x7thm1 = 0, eta = 0, c1 = 0, c4 = 0,
-         c5 = 0, d2 = 0, d3 = 0, d4 = 0, t2cof = 0, t3cof = 0, t4cof = 0, t5cof = 0,
-         mdot = 0, argpdot = 0, nodedot = 0, nodecf = 0, omgcof = 0, xmcof = 0, xlcof = 0,
-         aycof = 0, delmo = 0, sinmao = 0;
+  double cosio = 0, sinio = 0, x3thm1 = 0, x1mth2 = 0, x7thm1 = 0, eta = 0, c1 = 0, c4 = 0, c5 = 0,
+         d2 = 0, d3 = 0, d4 = 0, t2cof = 0, t3cof = 0, t4cof = 0, t5cof = 0, mdot = 0, argpdot = 0,
+         nodedot = 0, nodecf = 0, omgcof = 0, xmcof = 0, xlcof = 0, aycof = 0, delmo = 0,
+         sinmao = 0;
 };
 
 // One state: position (km) and velocity (km/s) in TEME.

@@ -1,0 +1,51 @@
+// A file of published element sets, as the tracking networks give them: two-line sets, each
+// perhaps after a name line (three-line form), any number of them, LF or CR LF line ends.
+// Every line is checked as the format defines it, and the satellite's set is chosen.
+#pragma once
+
+#include "common/line_reader.h"
+#include "derivation/nodes.h"
+#include "derivation/two_line_set.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+inline constexpr size_t setLineLength = 69;  // columns of each of a set's two lines
+
+// Where a file of sets fails: its line and column (both from 1), and what is wrong there.
+struct SetDamage {
+  long line = 0;  // 0 when the file is sound
+  int column = 0;
+  std::string what;
+  int readError = 0;  // an errno value when the file could not be read to its end
+};
+
+// One set's two lines, without their line ends, checked column by column: the line
+// numbers, the length, the blanks between fields, each field's form (implied decimal
+// points and exponents included) and range, the catalogue number equal on both lines and
+// each line's checksum (its digits' sum, plus one for each minus, modulo 10). firstLine is
+// line 1's number in the file, for the damage.
+SetDamage ReadSetLines(std::string_view line1, std::string_view line2, long firstLine,
+                       TwoLineSet& set);
+
+// What a file holds of one satellite: its sets, and for a refusal the catalogue numbers
+// and names of all the file's sets, each once.
+struct SatelliteSets {
+  std::vector<TwoLineSet> sets;
+  std::vector<std::string> held;  // "33591 NOAA 19", in the file's order
+};
+
+// True when `satellite` names the set: its catalogue number (leading zeros allowed) or its
+// name line, blanks around either and letter case ignored.
+bool NamesSet(std::string_view satellite, const TwoLineSet& set);
+
+// Reads the whole file from `reader`; the first damaged line ends the reading. A file with
+// no set at all is damaged at its end.
+SetDamage ReadSatelliteSets(LineReader& reader, std::string_view satellite, SatelliteSets& found);
+
+// Of several sets, the one whose epoch lies nearest `now`; the first of equals.
+const TwoLineSet& NearestEpoch(const std::vector<TwoLineSet>& sets, UtcTenths now);
+
+// The epoch for the screen: "2024-06-17 22:15:59 UTC".
+std::string EpochText(const TwoLineSet& set);
