@@ -9,11 +9,11 @@
 
 // Runs the whole program against a console, with every file named inside `folder`. args
 // are the command-line arguments after the program name: a first one of exactly --help or
-// --version is answered, --tle runs that command (tle_run.h) at the UTC clock reading
-// utcClock, any other is passed over. Returns the exit status: 0 for a normal
-// end (or the help or version text), the fatal report's code otherwise, whose words say
-// when satellites before were saved. No exception leaves it: memory running out, and
-// anything unforeseen, is a fatal report too.
+// --version is answered, --tle runs that command (derivation/tle_run.h) at the UTC clock
+// reading utcClock, any other is passed over. Returns the exit status: 0 for a normal end
+// (or the help or version text), the fatal report's code otherwise, whose words say when
+// satellites before were saved. No exception leaves it: memory running out, and anything
+// unforeseen, is a fatal report too.
 int RunNodefit(const std::vector<std::string>& args, const ClockReading& utcClock, Console& console,
                const std::string& folder);
 // The same with the computer's clock read at the call: the dialogue's own form, which reads

@@ -174,27 +174,27 @@ std::string CompareEarlier(const TleCommand& command, const std::string& folder,
   EarlierMeeting m = MeetEarlier(reference, *earlier);
   if (!m.compared) return "";
   const NodalCrossing& theirs = earlier->elements.first;
-  std::string off = FixedText(m.minutes, 1) + " minutes and " + FixedText(m.degrees, 2) +
-                    " degrees";
+  std::string off =
+      FixedText(m.minutes, 1) + " minutes and " + FixedText(m.degrees, 2) + " degrees";
   if (!m.fits) {
-    std::string sentence =
-        "No orbit of " + file + " crosses near the set's reference crossing, " +
-        CrossingText(reference.typed) + " on " + DateText(reference.year, reference.typed) +
-        " UTC: from its " + CrossingText(theirs) + " on " + DateText(0, theirs).substr(5) +
-        ", its orbit " + std::to_string(m.orbit) + " is " + off + " off.";
+    std::string sentence = "No orbit of " + file + " crosses near the set's reference crossing, " +
+                           CrossingText(reference.typed) + " on " +
+                           DateText(reference.year, reference.typed) + " UTC: from its " +
+                           CrossingText(theirs) + " on " + DateText(0, theirs).substr(5) +
+                           ", its orbit " + std::to_string(m.orbit) + " is " + off + " off.";
     if (!command.force)
       Refuse(tleOtherSatelliteCode,
-             sentence + " Most likely the set is another satellite's: check SATELLITE and "
-                        "DESIGNATOR, or give --force to write the set's elements all the "
-                        "same; nothing was written.",
+             sentence +
+                 " Most likely the set is another satellite's: check SATELLITE and "
+                 "DESIGNATOR, or give --force to write the set's elements all the "
+                 "same; nothing was written.",
              file);
     return sentence + " Written all the same (--force).\n";
   }
   std::string lines;
   if (m.orbit != reference.typed.orbit)
     lines += file + " numbered this crossing orbit " + std::to_string(m.orbit) +
-             "; the numbering is now the set's, " + std::to_string(reference.typed.orbit) +
-             ".\n";
+             "; the numbering is now the set's, " + std::to_string(reference.typed.orbit) + ".\n";
   if (m.minutes > 1)
     lines += "The elements of " + file + " had drifted " + off + " from the set.\n";
   return lines;
@@ -246,8 +246,8 @@ void RunTleCommand(const TleCommand& command, UtcTenths now, Console& console,
   SatelliteSets found = ReadSets(PathOf(folder, command.file), command);
   if (found.sets.empty())
     Refuse(tleNotInFileCode,
-           "No set of " + PrintableText(command.satellite) + " is in " + place +
-               nothingWritten + " It holds:\n" + HeldLine(found.held) + "\n" +
+           "No set of " + PrintableText(command.satellite) + " is in " + place + nothingWritten +
+               " It holds:\n" + HeldLine(found.held) + "\n" +
                "Give the catalogue number or the name of one of them.",
            place);
   const TwoLineSet& set = NearestEpoch(found.sets, now);
@@ -268,12 +268,13 @@ void RunTleCommand(const TleCommand& command, UtcTenths now, Console& console,
   screen += "Second crossing:    " + CrossingText(second.typed) + ", " +
             DateText(second.year, second.typed) + " UTC\n";
   if (pair.orbitsReduced)
-    screen += "The orbit numbers are the set's reduced by whole ten-thousands: the element "
-              "file keeps their last four digits.\n";
+    screen +=
+        "The orbit numbers are the set's reduced by whole ten-thousands: the element "
+        "file keeps their last four digits.\n";
   ShowOrStop(console, screen + earlierLines);
 
-  ElementSet elements{first.typed, second.typed, derived.periodMinutes,
-                      derived.precessionPerOrbit, derived.meanMotion};
+  ElementSet elements{first.typed, second.typed, derived.periodMinutes, derived.precessionPerOrbit,
+                      derived.meanMotion};
   WatchValues values{first.typed.orbit, WatchLongitude(first), derived.epochDay,
                      derived.meanMotion};
   SaveElementsAndWatchList(console, folder, designator, elements, values);

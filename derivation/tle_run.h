@@ -11,13 +11,13 @@
 #include <vector>
 
 // The codes of its refusals; its files' own failures keep the dialogue's codes.
-inline constexpr int tleCommandLineCode = 22;  // the form's arguments are not all there
-inline constexpr int tleDamageCode = 106;      // a line of FILE not of the format
-inline constexpr int tleNotInFileCode = 2;     // SATELLITE names no set of FILE
-inline constexpr int tleUnservedCode = 201;    // a set too old, deep-space, or off the track
+inline constexpr int tleCommandLineCode = 22;     // the form's arguments are not all there
+inline constexpr int tleDamageCode = 106;         // a line of FILE not of the format
+inline constexpr int tleNotInFileCode = 2;        // SATELLITE names no set of FILE
+inline constexpr int tleUnservedCode = 201;       // a set too old, deep-space, or off the track
 inline constexpr int tleOtherSatelliteCode = 22;  // the earlier element file's orbit is not there
 
-inline constexpr double tleLongestAgeDays = 30;      // a set further from the clock is refused
+inline constexpr double tleLongestAgeDays = 30;        // a set further from the clock is refused
 inline constexpr double deepSpacePeriodMinutes = 225;  // the near-Earth model's last period
 
 struct TleCommand {

@@ -25,8 +25,8 @@ SetDamage Damage(const Line& l, int column, std::string what) {
 
 // What a field holds, for a message: its columns as they stand, escaped.
 std::string Found(const Line& l, int from, int to) {
-  return " (found \"" +
-         PrintableText(l.text.substr(static_cast<size_t>(from - 1), to - from + 1)) + "\")";
+  return " (found \"" + PrintableText(l.text.substr(static_cast<size_t>(from - 1), to - from + 1)) +
+         "\")";
 }
 
 // A field that is blanks, then digits to its last column, at least one.
@@ -81,7 +81,8 @@ SetDamage ExponentField(const Line& l, int from, const char* name, double& value
   const int to = from + 7;
   auto bad = [&](int column) {
     return Damage(l, column,
-                  std::string(name) + " is not of the form +ddddd-d (0.ddddd times a power of ten)" +
+                  std::string(name) +
+                      " is not of the form +ddddd-d (0.ddddd times a power of ten)" +
                       Found(l, from, to));
   };
   char s = At(l, from);
@@ -160,10 +161,10 @@ SetDamage Frame(const Line& l, char number) {
   return Checksum(l);
 }
 
-#define CHECK(call)            \
-  do {                         \
-    SetDamage d_ = (call);     \
-    if (d_.line) return d_;    \
+#define CHECK(call)         \
+  do {                      \
+    SetDamage d_ = (call);  \
+    if (d_.line) return d_; \
   } while (false)
 
 SetDamage FirstLine(const Line& l, TwoLineSet& set) {
@@ -186,8 +187,8 @@ SetDamage FirstLine(const Line& l, TwoLineSet& set) {
   int yearLength = IsLeapYearGregorian(set.epochYear) ? 366 : 365;
   if (set.epochDay < 1 || set.epochDay >= yearLength + 1)
     return Damage(l, 21,
-                  "the epoch day lies outside 1 to " + std::to_string(yearLength) +
-                      " of its year" + Found(l, 21, 32));
+                  "the epoch day lies outside 1 to " + std::to_string(yearLength) + " of its year" +
+                      Found(l, 21, 32));
   CHECK(PointField(l, 34, 43, 35, true, "the mean motion's first derivative", "-.dddddddd",
                    set.meanMotionDot));
   CHECK(ExponentField(l, 45, "the mean motion's second derivative", set.meanMotionDdot));
@@ -224,9 +225,9 @@ SetDamage SecondLine(const Line& l, long catalogue, TwoLineSet& set) {
   long eccentricity = 0;
   for (int c = 27; c <= 33; ++c)
     if (!IsDigit(At(l, c)))
-      return Damage(l, c,
-                    "the eccentricity is not seven digits (0.ddddddd, its point implied)" +
-                        Found(l, 27, 33));
+      return Damage(
+          l, c,
+          "the eccentricity is not seven digits (0.ddddddd, its point implied)" + Found(l, 27, 33));
   CHECK(WholeField(l, 27, 33, "the eccentricity", eccentricity));
   set.eccentricity = static_cast<double>(eccentricity) * 1e-7;
   CHECK(Angle(l, 35, "the argument of perigee", 360, set.argumentOfPerigee));
@@ -271,12 +272,10 @@ bool NamesSet(std::string_view satellite, const TwoLineSet& set) {
     digits = digits && IsDigit(c);
     if (digits) number = number * 10 + (c - '0');
   }
-  return (digits && number == set.catalogue) ||
-         (!set.name.empty() && SameLetters(asked, set.name));
+  return (digits && number == set.catalogue) || (!set.name.empty() && SameLetters(asked, set.name));
 }
 
-SetDamage ReadSatelliteSets(LineReader& reader, std::string_view satellite,
-                            SatelliteSets& found) {
+SetDamage ReadSatelliteSets(LineReader& reader, std::string_view satellite, SatelliteSets& found) {
   long number = 0;
   std::string name, first;  // the name line and line 1 waiting for the rest of their set
   long nameLine = 0;
@@ -292,8 +291,9 @@ SetDamage ReadSatelliteSets(LineReader& reader, std::string_view satellite,
       TwoLineSet set;
       set.name = name;
       if (!StartsSetLine(line.text, '2'))
-        return Damage(l, 1, "line 2 of the set begun on line " + std::to_string(number - 1) +
-                                " belongs here, and begins with 2");
+        return Damage(l, 1,
+                      "line 2 of the set begun on line " + std::to_string(number - 1) +
+                          " belongs here, and begins with 2");
       CHECK(ReadSetLines(first, line.text, number - 1, set));
       ++sets;
       std::string held = HeldText(set);
@@ -314,13 +314,14 @@ SetDamage ReadSatelliteSets(LineReader& reader, std::string_view satellite,
       return Damage(l, 1, "line 2 of a set with no line 1 before it (are the two swapped?)");
     if (TrimBlanks(line.text).empty()) {
       if (haveName)
-        return Damage(l, 1, "line 1 of the set named on line " + std::to_string(nameLine) +
-                                " belongs here");
+        return Damage(
+            l, 1, "line 1 of the set named on line " + std::to_string(nameLine) + " belongs here");
       continue;  // empty lines between sets
     }
     if (haveName)
-      return Damage(l, 1, "line 1 of the set named on line " + std::to_string(nameLine) +
-                              " belongs here, and begins with 1");
+      return Damage(l, 1,
+                    "line 1 of the set named on line " + std::to_string(nameLine) +
+                        " belongs here, and begins with 1");
     // The catalogue's three-line form may begin a name line with "0 ".
     std::string_view text = line.text;
     if (text.starts_with("0 ")) text.remove_prefix(2);
@@ -333,11 +334,11 @@ SetDamage ReadSatelliteSets(LineReader& reader, std::string_view satellite,
   }
   SetDamage end{number + 1, 1, "", reader.error};
   if (reader.error) return end;
-  if (haveFirst) end.what = "the file ends where line 2 of the set begun on line " +
-                            std::to_string(number) + " belongs";
-  else if (haveName)
-    end.what = "the file ends where the set named on line " + std::to_string(nameLine) +
+  if (haveFirst)
+    end.what = "the file ends where line 2 of the set begun on line " + std::to_string(number) +
                " belongs";
+  else if (haveName)
+    end.what = "the file ends where the set named on line " + std::to_string(nameLine) + " belongs";
   else if (sets == 0)
     end.what = "the file holds no element set";
   else
