@@ -20,12 +20,13 @@ enum class Sgp4Error {
 // What the propagation needs of one set, computed once by Sgp4Init.
 struct Sgp4Model {
   Sgp4Error initError = Sgp4Error::none;
-  bool simple = false;  // perigee below 220 km: the truncated drag terms
-  // The recovered mean elements at epoch (radians, radians per minute, Earth radii).
+  bool simple = false;  // perigee below 220 km: the drag terms past the first dropped
+  // The mean elements at epoch: radians, Brouwer's mean motion in radians per minute, the
+  // semi-major axis in Earth radii.
   double inclination = 0, rightAscension = 0, eccentricity = 0, argumentOfPerigee = 0,
-         meanAnomaly = 0, meanMotion = 0, bstar = 0;
-  // The secular and drag coefficients.
-  double cosio = 0, sinio = 0, x3thm1 = 0, x1mth2 = 0, x7thm1 = 0, eta = 0, c1 = 0, c4 = 0, c5 = 0,
+         meanAnomaly = 0, meanMotion = 0, semiMajorAxis = 0, bstar = 0;
+  // The coefficients of the secular, drag, long-period and short-period terms.
+  double cosio = 0, sinio = 0, con41 = 0, x1mth2 = 0, x7thm1 = 0, eta = 0, c1 = 0, c4 = 0, c5 = 0,
          d2 = 0, d3 = 0, d4 = 0, t2cof = 0, t3cof = 0, t4cof = 0, t5cof = 0, mdot = 0, argpdot = 0,
          nodedot = 0, nodecf = 0, omgcof = 0, xmcof = 0, xlcof = 0, aycof = 0, delmo = 0,
          sinmao = 0;
