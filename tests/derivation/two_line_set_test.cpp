@@ -65,11 +65,12 @@ TEST(TwoLineSet, EveryFieldIsReadWithItsImpliedPointsAndExponents) {
 
   // Signs, an exponent's minus, a year of the last century, a catalogue number past 99999.
   TwoLineSet other;
-  std::string line1 = Changed(Changed(Changed(noaa19Line1, 19, "98"), 34, "-.00012345"), 45,
-                              "-12345-3");
+  std::string line1 =
+      Changed(Changed(Changed(noaa19Line1, 19, "98"), 34, "-.00012345"), 45, "-12345-3");
   line1 = Changed(Changed(line1, 3, "A0001"), 54, " 00000-0");
   std::string line2 = Changed(noaa19Line2, 3, "A0001");
-  ASSERT_EQ(ReadSetLines(line1, line2, 1, other).line, 0) << ReadSetLines(line1, line2, 1, other).what;
+  ASSERT_EQ(ReadSetLines(line1, line2, 1, other).line, 0)
+      << ReadSetLines(line1, line2, 1, other).what;
   EXPECT_EQ(other.epochYear, 1998);
   EXPECT_DOUBLE_EQ(other.meanMotionDot, -0.00012345);
   EXPECT_NEAR(other.meanMotionDdot, -0.12345e-3, 1e-18);
@@ -140,7 +141,7 @@ TEST(TwoLineSet, AFileInEitherFormAndEitherLineEndIsReadWhole) {
   };
   const Case cases[] = {
       {threeLine, "33591", 1},
-      {threeLine, "033591", 1},  // leading zeros
+      {threeLine, "033591", 1},      // leading zeros
       {threeLine, "  noaa 19 ", 1},  // blanks around, letter case
       {threeLine, "NOAA19", 0},
       {twoLine, "33591", 1},
