@@ -86,7 +86,7 @@ TEST(TleRun, EachRefusalSaysWhyAndWritesNothing) {
        nearEpoch,
        2,
        {"No set of NOAA 99 is in sets.tle; nothing was written. It holds: 28054 DMSP 5D-3 F16 "
-        "(USA 172), 29522 DMSP 5D-3 F17 (USA 191),
+        "(USA 172), 29522 DMSP 5D-3 F17 (USA 191),",
         "Runtime error 002 at sets.tle."}},
       {{"--tle", "sets.tle", "F8", "NOAA 19"},
        badSum,
@@ -119,9 +119,12 @@ TEST(TleRun, EachRefusalSaysWhyAndWritesNothing) {
     Outcome o = RunTle(s, c.args, c.clock);
     EXPECT_EQ(o.status, c.status) << o.screen;
     // The words as one text, wherever the screen's width broke them.
-    std::string flat = o.screen;
-    for (char& ch : flat)
-      if (ch == '\n') ch = ' ';
+    std::string flat;
+    for (size_t i = 0; i < o.screen.size(); ++i)
+      if (o.screen[i] != '\n')
+        flat += o.screen[i];
+      else if (i + 1 < o.screen.size() && o.screen[i + 1] != ' ')
+        flat += ' ';
     for (const std::string& words : c.said)
       EXPECT_NE(flat.find(words), std::string::npos) << o.screen;
     EXPECT_EQ(test_files::Snapshot(s.station), before) << o.screen;
