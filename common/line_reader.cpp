@@ -12,7 +12,7 @@ static void Reset(LineReader& reader, int endMark) {
   CloseLineReader(reader);
   reader.endMark = endMark;
   reader.error = 0;
-  reader.done = reader.atMark = reader.inLine = false;
+  reader.done = reader.atMark = reader.inLine = reader.inText = false;
   reader.start = reader.end = 0;
 }
 
@@ -20,6 +20,15 @@ int OpenLineReader(LineReader& reader, const std::string& path, int endMark) {
   Reset(reader, endMark);
   reader.fd = SysOpen(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (reader.fd < 0) return reader.error = errno;
+  return 0;
+}
+
+int OpenTextReader(LineReader& reader, std::string_view text) {
+  Reset(reader, -1);
+  if (text.size() > sizeof reader.buffer) return reader.error = EFBIG;
+  std::memcpy(reader.buffer, text.data(), text.size());
+  reader.end = text.size();
+  reader.inText = true;
   return 0;
 }
 
@@ -53,6 +62,7 @@ static size_t Refill(LineReader& reader) {
   std::memmove(reader.buffer, reader.buffer + reader.start, left);
   reader.start = 0;
   reader.end = left;
+  if (reader.inText) return 0;
   ssize_t n = SysRead(reader.fd, reader.buffer + left, sizeof reader.buffer - left);
   if (n < 0) {
     reader.error = errno;
@@ -75,7 +85,7 @@ static bool GiveLast(LineReader& reader, size_t stop, LineEnd how, std::string_v
 bool NextLinePiece(LineReader& reader, std::string_view& piece, LineEnd& end) {
   piece = {};
   end = LineEnd::none;
-  if (reader.fd < 0 || reader.done || reader.error) return false;
+  if ((reader.fd < 0 && !reader.inText) || reader.done || reader.error) return false;
   for (;;) {
     char* from = reader.buffer + reader.start;
     size_t size = reader.end - reader.start;
@@ -121,7 +131,7 @@ bool NextLinePiece(LineReader& reader, std::string_view& piece, LineEnd& end) {
 
 bool NextRawPiece(LineReader& reader, std::string_view& piece) {
   piece = {};
-  if (reader.fd < 0 || !reader.atMark || reader.error) return false;
+  if ((reader.fd < 0 && !reader.inText) || !reader.atMark || reader.error) return false;
   if (reader.end == reader.start && Refill(reader) == 0) return false;
   piece = std::string_view(reader.buffer + reader.start, reader.end - reader.start);
   reader.start = reader.end;

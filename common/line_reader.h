@@ -16,6 +16,7 @@ struct LineReader {
   bool done = false;    // the text's end has been reached
   bool atMark = false;  // it ended at the mark, which is at `start`
   bool inLine = false;  // a piece of the current line has been given
+  bool inText = false;  // the text is the buffer's, given by OpenTextReader; no file
   size_t start = 0, end = 0;
   char buffer[65536];
 
@@ -31,6 +32,10 @@ enum class LineEnd { none, newline, endOfText };
 
 // Opens path for reading: 0 or the errno value.
 int OpenLineReader(LineReader& reader, const std::string& path, int endMark = -1);
+
+// Reads `text`, held in the reader's buffer, as if it were a file's: no system call is
+// made. 0, or EFBIG when the text is longer than the buffer.
+int OpenTextReader(LineReader& reader, std::string_view text);
 
 // Opens path for reading only when it is a regular file. The open does not wait: a named
 // pipe would block until some writer came. `kind` is the file's type (S_IFMT bits) when it

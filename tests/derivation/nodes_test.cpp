@@ -44,8 +44,7 @@ TEST(AscendingNodes, SiderealTimeOfKnownInstants) {
     double days = (seconds - 946728000.0) / 86400;
     double hours = std::fmod(18.697374558 + 24.06570982441908 * days, 24.0);
     if (hours < 0) hours += 24;
-    EXPECT_NEAR(Degrees(GreenwichSiderealTime(seconds)) / 15 * 3600, hours * 3600, 0.1)
-        << seconds;
+    EXPECT_NEAR(Degrees(GreenwichSiderealTime(seconds)) / 15 * 3600, hours * 3600, 0.1) << seconds;
   }
 }
 
@@ -58,8 +57,8 @@ TEST(AscendingNodes, EpochInstants) {
   } cases[] = {
       {1970, 1.0, 0},
       {2000, 1.5, 946728000},
-      {2024, 61.0, 1709251200},   // 1 March of a leap year
-      {2100, 60.0, 4107542400},   // 1 March: 2100 is no leap year
+      {2024, 61.0, 1709251200},  // 1 March of a leap year
+      {2100, 60.0, 4107542400},  // 1 March: 2100 is no leap year
   };
   for (const auto& c : cases) {
     TwoLineSet s;
