@@ -118,8 +118,8 @@ void CheckSetServed(const TwoLineSet& set, const Sgp4Model& model, UtcTenths now
   if (!TrackServes(set.inclination))
     Refuse(tleUnservedCode,
            name + " has an inclination of " + FixedText(set.inclination, 2) +
-               " degrees, too far from the 98.83 of VELTA's fixed track to list its passes" +
-               nothingWritten,
+               " degrees: VELTA's fixed track serves " + FixedText(trackLowestInclination, 2) +
+               " to " + FixedText(trackHighestInclination, 2) + " degrees" + nothingWritten,
            place);
 }
 
@@ -255,6 +255,13 @@ void RunTleCommand(const TleCommand& command, UtcTenths now, Console& console,
   CheckSetServed(set, model, now, place);
 
   CrossingPair pair = ChooseCrossingPair(set, model, now);
+  if (!pair.found)
+    Refuse(tleUnservedCode,
+           "The set of " + SetName(set) +
+               " gives no pair of crossings for the next 14 days: the model loses the "
+               "satellite (it decays)" +
+               nothingWritten,
+           place);
   CrossingEntry first = EntryOf(pair.first, pair.firstYear);
   CrossingEntry second = EntryOf(pair.second, pair.secondYear);
   Derivation derived = DeriveElements(first.typed, first.westLongitude, first.year, second.typed,
@@ -269,8 +276,8 @@ void RunTleCommand(const TleCommand& command, UtcTenths now, Console& console,
             DateText(second.year, second.typed) + " UTC\n";
   if (pair.orbitsReduced)
     screen +=
-        "The orbit numbers are the set's reduced by whole ten-thousands: the element "
-        "file keeps their last four digits.\n";
+        "The orbit numbers are the set's, reduced by whole ten-thousands to their last\n"
+        "four digits: the element file's orbit fields hold no more than 32767.\n";
   ShowOrStop(console, screen + earlierLines);
 
   ElementSet elements{first.typed, second.typed, derived.periodMinutes, derived.precessionPerOrbit,
@@ -279,6 +286,6 @@ void RunTleCommand(const TleCommand& command, UtcTenths now, Console& console,
                      derived.meanMotion};
   SaveElementsAndWatchList(console, folder, designator, elements, values);
   ShowOrStop(console, ShownName(ElementFileName(designator)) +
-                          " is written: its listings are within about a minute for the next "
-                          "14 days, in UTC. Run NODEFIT --tle daily with a fresh set.\n");
+                          " written: its listings are within about a minute for the next 14 "
+                          "days,\nin UTC. Run NODEFIT --tle daily with a fresh set.\n");
 }
