@@ -107,6 +107,12 @@ TEST(TleRun, EachRefusalSaysWhyAndWritesNothing) {
        nearEpoch,
        201,
        {"NOAA 19 has a period of 720.0 minutes: a deep-space orbit (225 minutes or more)"}},
+      {{"--tle", "sets.tle", "F8", "NOAA 19"},
+       Noaa19With(9, " 51.6400"),
+       nearEpoch,
+       201,
+       {"NOAA 19 has an inclination of 51.64 degrees: VELTA's fixed track serves 98.40 to "
+        "99.25 degrees; nothing was written."}},
       // The designator's rule and the watch list's refusals come first, as in the dialogue.
       {{"--tle", "sets.tle", "", "NOAA 19"}, weather, nearEpoch, 2, {"The designator"}},
       {{"--tle", "sets.tle", "a/b", "NOAA 19"}, weather, nearEpoch, 22, {"The designator"}},
@@ -143,4 +149,32 @@ TEST(TleRun, WithoutAWatchListItEndsAsTheDialogueDoes) {
   EXPECT_EQ(o.status, 0);
   EXPECT_EQ(o.screen, " File WATCH.DAT not found.\n");
   EXPECT_FALSE(std::filesystem::exists(s.station / "F8.DAT"));
+}
+
+TEST(TleRun, TheBoundsOfASetAreKeptOnBothSides) {
+  struct Case {
+    std::string tle;
+    ClockReading clock;
+    int status;
+  };
+  // NOAA 19's epoch is 2024-06-17 20:49:16 UTC.
+  const Case cases[] = {
+      {Noaa19With(9, " 99.2500"), nearEpoch, 0},
+      {Noaa19With(9, " 99.2600"), nearEpoch, 201},
+      {Noaa19With(9, " 98.4000"), nearEpoch, 0},
+      {Noaa19With(9, " 98.3900"), nearEpoch, 201},
+      {Noaa19With(9, " 51.6400"), nearEpoch, 201},
+      {Noaa19With(1, "2"), {2024, 7, 17, 20, 49, 0}, 0},
+      {Noaa19With(1, "2"), {2024, 7, 17, 20, 50, 0}, 201},
+      {Noaa19With(1, "2"), {2024, 5, 18, 20, 50, 0}, 0},
+      {Noaa19With(1, "2"), {2024, 5, 18, 20, 49, 0}, 201},
+  };
+  for (const Case& c : cases) {
+    Scratch s("tle-run");
+    test_files::Put(s.station / "WATCH.DAT", Fixture("WATCH.before"));
+    test_files::Put(s.station / "sets.tle", c.tle);
+    Outcome o = RunTle(s, {"--tle", "sets.tle", "F8", "NOAA 19"}, c.clock);
+    EXPECT_EQ(o.status, c.status) << o.screen;
+    EXPECT_EQ(std::filesystem::exists(s.station / "F8.DAT"), c.status == 0) << o.screen;
+  }
 }
