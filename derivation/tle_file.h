@@ -29,23 +29,24 @@ struct SetDamage {
 SetDamage ReadSetLines(std::string_view line1, std::string_view line2, long firstLine,
                        TwoLineSet& set);
 
-// What a file holds of one satellite: its sets, and for a refusal the catalogue numbers
-// and names of all the file's sets, each once.
+// What a file holds of one satellite: of its sets, the one whose epoch lies nearest the
+// clock (the first of equals), and for a refusal the first catalogue numbers and names of
+// the file's sets, each once. Only these are kept, however long the file.
 struct SatelliteSets {
-  std::vector<TwoLineSet> sets;
+  long count = 0;  // the satellite's sets
+  TwoLineSet nearest;
   std::vector<std::string> held;  // "33591 NOAA 19", in the file's order
 };
+inline constexpr size_t heldLimit = 24;  // more than a screen line shows
 
 // True when `satellite` names the set: its catalogue number (leading zeros allowed) or its
 // name line, blanks around either and letter case ignored.
 bool NamesSet(std::string_view satellite, const TwoLineSet& set);
 
-// Reads the whole file from `reader`; the first damaged line ends the reading. A file with
-// no set at all is damaged at its end.
-SetDamage ReadSatelliteSets(LineReader& reader, std::string_view satellite, SatelliteSets& found);
-
-// Of several sets, the one whose epoch lies nearest `now`; the first of equals.
-const TwoLineSet& NearestEpoch(const std::vector<TwoLineSet>& sets, UtcTenths now);
+// Reads the whole file from `reader`, keeping the satellite's set nearest `now`; the first
+// damaged line ends the reading. A file with no set at all is damaged at its end.
+SetDamage ReadSatelliteSets(LineReader& reader, std::string_view satellite, UtcTenths now,
+                            SatelliteSets& found);
 
 // The epoch for the screen: "2024-06-17 22:15:59 UTC".
 std::string EpochText(const TwoLineSet& set);

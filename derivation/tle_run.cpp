@@ -48,7 +48,7 @@ std::string SetName(const TwoLineSet& set) {
 }
 
 // The file's sets of the satellite, every line of it checked first.
-SatelliteSets ReadSets(const std::string& path, const TleCommand& command) {
+SatelliteSets ReadSets(const std::string& path, const TleCommand& command, UtcTenths now) {
   const std::string place = ShownName(command.file);
   LineReader reader;
   mode_t kind = 0;
@@ -60,7 +60,7 @@ SatelliteSets ReadSets(const std::string& path, const TleCommand& command) {
            place);
   }
   SatelliteSets found;
-  SetDamage damage = ReadSatelliteSets(reader, command.satellite, found);
+  SetDamage damage = ReadSatelliteSets(reader, command.satellite, now, found);
   int closeError = CloseLineReader(reader);
   int readError = damage.readError ? damage.readError : closeError;
   if (readError)
@@ -243,14 +243,14 @@ void RunTleCommand(const TleCommand& command, UtcTenths now, Console& console,
   CheckWatchBlock(folder, designator);
 
   const std::string place = ShownName(command.file);
-  SatelliteSets found = ReadSets(PathOf(folder, command.file), command);
-  if (found.sets.empty())
+  SatelliteSets found = ReadSets(PathOf(folder, command.file), command, now);
+  if (found.count == 0)
     Refuse(tleNotInFileCode,
            "No set of " + PrintableText(command.satellite) + " is in " + place + nothingWritten +
                " It holds:\n" + HeldLine(found.held) + "\n" +
                "Give the catalogue number or the name of one of them.",
            place);
-  const TwoLineSet& set = NearestEpoch(found.sets, now);
+  const TwoLineSet& set = found.nearest;
   Sgp4Model model = Sgp4Init(set);
   CheckSetServed(set, model, now, place);
 

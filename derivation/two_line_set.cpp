@@ -25,7 +25,9 @@ SetDamage Damage(const Line& l, int column, std::string what) {
 
 // What a field holds, for a message: its columns as they stand, escaped.
 std::string Found(const Line& l, int from, int to) {
-  return " (found \"" + PrintableText(l.text.substr(static_cast<size_t>(from - 1), to - from + 1)) +
+  return " (found \"" +
+         PrintableText(
+             l.text.substr(static_cast<size_t>(from - 1), static_cast<size_t>(to - from + 1))) +
          "\")";
 }
 
@@ -275,7 +277,9 @@ bool NamesSet(std::string_view satellite, const TwoLineSet& set) {
   return (digits && number == set.catalogue) || (!set.name.empty() && SameLetters(asked, set.name));
 }
 
-SetDamage ReadSatelliteSets(LineReader& reader, std::string_view satellite, SatelliteSets& found) {
+SetDamage ReadSatelliteSets(LineReader& reader, std::string_view satellite, UtcTenths now,
+                            SatelliteSets& found) {
+  double nearestOff = 0;
   long number = 0;
   std::string name, first;  // the name line and line 1 waiting for the rest of their set
   long nameLine = 0;
@@ -299,8 +303,15 @@ SetDamage ReadSatelliteSets(LineReader& reader, std::string_view satellite, Sate
       std::string held = HeldText(set);
       bool known = false;
       for (const std::string& h : found.held) known = known || h == held;
-      if (!known) found.held.push_back(held);
-      if (NamesSet(satellite, set)) found.sets.push_back(set);
+      if (!known && found.held.size() < heldLimit) found.held.push_back(held);
+      if (NamesSet(satellite, set)) {
+        double off = std::fabs(EpochUtcSeconds(set) - static_cast<double>(now) / 10);
+        if (found.count == 0 || off < nearestOff) {
+          found.nearest = set;
+          nearestOff = off;
+        }
+        ++found.count;
+      }
       haveFirst = haveName = false;
       name.clear();
       continue;
@@ -346,26 +357,14 @@ SetDamage ReadSatelliteSets(LineReader& reader, std::string_view satellite, Sate
   return end;
 }
 
-const TwoLineSet& NearestEpoch(const std::vector<TwoLineSet>& sets, UtcTenths now) {
-  const TwoLineSet* nearest = &sets.front();
-  double best = -1;
-  for (const TwoLineSet& set : sets) {
-    double off = std::fabs(EpochUtcSeconds(set) - static_cast<double>(now) / 10);
-    if (best < 0 || off < best) {
-      best = off;
-      nearest = &set;
-    }
-  }
-  return *nearest;
-}
-
 std::string EpochText(const TwoLineSet& set) {
   long long seconds = std::llround((set.epochDay - 1) * 86400);
   int dayOfYear = static_cast<int>(seconds / 86400) + 1;
   int secondOfDay = static_cast<int>(seconds % 86400);
   int month = 12;
   auto before = [&](int m) {
-    return daysBeforeMonth[m] + (m > 2 && IsLeapYearGregorian(set.epochYear) ? 1 : 0);
+    return daysBeforeMonth[static_cast<size_t>(m)] +
+           (m > 2 && IsLeapYearGregorian(set.epochYear) ? 1 : 0);
   };
   while (month > 1 && before(month) >= dayOfYear) --month;
   char text[64];

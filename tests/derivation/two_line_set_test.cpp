@@ -35,12 +35,13 @@ std::string Changed(std::string line, int column, const std::string& text, bool 
   return line;
 }
 
-SetDamage ReadFile(const std::string& text, const std::string& satellite, SatelliteSets& found) {
+SetDamage ReadFile(const std::string& text, const std::string& satellite, SatelliteSets& found,
+                   UtcTenths now = 0) {
   Scratch s("tle-file");
   test_files::Put(s.station / "sets.tle", text);
   LineReader reader;
   EXPECT_EQ(OpenLineReader(reader, (s.station / "sets.tle").string()), 0);
-  SetDamage damage = ReadSatelliteSets(reader, satellite, found);
+  SetDamage damage = ReadSatelliteSets(reader, satellite, now, found);
   CloseLineReader(reader);
   return damage;
 }
@@ -155,11 +156,11 @@ TEST(TwoLineSet, AFileInEitherFormAndEitherLineEndIsReadWhole) {
     SatelliteSets found;
     SetDamage damage = ReadFile(c.text, c.satellite, found);
     EXPECT_EQ(damage.line, 0) << c.satellite << ": " << damage.what;
-    EXPECT_EQ(found.sets.size(), c.sets) << c.satellite;
+    EXPECT_EQ(found.count, c.sets) << c.satellite;
   }
   SatelliteSets found;
   ASSERT_EQ(ReadFile(test_files::Fixture("weather.tle"), "NOAA 19", found).line, 0);
-  EXPECT_EQ(found.sets[0].name, "NOAA 19");  // the padding taken off
+  EXPECT_EQ(found.nearest.name, "NOAA 19");  // the padding taken off
   // Every satellite once, by number and name, METOP-A's two sets as one.
   ASSERT_EQ(found.held.size(), 9u);
   EXPECT_EQ(found.held[0], "28054 DMSP 5D-3 F16 (USA 172)");
@@ -195,14 +196,21 @@ TEST(TwoLineSet, AFileOutOfOrderIsRefusedAtTheLineThatBreaksIt) {
 }
 
 TEST(TwoLineSet, OfTwoSetsTheEpochNearestTheClockIsChosen) {
-  SatelliteSets found;
-  ASSERT_EQ(ReadFile(test_files::Fixture("weather.tle"), "29499", found).line, 0);
-  ASSERT_EQ(found.sets.size(), 2u);
-  // 2011-09-11 and 2013-03-01: the clock's side decides, and halfway before the later one.
-  const UtcTenths in2012 = 1339000000LL * 10;  // 2012-06-06
-  const UtcTenths in2011 = 1316000000LL * 10;  // 2011-09-14
-  EXPECT_EQ(NearestEpoch(found.sets, in2011).epochYear, 2011);
-  EXPECT_EQ(NearestEpoch(found.sets, in2012).epochYear, 2013);
-  EXPECT_EQ(EpochText(found.sets[0]), "2011-09-11 23:10:08 UTC");
-  EXPECT_EQ(EpochText(found.sets[1]), "2013-03-01 11:43:03 UTC");
+  // 2011-09-11 23:10:08 and 2013-03-01 11:43:03 UTC: halfway between lies 2012-06-05 17:56.
+  struct Case {
+    UtcTenths now;
+    std::string epoch;
+  };
+  const Case cases[] = {
+      {1316000000LL * 10, "2011-09-11 23:10:08 UTC"},  // 2011-09-14
+      {1338900000LL * 10, "2011-09-11 23:10:08 UTC"},  // 2012-06-05 12:40
+      {1339000000LL * 10, "2013-03-01 11:43:03 UTC"},  // 2012-06-06 16:26
+      {1700000000LL * 10, "2013-03-01 11:43:03 UTC"},  // 2023
+  };
+  for (const Case& c : cases) {
+    SatelliteSets found;
+    ASSERT_EQ(ReadFile(test_files::Fixture("weather.tle"), "29499", found, c.now).line, 0);
+    EXPECT_EQ(found.count, 2);
+    EXPECT_EQ(EpochText(found.nearest), c.epoch);
+  }
 }
