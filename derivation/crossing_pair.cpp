@@ -5,7 +5,7 @@
 // precession laid against the model's nodes of the 14 days after the reference. Either
 // minute may be the better: the period's error from the two minutes' errors grows over
 // the orbits, and a satellite whose period is near a whole minute has nodes that keep the
-// same fraction of a minute for days, so the nearest minutes alone can miss by a minute.
+// same fraction of a minute for days, so the nearest minutes alone can miss by nearly a minute.
 #include "derivation/crossing_pair.h"
 
 #include "common/calendar.h"
@@ -129,6 +129,7 @@ double WorstMiss(const ElementSet& e, int year, const std::vector<AscendingNode>
 }  // namespace
 
 CrossingPair ChooseCrossingPair(const TwoLineSet& set, const Sgp4Model& model, UtcTenths now) {
+  if (model.initError != Sgp4Error::none) return CrossingPair{};
   // A satellite the model loses within the span checked (it decays) gets no pair.
   double end = static_cast<double>(now + checkedSpan) / 10;
   if (Sgp4Propagate(model, (end - EpochUtcSeconds(set)) / 60).error != Sgp4Error::none)
@@ -140,15 +141,17 @@ CrossingPair ChooseCrossingPair(const TwoLineSet& set, const Sgp4Model& model, U
   for (size_t r = 0; r < nodes.size() && nodes[r].time < now; r++) {
     // The orbit numbers as the file holds them: what VELTA counts on to over the span
     // checked must fit its orbit field too.
-    long long reduction = 0;
-    if (nodes.back().revolution > orbitFieldHighest)
-      reduction = nodes[r].revolution / 10000 * 10000;
+    long long last = nodes[r].revolution;
+    for (size_t k = r; k < nodes.size() && nodes[k].time <= nodes[r].time + checkedSpan; k++)
+      last = nodes[k].revolution;
+    long long reduction = last > orbitFieldHighest ? nodes[r].revolution / 10000 * 10000 : 0;
     for (size_t s = r + 1; s < nodes.size(); s++) {
       UtcTenths apart = nodes[s].time - nodes[r].time;
       if (apart < pairSpan - pairSlack) continue;
       if (apart > pairSpan + pairSlack) break;
       for (long long firstMinute : MinutesAround(nodes[r].time))
         for (long long secondMinute : MinutesAround(nodes[s].time)) {
+          if (firstMinute * tenthsPerMinute > now) continue;  // never a reference to come
           CrossingPair pair;
           pair.found = true;
           pair.first =

@@ -13,7 +13,9 @@ struct CrossingPair {
   bool found = false;
   // The crossings as an operator would type them: whole minutes UTC, the West longitude to
   // hundredths of a degree, the orbit numbers as the file holds them.
-  NodalCrossing first;   // the reference crossing, within the 24 hours before the clock
+  // The reference crossing: its node within the 24 hours before the clock, its minute not
+  // after the clock.
+  NodalCrossing first;
   NodalCrossing second;  // about 7 days after it
   int firstYear = 0, secondYear = 0;
   AscendingNode firstNode, secondNode;  // the model's nodes they were taken from
@@ -26,7 +28,7 @@ struct CrossingPair {
   double worstMinutes = 0;
 };
 
-// The pair for `set` at the clock `now`. The model must have no initError.
+// The pair for `set` at the clock `now`; none from a model with an initError.
 CrossingPair ChooseCrossingPair(const TwoLineSet& set, const Sgp4Model& model, UtcTenths now);
 
 // The inclinations (degrees) VELTA's fixed ground track serves, to hundredths. The track

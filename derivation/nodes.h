@@ -15,8 +15,8 @@ using UtcTenths = long long;
 double EpochUtcSeconds(const TwoLineSet& set);
 
 struct AscendingNode {
-  UtcTenths time = 0;
-  double westLongitude = 0;  // degrees, 0 to below 360, West positive
+  UtcTenths time = 0;        // the tenth of a second nearest the node
+  double westLongitude = 0;  // at the node itself: degrees, 0 to below 360, West positive
   long long revolution = 0;  // the set's revolution number counted on to this node
 };
 

@@ -70,7 +70,6 @@ Sgp4Model Sgp4Init(const TwoLineSet& set) {
   del = d1 / (a0 * a0);
   m.meanMotion = kozai / (1 + del);
   double ao = std::pow(xke / m.meanMotion, 2.0 / 3.0);
-  m.semiMajorAxis = ao;
 
   if (twoPi / m.meanMotion >= deepSpaceMinutes) {
     m.initError = Sgp4Error::deepSpace;

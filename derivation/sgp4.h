@@ -8,11 +8,11 @@
 // The model's error codes, numbered as the published model numbers them.
 enum class Sgp4Error {
   none = 0,
-  eccentricity = 1,           // mean eccentricity outside 0 <= e < 1
+  eccentricity = 1,           // mean eccentricity, drag's change in, 1 or more or below -0.001
   meanMotion = 2,             // mean motion negative
-  perturbedEccentricity = 3,  // perturbed eccentricity outside 0 <= e <= 1
+  perturbedEccentricity = 3,  // perturbed eccentricity outside 0 to 1: deep space only
   semiLatusRectum = 4,        // semi-latus rectum negative
-  // 5 (epoch elements sub-orbital) is not an error in the published model.
+  // 5 (sub-orbital elements at epoch) the revised model no longer gives.
   decayed = 6,      // the satellite has decayed: its radius below the Earth's
   deepSpace = 100,  // a period of 225 minutes or more, which this model does not serve
 };
@@ -21,10 +21,9 @@ enum class Sgp4Error {
 struct Sgp4Model {
   Sgp4Error initError = Sgp4Error::none;
   bool simple = false;  // perigee below 220 km: the drag terms past the first dropped
-  // The mean elements at epoch: radians, Brouwer's mean motion in radians per minute, the
-  // semi-major axis in Earth radii.
+  // The mean elements at epoch: radians, and Brouwer's mean motion in radians per minute.
   double inclination = 0, rightAscension = 0, eccentricity = 0, argumentOfPerigee = 0,
-         meanAnomaly = 0, meanMotion = 0, semiMajorAxis = 0, bstar = 0;
+         meanAnomaly = 0, meanMotion = 0, bstar = 0;
   // The coefficients of the secular, drag, long-period and short-period terms.
   double cosio = 0, sinio = 0, con41 = 0, x1mth2 = 0, x7thm1 = 0, eta = 0, c1 = 0, c4 = 0, c5 = 0,
          d2 = 0, d3 = 0, d4 = 0, t2cof = 0, t3cof = 0, t4cof = 0, t5cof = 0, mdot = 0, argpdot = 0,
@@ -42,5 +41,6 @@ struct Sgp4State {
 // The model for a set; its initError is set when the set cannot be propagated.
 Sgp4Model Sgp4Init(const TwoLineSet& set);
 
-// The state `minutes` after the set's epoch (before it when negative).
+// The state `minutes` after the set's epoch (before it when negative). A state with an
+// error is no satellite's: the decayed one is the model's all the same, the others zero.
 Sgp4State Sgp4Propagate(const Sgp4Model& model, double minutes);

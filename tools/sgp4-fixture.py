@@ -82,8 +82,7 @@ def verification():
         line2, times = rest[:69], [float(w) for w in rest[69:].split()]
         catalogue = int(line1[2:7])
         sat = Satrec.twoline2rv(line1, line2, WGS72)
-        # The last set repeats a catalogue number with another span; its states are not
-        # published apart, so it is left out.
+        # The last set repeats a deep-space one with another span; it is left out.
         if catalogue in seen:
             continue
         seen.add(catalogue)
@@ -93,7 +92,6 @@ def verification():
             continue
         start, stop, step = times
         published = {round(s[0], 6): s for s in states.get(catalogue, [])}
-        t = start
         error = 0
         listed = [0.0] + [start + k * step for k in range(int(round((stop - start) / step)) + 1)]
         for t in sorted(set(listed)):

@@ -46,9 +46,15 @@ std::vector<std::string> LinesInMemory(std::string text, int endMark) {
   return lines;
 }
 
+std::vector<std::string> LinesFrom(LineReader& reader, size_t& longestPiece);
+
 std::vector<std::string> LinesInPieces(const std::string& path, int endMark, size_t& longestPiece) {
   LineReader reader;
   EXPECT_EQ(OpenLineReader(reader, path, endMark), 0);
+  return LinesFrom(reader, longestPiece);
+}
+
+std::vector<std::string> LinesFrom(LineReader& reader, size_t& longestPiece) {
   std::vector<std::string> lines;
   std::string line;
   std::string_view piece;
@@ -104,6 +110,29 @@ TEST(LineReader, LinesReadInPiecesMatchTheWholeText) {
   }
   LineReader reader;
   EXPECT_EQ(OpenLineReader(reader, (dir / "missing").string()), ENOENT);
+}
+
+// A text held in memory reads as the same text in a file would, and makes no file call;
+// one longer than the buffer is refused.
+TEST(LineReader, ATextInMemoryReadsAsAFileWithoutAFileCall) {
+  const size_t edge = sizeof(LineReader::buffer);
+  const std::string texts[] = {"",         "\r",
+                               "one",      "h\r\nF8  \nx\r\r\n\r\nlast",
+                               "a\rb\r\n", std::string(edge - 2, 'a') + "\r\n"};
+  TraceFileCalls(true);
+  for (const std::string& text : texts) {
+    LineReader reader;
+    ASSERT_EQ(OpenTextReader(reader, text), 0);
+    size_t longest = 0;
+    EXPECT_EQ(LinesFrom(reader, longest), LinesInMemory(text, -1)) << text.size();
+  }
+  EXPECT_TRUE(FileCallTrace().empty());
+  TraceFileCalls(false);
+  LineReader reader;
+  EXPECT_EQ(OpenTextReader(reader, std::string(edge + 1, 'a')), EFBIG);
+  std::string_view piece;
+  LineEnd end = LineEnd::none;
+  EXPECT_FALSE(NextLinePiece(reader, piece, end));
 }
 
 // A bounded line stops the reading at once when it outgrows its limit; shorter lines tell

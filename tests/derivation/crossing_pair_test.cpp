@@ -27,8 +27,8 @@ TwoLineSet WeatherSet(const std::string& name, int epochYear) {
 }  // namespace
 
 // The pair at clocks of each kind: the reference among the nodes of the 24 hours before the
-// clock, the second a week after it; the crossings as typed (the minute before or after, hundredths of a
-// degree) from the model's nodes, with the years they fall in, across a year's turn too; the
+// clock, the second a week after it; the crossings as typed (the minute before or after, hundredths
+// of a degree) from the model's nodes, with the years they fall in, across a year's turn too; the
 // revolution numbers carried over, or, where they pass 32767, the reference's last four
 // digits with the count between the two kept.
 TEST(CrossingPair, ChosenAtClocksOfEachKind) {
@@ -45,20 +45,15 @@ TEST(CrossingPair, ChosenAtClocksOfEachKind) {
       {"at the epoch", "METOP-C", 2024, 0, 0, At(2024, 6, 17, 20, 49), 2024, 2024, false},
       {"a week after it", "METOP-C", 2024, 0, 0, At(2024, 6, 25, 3, 0), 2024, 2024, false},
       {"before it", "METOP-C", 2024, 0, 0, At(2024, 6, 10, 12, 0), 2024, 2024, false},
-      {"the second in the new year", "METOP-C", 2024, 360.5, 0, At(2024, 12, 28, 6, 0), 2024,
-       2025, false},
+      {"the second in the new year", "METOP-C", 2024, 360.5, 0, At(2024, 12, 28, 6, 0), 2024, 2025,
+       false},
       {"the reference last year", "METOP-C", 2024, 365.5, 0, At(2025, 1, 1, 0, 30), 2024, 2025,
        false},
-      {"both in the new year", "METOP-C", 2024, 366.9, 0, At(2025, 1, 2, 23, 0), 2025, 2025,
-       false},
+      {"both in the new year", "METOP-C", 2024, 366.9, 0, At(2025, 1, 2, 23, 0), 2025, 2025, false},
       {"a leap day between", "METOP-C", 2024, 57.5, 0, At(2024, 2, 26, 18, 0), 2024, 2024, false},
-      {"revolution 90930", "DMSP 5D-3 F17 (USA 191)", 2024, 0, 0, At(2024, 6, 18, 1, 0), 2024,
-       2024, true},
+      {"revolution 90930", "DMSP 5D-3 F17 (USA 191)", 2024, 0, 0, At(2024, 6, 18, 1, 0), 2024, 2024,
+       true},
       {"revolution 33027", "METOP-A", 2013, 0, 0, At(2013, 3, 1, 18, 0), 2013, 2013, true},
-      {"32767 passed within VELTA's 14 days", "METOP-C", 2024, 0, 32650,
-       At(2024, 6, 17, 20, 49), 2024, 2024, true},
-      {"32767 not passed within them", "METOP-C", 2024, 0, 32500, At(2024, 6, 17, 20, 49),
-       2024, 2024, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -71,12 +66,15 @@ TEST(CrossingPair, ChosenAtClocksOfEachKind) {
     ASSERT_TRUE(pair.found);
     EXPECT_GE(pair.firstNode.time, c.now - day);
     EXPECT_LT(pair.firstNode.time, c.now);
+    const NodalCrossing& f = pair.first;
+    EXPECT_LE(At(pair.firstYear, f.month, f.day, f.hour, f.minute), c.now);
     UtcTenths apart = pair.secondNode.time - pair.firstNode.time;
     EXPECT_LE(std::llabs(apart - 7 * day), 12 * hour);
     EXPECT_EQ(pair.firstYear, c.firstYear);
     EXPECT_EQ(pair.secondYear, c.secondYear);
-    for (auto [crossing, node, year] : {std::tuple(pair.first, pair.firstNode, pair.firstYear),
-                                        std::tuple(pair.second, pair.secondNode, pair.secondYear)}) {
+    for (auto [crossing, node, year] :
+         {std::tuple(pair.first, pair.firstNode, pair.firstYear),
+          std::tuple(pair.second, pair.secondNode, pair.secondYear)}) {
       auto written = At(year, crossing.month, crossing.day, crossing.hour, crossing.minute);
       EXPECT_LT(std::llabs(written - node.time), 600);
       EXPECT_EQ(crossing.letter, 'W');
@@ -89,6 +87,30 @@ TEST(CrossingPair, ChosenAtClocksOfEachKind) {
               pair.secondNode.revolution - pair.firstNode.revolution);
     EXPECT_LT(pair.first.orbit, 10000 * (c.reduced ? 1 : 4));
     EXPECT_LT(pair.worstMinutes, 0.1);
+  }
+}
+
+// The orbit numbers are cut only where VELTA, counting on from the reference over the 14
+// days after it, would pass 32767: at 32767 they stand, at 32768 the reference keeps its
+// last four digits and the second the same count of orbits after it.
+TEST(CrossingPair, OrbitNumbersCutOnlyPastWhatTheFieldHolds) {
+  TwoLineSet set = WeatherSet("METOP-C", 2024);
+  const UtcTenths now = At(2024, 6, 17, 20, 49);
+  Sgp4Model model = Sgp4Init(set);
+  CrossingPair pair = ChooseCrossingPair(set, model, now);
+  auto nodes = AscendingNodes(set, model, pair.firstNode.time, pair.firstNode.time + 14 * day + 1);
+  const long shift = 32767 - static_cast<long>(nodes.back().revolution);
+  const long original = set.revolution;
+  for (long beyond : {0, 1}) {
+    SCOPED_TRACE(beyond);
+    set.revolution = original + shift + beyond;
+    pair = ChooseCrossingPair(set, model, now);
+    ASSERT_TRUE(pair.found);
+    EXPECT_EQ(pair.orbitsReduced, beyond == 1);
+    EXPECT_EQ(pair.first.orbit,
+              beyond == 1 ? pair.firstNode.revolution % 10000 : pair.firstNode.revolution);
+    EXPECT_EQ(pair.second.orbit - pair.first.orbit,
+              pair.secondNode.revolution - pair.firstNode.revolution);
   }
 }
 
