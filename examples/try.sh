@@ -158,4 +158,4 @@ show "the element file it wrote, N19.DAT" N19.DAT
 echo
 echo "=== VELTA N19, for the same station, the clock held at $tle_clock UTC"
 faked "$velta" N19 <station.typed >velta.screen
-show "VELTA's rows, N19VELTA.TMP: the passes of 17 to 19 June 2024, in UTC" N19VELTA.TMP
+show "VELTA's rows, N19VELTA.TMP: the passes of its three days from 18 June 2024, in UTC" N19VELTA.TMP
