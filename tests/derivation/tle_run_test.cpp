@@ -1,5 +1,6 @@
 // NODEFIT --tle run in process at a given UTC clock: each refusal with its code and words,
 // and nothing written by any of them.
+#include "common/file_seam.h"
 #include "derivation/nodefit_run.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 #include "tests/support/scratch.h"
 #include "tests/support/worked_example.h"
 
+#include <cerrno>
 #include <map>
 #include <sstream>
 #include <string>
@@ -176,5 +178,52 @@ TEST(TleRun, TheBoundsOfASetAreKeptOnBothSides) {
     Outcome o = RunTle(s, {"--tle", "sets.tle", "F8", "NOAA 19"}, c.clock);
     EXPECT_EQ(o.status, c.status) << o.screen;
     EXPECT_EQ(std::filesystem::exists(s.station / "F8.DAT"), c.status == 0) << o.screen;
+  }
+}
+
+TEST(TleRun, AFailureAtAnyFileStepIsReportedAndLosesNothing) {
+  // The earlier element file of the same satellite two days before, and what a clean run
+  // makes of it.
+  const std::vector<std::string> args{"--tle", "sets.tle", "F8", "NOAA 19"};
+  std::map<std::string, std::string> before, after;
+  {
+    Scratch s("tle-fault");
+    test_files::Put(s.station / "WATCH.DAT", Fixture("WATCH.before"));
+    test_files::Put(s.station / "sets.tle", Fixture("weather.tle"));
+    ASSERT_EQ(RunTle(s, args, {2024, 6, 16, 12, 0, 0}).status, 0);
+    before = test_files::Snapshot(s.station);
+    ASSERT_EQ(RunTle(s, args).status, 0);
+    after = test_files::Snapshot(s.station);
+    ASSERT_NE(before, after);
+  }
+  // EIO alone: a full disk is met by the dialogue's save, the one this run calls.
+  for (int error : {EIO}) {
+    for (long step = 1;; ++step) {
+      SCOPED_TRACE(std::to_string(error) + " at step " + std::to_string(step));
+      Scratch s("tle-fault");
+      for (const auto& [name, content] : before) test_files::Put(s.station / name, content);
+      ArmFileFault(step, error);
+      Outcome o = RunTle(s, args);
+      bool reached = FileFaultSprung(), benign = FileFaultBenign();
+      ArmFileFault(0, 0);
+      auto files = test_files::Snapshot(s.station);
+      if (!reached) {
+        EXPECT_EQ(o.status, 0);
+        EXPECT_EQ(files, after);
+        break;
+      }
+      if (o.status == 0) {
+        EXPECT_TRUE(benign) << "a failed step that is no clean-up went unreported";
+        EXPECT_EQ(files.at("F8.DAT"), after.at("F8.DAT"));
+        EXPECT_EQ(files.at("WATCH.DAT"), after.at("WATCH.DAT"));
+        continue;
+      }
+      EXPECT_EQ(o.status, error == ENOSPC ? 101 : error) << o.screen;
+      // Both old, or both new where the report says the last sync failed after the renames.
+      if (files != before) {
+        EXPECT_EQ(files, after) << o.screen;
+      }
+      ASSERT_LT(step, 500) << "the run never got past its faults";
+    }
   }
 }
