@@ -115,6 +115,11 @@ TEST(TleRun, EachRefusalSaysWhyAndWritesNothing) {
        201,
        {"NOAA 19 has an inclination of 51.64 degrees: VELTA's fixed track serves 98.40 to "
         "99.25 degrees; nothing was written."}},
+      {{"--tle", ".", "F8", "NOAA 19"},
+       weather,
+       nearEpoch,
+       21,
+       {"The element sets of . cannot be read: Is a directory", "Runtime error 021 at ."}},
       // The designator's rule and the watch list's refusals come first, as in the dialogue.
       {{"--tle", "sets.tle", "", "NOAA 19"}, weather, nearEpoch, 2, {"The designator"}},
       {{"--tle", "sets.tle", "a/b", "NOAA 19"}, weather, nearEpoch, 22, {"The designator"}},

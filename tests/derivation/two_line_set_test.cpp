@@ -214,3 +214,22 @@ TEST(TwoLineSet, OfTwoSetsTheEpochNearestTheClockIsChosen) {
     EXPECT_EQ(EpochText(found.nearest), c.epoch);
   }
 }
+
+TEST(TwoLineSet, TheEpochIsShownAsADateAndTimeUtc) {
+  struct Case {
+    int year;
+    double day;
+    std::string text;
+  };
+  const Case cases[] = {
+      {2024, 1.0, "2024-01-01 00:00:00 UTC"},           {2024, 60.5, "2024-02-29 12:00:00 UTC"},
+      {2023, 60.5, "2023-03-01 12:00:00 UTC"},          {2024, 366.75, "2024-12-31 18:00:00 UTC"},
+      {2023, 365.999999999, "2024-01-01 00:00:00 UTC"},
+  };
+  for (const Case& c : cases) {
+    TwoLineSet set;
+    set.epochYear = c.year;
+    set.epochDay = c.day;
+    EXPECT_EQ(EpochText(set), c.text) << c.year << " " << c.day;
+  }
+}
