@@ -127,6 +127,20 @@ TEST(NodefitTle, TheEarlierElementFileIsMetByTimeAndPlace) {
     EXPECT_TRUE(Says(o.screen, "; the numbering is now the set's,")) << o.screen;
     EXPECT_NE(Slurp(s.station / "F8.DAT"), Fixture("tle-F8.DAT"));
   }
+  {  // Earlier elements two minutes late, within their slack: written, and the drift said.
+    Scratch s("nodefit-tle");
+    earlier(s);
+    std::string file = Slurp(s.station / "F8.DAT");
+    size_t minuteLine = file.find("  Minute");  // line 7, the reference crossing's
+    int minute = std::stoi(file.substr(minuteLine - 5, 5));
+    std::string later = std::to_string(minute + 2);
+    file.replace(minuteLine - 5, 5, std::string(5 - later.size(), ' ') + later);
+    Put(s.station / "F8.DAT", file);
+    ChildOutcome o = Tle(s, {"--tle", "weather.tle", "F8", "NOAA 19"}, twoDaysLater);
+    ASSERT_EQ(o.status, 0) << o.screen;
+    EXPECT_TRUE(Says(o.screen, "The elements of F8.DAT had drifted 2.")) << o.screen;
+    EXPECT_FALSE(Says(o.screen, "numbered")) << o.screen;
+  }
   {  // Another satellite's set for F8: refused, naming both files' crossings; then forced.
     Scratch s("nodefit-tle");
     earlier(s);
