@@ -6,6 +6,7 @@
 #include "tests/support/child.h"
 #include "tests/support/files.h"
 #include "tests/support/in_process.h"
+#include "tests/support/pty_child.h"
 #include "tests/support/scratch.h"
 #include "tests/support/worked_example.h"
 
@@ -159,4 +160,25 @@ TEST(NodefitTle, TheEarlierElementFileIsMetByTimeAndPlace) {
     EXPECT_TRUE(Says(forced.screen, "Written all the same (--force).")) << forced.screen;
     EXPECT_NE(Slurp(s.station / "F8.DAT"), before["F8.DAT"]);
   }
+}
+
+// On a terminal the run shows the same lines, each ended as a terminal ends it.
+TEST(NodefitTle, OnATerminalTheScreenIsTheSame) {
+  SKIP_WITHOUT_FAKETIME();
+  Scratch s("nodefit-tle");
+  Station(s);
+  ChildPlan plan = NodefitPlan(s.station, "");
+  plan.args = {"--tle", "weather.tle", "f8", " noaa 19 "};
+  plan.fakeTime = dayAfterEpochs;
+  plan.timeZone = zone;
+  PtyChild child;
+  ASSERT_TRUE(StartPty(plan, child));
+  PtyOutcome o = FinishPty(child);
+  EndPty(child);
+  ASSERT_EQ(o.status, 0) << o.screen;
+  std::string expected;
+  for (char c : Fixture("tle.screen"))
+    expected += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  EXPECT_EQ(o.screen, expected);
+  EXPECT_EQ(Slurp(s.station / "F8.DAT"), Fixture("tle-F8.DAT"));
 }
