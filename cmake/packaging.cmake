@@ -44,7 +44,8 @@ install(FILES ${manual_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
 # The copyright file is Debian's machine-readable one: the MIT licence of LICENSE as Expat.
 install(FILES package/README.md package/copyright docs/accuracy.md DESTINATION ${PACKAGE_DOC_DIR})
-file(GLOB example_files CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/examples/*.DAT")
+file(GLOB example_files CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/examples/*.DAT"
+  "${PROJECT_SOURCE_DIR}/examples/*.tle")
 install(FILES ${example_files} DESTINATION ${PACKAGE_DOC_DIR}/examples)
 
 # The Debian package.

@@ -7,3 +7,6 @@ struct ClockReading {
 };
 
 ClockReading ReadClock();
+
+// The same reading in UTC, for what is timed by UTC (NODEFIT's published element sets).
+ClockReading ReadClockUtc();

@@ -21,6 +21,10 @@ std::string TakeDesignator(Console& console) {
   ShowOrStop(console, "Enter Satellite Designator: F8, F9, F10, or N11: \n");
   std::string line;
   if (!ReadLine(console, line)) AnswersEnded(console, {Where::designator});
+  return DesignatorOfAnswer(line);
+}
+
+std::string DesignatorOfAnswer(std::string_view line) {
   // Blanks around it would give a file name VELTA is never asked for.
   std::string designator = DesignatorOfLine(line);
   for (char& c : designator)

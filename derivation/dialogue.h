@@ -7,6 +7,7 @@
 #include "common/element_file.h"
 
 #include <string>
+#include <string_view>
 
 // The designator answer: its first 255 characters, letters a to z made capitals, blanks
 // and tabs around it taken off (DesignatorOfLine). One longer than designatorFileLength
@@ -14,6 +15,9 @@
 // CheckDesignatorText right after, and what else cannot name an element file by
 // CheckSaveFiles.
 std::string TakeDesignator(Console& console);
+
+// The same of a designator given otherwise (NODEFIT --tle's): the line as the answer.
+std::string DesignatorOfAnswer(std::string_view line);
 
 // One crossing as the operator gave it.
 struct CrossingEntry {

@@ -14,6 +14,7 @@
 #include "derivation/runtime_error.h"
 #include "derivation/save_both.h"
 #include "derivation/screen.h"
+#include "derivation/tle_run.h"
 #include "derivation/watch_list.h"
 
 #include <exception>
@@ -26,6 +27,9 @@ std::string UsageText() {
   return "Usage: NODEFIT             elements from two node crossings, beside " +
          std::string(watchListName) +
          "\n"
+         "       NODEFIT --tle FILE DESIGNATOR SATELLITE [--force]\n"
+         "                           elements from the satellite's published set in FILE\n"
+         "                           (its catalogue number or name), with no dialogue\n"
          "       NODEFIT --help      this text\n"
          "       NODEFIT --version   the program's name and release number\n"
          "The dialogue, the files and the exit statuses: man NODEFIT\n";
@@ -84,15 +88,20 @@ bool ProcessSatellite(Console& console, const std::string& folder) {
 }
 }  // namespace
 
-int RunNodefit(const std::vector<std::string>& args, Console& console, const std::string& folder) {
+int RunNodefit(const std::vector<std::string>& args, const ClockReading& utcClock, Console& console,
+               const std::string& folder) {
   try {
-    // Only a first argument of exactly --help or --version means anything; the dialogue
-    // takes no arguments and every other one is passed over.
+    // Only a first argument of exactly --help, --version or --tle means anything; the
+    // dialogue takes no arguments and every other one is passed over.
     if (std::optional<int> status =
             AnswerHelpOrVersion(args, "NODEFIT", UsageText().c_str(), console))
       return *status;
     int saved = 0;  // satellites saved whole before the one in hand
     try {
+      if (std::optional<TleCommand> command = TleCommandOf(args)) {
+        RunTleCommand(*command, UtcInstant(utcClock), console, folder);
+        return 0;
+      }
       while (ProcessSatellite(console, folder)) ++saved;
     } catch (const RuntimeStop& stop) {
       // Its words are made here, where the run knows what it saved before; memory that runs

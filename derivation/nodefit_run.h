@@ -1,6 +1,7 @@
 // The element derivation program: one dialogue per satellite until the operator declines.
 #pragma once
 
+#include "common/clock.h"
 #include "common/console.h"
 
 #include <string>
@@ -8,8 +9,10 @@
 
 // Runs the whole program against a console, with every file named inside `folder`. args
 // are the command-line arguments after the program name: a first one of exactly --help or
-// --version is answered, any other is passed over. Returns the exit status: 0 for a normal
-// end (or the help or version text), the fatal report's code otherwise, whose words say
-// when satellites before were saved. No exception leaves it: memory running out, and
-// anything unforeseen, is a fatal report too.
-int RunNodefit(const std::vector<std::string>& args, Console& console, const std::string& folder);
+// --version is answered, --tle runs that command (derivation/tle_run.h) at the UTC clock
+// reading utcClock, any other is passed over. Returns the exit status: 0 for a normal end
+// (or the help or version text), the fatal report's code otherwise, whose words say when
+// satellites before were saved. No exception leaves it: memory running out, and anything
+// unforeseen, is a fatal report too.
+int RunNodefit(const std::vector<std::string>& args, const ClockReading& utcClock, Console& console,
+               const std::string& folder);

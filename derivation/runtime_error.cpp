@@ -180,6 +180,8 @@ std::string PlaceText(const StopPlace& place) {
       return "screen";
     case Where::derivation:
       return "derivation, " + std::string(place.part);
+    case Where::named:
+      return place.name;
   }
   return {};
 }
@@ -192,6 +194,12 @@ std::string RuntimeErrorText(int code, const std::string& place) {
 
 void RuntimeError(int code, StopPlace place) {
   throw RuntimeStop{code, Cause::runtimeCode, 0, std::move(place)};
+}
+
+void ExplainedRuntimeError(int code, std::string explanation, StopPlace place) {
+  RuntimeStop stop{code, Cause::runtimeCode, 0, std::move(place)};
+  stop.explanation = std::move(explanation);
+  throw stop;
 }
 
 int SystemErrorCode(int error) {

@@ -34,6 +34,8 @@ enum class Where {
   lock,            // "WATCH.DAT, lock": the lock of the files' folders
   screen,          // "screen"
   derivation,      // "derivation, period": a value the crossings cannot give
+  named,           // a place named by its text: a file of element sets and its line, the
+                   // command line
 };
 
 struct StopPlace {
@@ -86,6 +88,10 @@ int SystemErrorCode(int error);
 // The same after the caller's explanation, given with its line end, for a stop the table
 // has no words for: what was replaced.
 [[noreturn]] void ExplainedSystemError(int error, std::string explanation, StopPlace place);
+
+// A stop with a code of the program's own after the caller's explanation, given with its
+// line end: what the table has no words for.
+[[noreturn]] void ExplainedRuntimeError(int code, std::string explanation, StopPlace place);
 
 // The report line, line end included.
 std::string RuntimeErrorText(int code, const std::string& place);

@@ -11,7 +11,10 @@
 # motion; the script shows its screen as a terminal would, each answer behind its prompt,
 # the element file F8.DAT it wrote and the F8 block of the watch list it updated, then runs
 # VELTA on that file for a station at 45 N, 75 W and shows its screen the same way and the
-# two report files: the passes of the three days around today.
+# two report files: the passes of the three days around today. Then the day with a published
+# element set: NODEFIT --tle takes NOAA 19's from examples/weather.tle, the study's sets of
+# June 2024, with the clock of both programs held at 18 June 2024, 12:00 UTC by libfaketime
+# (a day after the sets' epochs, as when they were fetched), and VELTA lists its passes.
 #
 # With --sample VELTA runs on examples/F8.DAT with its clock held at 16 March 2026, 12:00 UTC
 # by libfaketime, and the report files are those the README shows.
@@ -30,7 +33,7 @@ esac
 . tools/debian-packages.sh
 mapfile -t need < <(missing_build_packages)
 faketime_lib() { bash "$top/tools/faketime-library.sh" || true; }
-[ "$what" = day ] || [ -n "$(faketime_lib)" ] || need+=(libfaketime)
+[ -n "$(faketime_lib)" ] || need+=(libfaketime)
 install_or_stop "${need[@]}"
 
 export CMAKE_BUILD_PARALLEL_LEVEL=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
@@ -141,3 +144,18 @@ type_answers station.typed "${station[@]}"
 show_dialogue "VELTA's screen" velta.screen "${station[@]}"
 show "VELTA's report header, VELTA.OUT" VELTA.OUT
 show "VELTA's rows, F8VELTA.TMP: the passes of the three days around today" F8VELTA.TMP
+
+# The published set's day, under a clock held a day after the sets' epochs.
+tle_clock='2024-06-18 12:00:00'
+faked() { LD_PRELOAD=$(faketime_lib) FAKETIME=$tle_clock FAKETIME_DONT_FAKE_MONOTONIC=1 TZ=UTC "$@"; }
+cp "$top/examples/weather.tle" .
+echo
+echo "=== NODEFIT --tle weather.tle N19 'NOAA 19', the clock held at $tle_clock UTC by"
+echo "    libfaketime: a day after the epochs of the sets in examples/weather.tle"
+faked "$nodefit" --tle weather.tle N19 'NOAA 19' >tle.screen
+show "NODEFIT's screen" tle.screen
+show "the element file it wrote, N19.DAT" N19.DAT
+echo
+echo "=== VELTA N19, for the same station, the clock held at $tle_clock UTC"
+faked "$velta" N19 <station.typed >velta.screen
+show "VELTA's rows, N19VELTA.TMP: the passes of its three days from 18 June 2024, in UTC" N19VELTA.TMP

@@ -76,7 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
   std::istringstream keyboard(typed);
   std::ostringstream screenStream;
   Console console{keyboard, screenStream, false, false, -1};
-  int status = RunNodefit({}, console, folder.string());
+  int status = RunNodefit({}, ClockReading{}, console, folder.string());
   std::string screen = screenStream.str();
 
   if (kind == 1 || kind == 2) {

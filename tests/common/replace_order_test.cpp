@@ -428,6 +428,27 @@ TEST(ReplaceOrder, NodefitSyncsBothFilesRenamesInOrderThenSyncsTheFolder) {
                                       "fsync <folder>"}));
 }
 
+// NODEFIT --tle saves through the same durable commit.
+TEST(ReplaceOrder, NodefitTleSyncsBothFilesRenamesInOrderThenSyncsTheFolder) {
+  Scratch s("order-nodefit-tle");
+  test_files::Put(s.station / "WATCH.DAT", test_files::Fixture("WATCH.before"));
+  test_files::Put(s.station / "weather.tle", test_files::Fixture("weather.tle"));
+  std::istringstream in;
+  std::ostringstream out;
+  Console console{in, out};
+  calls.clear();
+  openFiles.clear();
+  recording = true;
+  int status = RunNodefit({"--tle", "weather.tle", "F8", "NOAA 19"}, {2024, 6, 18, 12, 0, 0},
+                          console, s.station.string());
+  recording = false;
+  EXPECT_EQ(status, 0) << out.str();
+  EXPECT_EQ(FileCalls(s.station),
+            (std::vector<std::string>{"fsync <temporary>", "fsync <temporary>",
+                                      "rename <temporary> F8.DAT", "rename <temporary> WATCH.DAT",
+                                      "fsync <folder>"}));
+}
+
 // VELTA renames the rows file before the header and syncs nothing: a power loss may lose
 // a report, never mix one.
 TEST(ReplaceOrder, VeltaRenamesTheRowsFileBeforeTheHeaderAndSyncsNothing) {
@@ -504,7 +525,7 @@ TEST(ReplaceOrder, NothingReachesTheScreenWhileTheLockIsHeld) {
       failSkip = 0;
     }
     int status = c.velta ? RunVelta({"F8"}, {2025, 3, 16, 12, 0, 0}, console, s.station.string())
-                         : RunNodefit({}, console, s.station.string());
+                         : RunNodefit({}, ClockReading{}, console, s.station.string());
     recording = false;
     failCall.clear();
     EXPECT_EQ(status, c.renameFails ? (c.velta ? 1 : EIO) : 0) << screen.shown;

@@ -160,7 +160,7 @@ TEST(NodefitRun, WatchListThatDisappearsEndsTheNextDialogue) {
   std::istream in(&keyboard);
   std::ostringstream out;
   Console console{in, out};
-  EXPECT_EQ(RunNodefit({}, console, s.station.string()), 0);
+  EXPECT_EQ(RunNodefit({}, ClockReading{}, console, s.station.string()), 0);
   EXPECT_EQ(out.str(), wholeDialogue + noWatchList);
   EXPECT_EQ(Snapshot(s.station).size(), 1u);  // F8.DAT alone
 }
@@ -633,7 +633,7 @@ TEST(NodefitRun, ASystemErrorIsToldInTheSystemsWordsWhateverItsNumber) {
     std::ostringstream screen, errors;
     std::ostream fullScreen(&full);
     Console console{in, c.screen ? fullScreen : screen, false, false, -1, &errors};
-    EXPECT_EQ(RunNodefit({}, console, s.station.string()), c.error);
+    EXPECT_EQ(RunNodefit({}, ClockReading{}, console, s.station.string()), c.error);
     const std::string& shown = c.screen ? errors.str() : screen.str();
     EXPECT_TRUE(Unbroken(shown).ends_with(c.said)) << shown;
     EXPECT_EQ(Snapshot(s.station), before);

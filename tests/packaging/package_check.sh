@@ -56,7 +56,7 @@ expected_files() {
     echo "share/doc/$package/README.md"
     echo "share/doc/$package/accuracy.md"
     echo "share/doc/$package/copyright"
-    for example in "$source"/examples/*.DAT; do
+    for example in "$source"/examples/*.DAT "$source"/examples/*.tle; do
       echo "share/doc/$package/examples/$(basename "$example")"
     done
     echo share/man/man1/NODEFIT.1.gz

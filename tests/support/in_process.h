@@ -65,7 +65,7 @@ inline InProcessOutcome RunNodefitInProcess(const Scratch& s, const std::string&
   std::istringstream in(typed);
   std::ostringstream out;
   Console console{in, out};
-  int status = RunNodefit({}, console, s.station.string());
+  int status = RunNodefit({}, ClockReading{}, console, s.station.string());
   return {status, out.str()};
 }
 
@@ -81,6 +81,6 @@ inline InProcessOutcome RunNodefitFailing(const Scratch& s, FailingKeyboard& typ
   std::istream in(&typed);
   std::ostringstream out;
   Console console{in, out};
-  int status = RunNodefit({}, console, s.station.string());
+  int status = RunNodefit({}, ClockReading{}, console, s.station.string());
   return {status, out.str()};
 }

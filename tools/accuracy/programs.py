@@ -69,6 +69,23 @@ def run_nodefit(nodefit, folder, designator, first, second):
         return f.read().split(CRLF)
 
 
+def run_nodefit_tle(nodefit, folder, designator, tle, clock):
+    """NODEFIT --tle on the satellite's set at a fixed clock ('YYYY-MM-DD hh:mm:ss', UTC),
+    the set in the published three-line form; returns the element file's lines."""
+    with open(os.path.join(folder, "sets.tle"), "w", newline="") as f:
+        f.write("%-24s\n%s\n%s\n" % (tle["name"], tle["line1"], tle["line2"]))
+    catalogue = tle["line1"][2:7]
+    env = dict(os.environ, TZ="UTC", LD_PRELOAD=faketime_library(), FAKETIME=clock,
+               FAKETIME_DONT_FAKE_MONOTONIC="1")
+    done = subprocess.run([os.path.abspath(nodefit), "--tle", "sets.tle", designator, catalogue],
+                          cwd=folder, env=env, capture_output=True, text=True, timeout=60)
+    path = os.path.join(folder, designator.upper() + ".DAT")
+    if done.returncode != 0 or not os.path.exists(path):
+        raise RuntimeError("NODEFIT --tle failed (%d): %s" % (done.returncode, done.stdout[-600:]))
+    with open(path, newline="") as f:
+        return f.read().split(CRLF)
+
+
 def run_velta(velta, folder, designator, clock, latitude, longitude_east):
     """One prediction at a fixed clock ('YYYY-MM-DD hh:mm:ss', UTC); returns the rows."""
     env = dict(os.environ, TZ="UTC", LD_PRELOAD=faketime_library(), FAKETIME=clock,

@@ -90,6 +90,70 @@ def descending_by_orbit(ascending, descending):
     return found
 
 
+def clock_text(base, t):
+    return truth.to_datetime(base, t).strftime("%Y-%m-%d %H:%M:%S")
+
+
+def window_truth(sat, base, ascending, descending, t_clock):
+    """The clock's text, the orbits VELTA's window surely covers, and each station's halves."""
+    now_day = truth.day_of_year_time(base, t_clock)
+    middle = math.floor(now_day + 0.5)
+    lo = middle - 1 + cases.WINDOW_MARGIN_DAYS
+    hi = middle + 2 - cases.WINDOW_MARGIN_DAYS
+    core = [k for k, (t, _) in enumerate(ascending)
+            if lo <= truth.day_of_year_time(base, t) < hi]
+    samples = truth.latitude_samples(sat, base, ascending[core[0]][0] - 0.04,
+                                     ascending[core[-1] + 1][0] + 0.04)
+    station_truth = {}
+    for name, latitude, _ in cases.STATIONS:
+        crossings = truth.latitude_crossings(sat, base, samples, latitude)
+        station_truth[name] = truth.half_orbits(ascending, descending, crossings)
+    return clock_text(base, t_clock), core, station_truth
+
+
+def compare_listings(velta, folder, designator, clock, station_truth, core, ascending, down,
+                     base, orbit0, t_elements, record):
+    """VELTA at the clock for every station, each row matched to its SGP4 half-orbit.
+
+    Orbit numbers of the rows less orbit0 are indices of `ascending`; ages at a pass
+    count from t_elements.  Returns the half-orbit records and the rows that match none.
+    """
+    halves, unmatched = [], 0
+    for name, latitude, longitude in cases.STATIONS:
+        rows = programs.run_velta(velta, folder, designator, clock, latitude, longitude)
+        listed = {}
+        for row in rows:
+            listed[(row["orbit"] - orbit0, row["direction"])] = row
+        unmatched += sum(1 for key in listed
+                         if key[0] in core and key not in station_truth[name])
+        for key, (t, east) in station_truth[name].items():
+            k, direction = key
+            if k not in core:
+                continue
+            distance = truth.east_west_distance(east, longitude, latitude)
+            row = listed.get(key)
+            if row is None and abs(distance) >= LISTED_LIMIT:
+                continue
+            half = dict(record, station=name, latitude=latitude, orbit=orbit0 + k,
+                        direction=direction, age_at_pass=t - t_elements,
+                        true_distance=distance, true_listed=abs(distance) < LISTED_LIMIT,
+                        true_marked=abs(distance) < MARK_LIMIT, listed=row is not None,
+                        marked=row is not None and row["marked"])
+            if row is not None:
+                node_t, node_east = ascending[k] if direction == "A" else down[k]
+                half.update({
+                    "time_error": (row["overhead_time"]
+                                   - truth.day_of_year_time(base, t)) * 1440.0,
+                    "distance_error": row["distance"] - distance,
+                    "node_time_error": (row["nodal_time"]
+                                        - truth.day_of_year_time(base, node_t)) * 1440.0,
+                    "node_longitude_error": wrap(
+                        row["node_west"] - truth.west_positive(node_east)),
+                })
+            halves.append(half)
+    return halves, unmatched
+
+
 def study_satellite(job):
     """Every clock, spacing, age and station for one element set."""
     tle, nodefit, velta = job
@@ -114,20 +178,7 @@ def study_satellite(job):
     try:
         for clock_day in cases.CLOCK_DAYS:
             t_clock = clock_day + 0.5
-            clock = truth.to_datetime(base, t_clock).strftime("%Y-%m-%d %H:%M:%S")
-            now_day = truth.day_of_year_time(base, t_clock)
-            middle = math.floor(now_day + 0.5)
-            lo = middle - 1 + cases.WINDOW_MARGIN_DAYS
-            hi = middle + 2 - cases.WINDOW_MARGIN_DAYS
-            core = [k for k, (t, _) in enumerate(ascending)
-                    if lo <= truth.day_of_year_time(base, t) < hi]
-            samples = truth.latitude_samples(sat, base, ascending[core[0]][0] - 0.04,
-                                             ascending[core[-1] + 1][0] + 0.04)
-            station_truth = {}
-            for name, latitude, _ in cases.STATIONS:
-                crossings = truth.latitude_crossings(sat, base, samples, latitude)
-                station_truth[name] = truth.half_orbits(ascending, descending, crossings)
-
+            clock, core, station_truth = window_truth(sat, base, ascending, descending, t_clock)
             for spacing in cases.SPACINGS_DAYS:
                 for age in cases.AGES_DAYS:
                     k2 = max(k for k, (t, _) in enumerate(ascending) if t <= t_clock - age)
@@ -145,49 +196,58 @@ def study_satellite(job):
                         "precession_error": precession - true_precession,
                         "unmatched_rows": 0,
                     })
-                    for name, latitude, longitude in cases.STATIONS:
-                        rows = programs.run_velta(velta, folder, designator, clock,
-                                                  latitude, longitude)
-                        listed = {}
-                        for row in rows:
-                            listed[(row["orbit"] - orbit0, row["direction"])] = row
-                        derivations[-1]["unmatched_rows"] += sum(
-                            1 for key in listed
-                            if key[0] in core and key not in station_truth[name])
-                        for key, (t, east) in station_truth[name].items():
-                            k, direction = key
-                            if k not in core:
-                                continue
-                            distance = truth.east_west_distance(east, longitude, latitude)
-                            row = listed.get(key)
-                            if row is None and abs(distance) >= LISTED_LIMIT:
-                                continue
-                            half = {
-                                "designator": designator, "clock": clock,
-                                "spacing": spacing, "age": age, "station": name,
-                                "latitude": latitude, "orbit": orbit0 + k,
-                                "direction": direction,
-                                "age_at_pass": t - ascending[k2][0],
-                                "true_distance": distance,
-                                "true_listed": abs(distance) < LISTED_LIMIT,
-                                "true_marked": abs(distance) < MARK_LIMIT,
-                                "listed": row is not None,
-                                "marked": row is not None and row["marked"],
-                            }
-                            if row is not None:
-                                node_t, node_east = (ascending[k] if direction == "A"
-                                                     else down[k])
-                                half.update({
-                                    "time_error": (row["overhead_time"]
-                                                   - truth.day_of_year_time(base, t)) * 1440.0,
-                                    "distance_error": row["distance"] - distance,
-                                    "node_time_error": (row["nodal_time"]
-                                                        - truth.day_of_year_time(base, node_t))
-                                    * 1440.0,
-                                    "node_longitude_error": wrap(
-                                        row["node_west"] - truth.west_positive(node_east)),
-                                })
-                            halves.append(half)
+                    found, unmatched = compare_listings(
+                        velta, folder, designator, clock, station_truth, core, ascending, down,
+                        base, orbit0, ascending[k2][0],
+                        {"designator": designator, "clock": clock, "spacing": spacing,
+                         "age": age})
+                    halves += found
+                    derivations[-1]["unmatched_rows"] += unmatched
+    finally:
+        shutil.rmtree(folder, ignore_errors=True)
+    return halves, derivations
+
+
+def study_satellite_tle(job):
+    """NODEFIT --tle at each age before every clock, then VELTA at every station."""
+    tle, nodefit, velta = job
+    sat = Satrec.twoline2rv(tle["line1"], tle["line2"])
+    designator = tle["designator"]
+    base = truth.day_base(truth.epoch_jd(sat))
+    t_first = min(cases.CLOCK_DAYS) + 0.5 - max(cases.AGES_DAYS) - 1.5
+    t_last = max(cases.CLOCK_DAYS) + 4.0
+    ascending, descending = truth.nodes(sat, base, t_first, t_last)
+    down = descending_by_orbit(ascending, descending)
+    up = [t for t, _ in ascending]
+
+    halves, derivations = [], []
+    folder = tempfile.mkdtemp(prefix="accuracy-")
+    try:
+        for clock_day in cases.CLOCK_DAYS:
+            t_clock = clock_day + 0.5
+            clock, core, station_truth = window_truth(sat, base, ascending, descending, t_clock)
+            for age in cases.AGES_DAYS:
+                t_nodefit = t_clock - age
+                programs.write_watch_list(folder, designator)
+                lines = programs.run_nodefit_tle(nodefit, folder, designator, tle,
+                                                 clock_text(base, t_nodefit))
+                # The file's orbit numbers are the set's: its reference crossing tells
+                # which node of the truth they count from.
+                reference = truth.from_datetime(base, datetime.datetime(
+                    truth.to_datetime(base, t_nodefit).year, int(element_value(lines, 4)),
+                    int(element_value(lines, 5)), int(element_value(lines, 6)),
+                    int(element_value(lines, 7))))
+                k_ref = truth.nearest(up, reference)
+                orbit0 = int(element_value(lines, 2)) - k_ref
+                derivations.append({"designator": designator, "clock": clock, "age": age,
+                                    "reference_minutes_off": (reference - up[k_ref]) * 1440.0,
+                                    "unmatched_rows": 0})
+                found, unmatched = compare_listings(
+                    velta, folder, designator, clock, station_truth, core, ascending, down,
+                    base, orbit0, t_nodefit,
+                    {"designator": designator, "clock": clock, "spacing": "tle", "age": age})
+                halves += found
+                derivations[-1]["unmatched_rows"] += unmatched
     finally:
         shutil.rmtree(folder, ignore_errors=True)
     return halves, derivations
@@ -248,22 +308,34 @@ def main():
         pair_jobs = [(nodefit, m["designator"]) + pair
                      for m in measured for pair in m["mistake_pairs"]]
         records = [r for rs in pool.map(mistakes.study_pair, pair_jobs) for r in rs]
+        tle_results = pool.map(study_satellite_tle, jobs)
     halves = [h for r in results for h in r[0]]
     derivations = [d for r in results for d in r[1]]
+    tle_halves = [h for r in tle_results for h in r[0]]
+    tle_derivations = [d for r in tle_results for d in r[1]]
 
     out = os.path.join(ROOT, "build", "accuracy")
     os.makedirs(out, exist_ok=True)
     write_csv(os.path.join(out, "halves.csv"), halves)
     write_csv(os.path.join(out, "derivations.csv"), derivations)
     write_csv(os.path.join(out, "mistakes.csv"), records)
+    write_csv(os.path.join(out, "tle-halves.csv"), tle_halves)
+    write_csv(os.path.join(out, "tle-derivations.csv"), tle_derivations)
 
     doc = os.path.join(ROOT, "docs", "accuracy.md")
-    tables.rewrite(doc, tables.render(halves, derivations, sets, whole_day_trap(nodefit)))
+    tables.rewrite(doc, tables.render(halves, derivations, sets, whole_day_trap(nodefit),
+                                     tle_halves, tle_derivations))
     tables.rewrite(doc, doubt_tables.render(measured, records),
                    tables.DOUBTS_BEGIN, tables.DOUBTS_END)
     print("%d half-orbits compared, %d derivations, %d typing mistakes typed with and without "
           "the earlier file; tables rewritten in docs/accuracy.md"
           % (len(halves), len(derivations), len(records) // 2))
+    failures = tables.tle_failures(halves, tle_halves)
+    unmatched = sum(d["unmatched_rows"] for d in tle_derivations)
+    if unmatched:
+        failures.append("%d rows from NODEFIT --tle match no SGP4 half-orbit" % unmatched)
+    if failures:
+        sys.exit("the published set's listings break their bounds: " + "; ".join(failures))
     doubted = sum(m["pace"]["doubted"] + m["file"]["doubted"] for m in measured)
     if doubted:
         sys.exit("%d real pairs or crossings are doubted: the bounds of the checks do not hold"

@@ -153,7 +153,61 @@ def trap_table(trap):
     return lines
 
 
-def render(halves, derivations, sets, trap):
+# What the published set's elements must hold to through VELTA, at every age.
+TLE_TIME_P95_LIMIT = 1.2       # minutes
+TLE_TIME_MAX_LIMIT = 2.5       # minutes
+
+
+def tle_rows(halves, tle_halves):
+    """By age: the typed pair a week apart and the published set, overhead time and distance."""
+    rows = []
+    for age in cases.AGES_DAYS:
+        typed = [h for h in halves if h["listed"] and h["age"] == age
+                 and h["spacing"] == max(cases.SPACINGS_DAYS)]
+        tle = [h for h in tle_halves if h["listed"] and h["age"] == age]
+        rows.append((age, typed, tle))
+    return rows
+
+
+def tle_failures(halves, tle_halves):
+    """The bounds the published set's listings break, in words; empty when they hold."""
+    failures = []
+    for age, typed, tle in tle_rows(halves, tle_halves):
+        times = [abs(h["time_error"]) for h in tle]
+        distances = [abs(h["distance_error"]) for h in tle]
+        typed_distances = [abs(h["distance_error"]) for h in typed]
+        if not times:
+            failures.append("%d days: nothing listed" % age)
+            continue
+        if percentile(times, 95) > TLE_TIME_P95_LIMIT:
+            failures.append("%d days: overhead time p95 %.2f minutes" % (age, percentile(times, 95)))
+        if max(times) > TLE_TIME_MAX_LIMIT:
+            failures.append("%d days: an overhead time %.2f minutes off" % (age, max(times)))
+        if typed_distances and round(percentile(distances, 95), 2) > round(
+                percentile(typed_distances, 95), 2):
+            failures.append("%d days: distance p95 %.2f degrees, beyond the typed pair's %.2f"
+                            % (age, percentile(distances, 95), percentile(typed_distances, 95)))
+    return failures
+
+
+def tle_table(halves, tle_halves, tle_derivations):
+    spacing = max(cases.SPACINGS_DAYS)
+    lines = ["**The published element set through NODEFIT --tle, beside the typed pair %d days "
+             "apart** (%d runs of NODEFIT --tle; median / 95th percentile / maximum of the "
+             "absolute error)" % (spacing, len(tle_derivations)), "",
+             "| element age | overhead time, typed pair, min | overhead time, TLE, min "
+             "| distance, typed pair, deg | distance, TLE, deg |",
+             "|---|---|---|---|---|"]
+    for age, typed, tle in tle_rows(halves, tle_halves):
+        lines.append("| %d days | %s | %s | %s | %s |" % (
+            age, spread([h["time_error"] for h in typed], 2),
+            spread([h["time_error"] for h in tle], 2),
+            spread([h["distance_error"] for h in typed], 2),
+            spread([h["distance_error"] for h in tle], 2)))
+    return lines
+
+
+def render(halves, derivations, sets, trap, tle_halves=(), tle_derivations=()):
     counts = "%d element sets (%s), %d clocks each, %d stations; %d derivations, " \
              "%d half-orbits compared, %d VELTA rows compared; %d VELTA rows matched no " \
              "SGP4 half-orbit." % (
@@ -168,6 +222,8 @@ def render(halves, derivations, sets, trap):
              cell_table(halves, "node_time_error", 1, "Nodal time error, minutes"),
              cell_table(halves, "node_longitude_error", 2, "Node longitude error, degrees"),
              station_table(halves), satellite_table(halves, sets), trap_table(trap)]
+    if tle_halves:
+        parts.insert(2, tle_table(halves, tle_halves, tle_derivations))
     return "\n\n".join("\n".join(p) for p in parts)
 
 

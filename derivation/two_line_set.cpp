@@ -1,0 +1,380 @@
+#include "common/calendar.h"
+#include "common/printable_text.h"
+#include "common/trim.h"
+#include "derivation/tle_file.h"
+
+#include <cmath>
+#include <cstdio>
+
+namespace {
+// The longest line kept: a name line is 24 columns, a set's line 69; longer is no such file.
+constexpr size_t lineKeep = 256;
+
+// One line being checked; columns count from 1 as the format numbers them.
+struct Line {
+  std::string_view text;
+  long number;
+};
+
+char At(const Line& l, int column) { return l.text[static_cast<size_t>(column - 1)]; }
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+SetDamage Damage(const Line& l, int column, std::string what) {
+  return {l.number, column, std::move(what), 0};
+}
+
+// What a field holds, for a message: its columns as they stand, escaped.
+std::string Found(const Line& l, int from, int to) {
+  return " (found \"" +
+         PrintableText(
+             l.text.substr(static_cast<size_t>(from - 1), static_cast<size_t>(to - from + 1))) +
+         "\")";
+}
+
+// A field that is blanks, then digits to its last column, at least one.
+SetDamage WholeField(const Line& l, int from, int to, const char* name, long& value) {
+  int c = from;
+  while (c <= to && At(l, c) == ' ') ++c;
+  if (c > to) return Damage(l, from, std::string(name) + " is blank");
+  value = 0;
+  for (; c <= to; ++c) {
+    if (!IsDigit(At(l, c)))
+      return Damage(l, c, std::string(name) + " is not a whole number" + Found(l, from, to));
+    value = value * 10 + (At(l, c) - '0');
+  }
+  return {};
+}
+
+// A number with its decimal point at a fixed column: blanks, perhaps a sign, digits (none
+// when a point begins the number), the point, and digits to the field's last column.
+SetDamage PointField(const Line& l, int from, int to, int point, bool sign, const char* name,
+                     const char* form, double& value) {
+  auto bad = [&](int column) {
+    return Damage(l, column,
+                  std::string(name) + " is not of the form " + form + Found(l, from, to));
+  };
+  int c = from;
+  while (c < point && At(l, c) == ' ') ++c;
+  double negative = 1;
+  if (sign && c < point && (At(l, c) == '-' || At(l, c) == '+')) {
+    if (At(l, c) == '-') negative = -1;
+    ++c;
+  }
+  double whole = 0;
+  for (; c < point; ++c) {
+    if (!IsDigit(At(l, c))) return bad(c);
+    whole = whole * 10 + (At(l, c) - '0');
+  }
+  if (At(l, point) != '.') return bad(point);
+  if (point == to) return bad(point);
+  double fraction = 0, scale = 1;
+  for (c = point + 1; c <= to; ++c) {
+    if (!IsDigit(At(l, c))) return bad(c);
+    fraction = fraction * 10 + (At(l, c) - '0');
+    scale *= 10;
+  }
+  value = negative * (whole + fraction / scale);
+  return {};
+}
+
+// The format's implied point with an exponent, eight columns: a sign or blank, five digits
+// read as 0.ddddd (blanks before them allowed), the exponent's sign and its one digit.
+SetDamage ExponentField(const Line& l, int from, const char* name, double& value) {
+  const int to = from + 7;
+  auto bad = [&](int column) {
+    return Damage(l, column,
+                  std::string(name) +
+                      " is not of the form +ddddd-d (0.ddddd times a power of ten)" +
+                      Found(l, from, to));
+  };
+  char s = At(l, from);
+  if (s != ' ' && s != '+' && s != '-') return bad(from);
+  int c = from + 1;
+  while (c < from + 6 && At(l, c) == ' ') ++c;
+  if (c == from + 6) return bad(c - 1);
+  double mantissa = 0;
+  for (; c < from + 6; ++c) {
+    if (!IsDigit(At(l, c))) return bad(c);
+    mantissa = mantissa * 10 + (At(l, c) - '0');
+  }
+  char e = At(l, from + 6);
+  if (e != '+' && e != '-') return bad(from + 6);
+  if (!IsDigit(At(l, to))) return bad(to);
+  int exponent = (At(l, to) - '0') * (e == '-' ? -1 : 1);
+  value = (s == '-' ? -1 : 1) * mantissa * 1e-5 * std::pow(10.0, exponent);
+  return {};
+}
+
+SetDamage Blanks(const Line& l, std::initializer_list<int> columns) {
+  for (int c : columns)
+    if (At(l, c) != ' ') return Damage(l, c, "a blank belongs between two fields here");
+  return {};
+}
+
+// Columns 3 to 7: five digits, blanks before them allowed; or the catalogue's form for
+// numbers from 100000, a capital letter (I and O left out) for the ten-thousands.
+SetDamage CatalogueField(const Line& l, long& catalogue) {
+  char first = At(l, 3);
+  if (first >= 'A' && first <= 'Z' && first != 'I' && first != 'O') {
+    long rest = 0;
+    for (int c = 4; c <= 7; ++c)
+      if (!IsDigit(At(l, c)))
+        return Damage(l, c, "the catalogue number is not a number" + Found(l, 3, 7));
+    SetDamage d = WholeField(l, 4, 7, "the catalogue number", rest);
+    if (d.line) return d;
+    long letter = first - 'A' + 10;
+    if (first > 'I') --letter;
+    if (first > 'O') --letter;
+    catalogue = letter * 10000 + rest;
+    return {};
+  }
+  return WholeField(l, 3, 7, "the catalogue number", catalogue);
+}
+
+// Column 69 against the digits of columns 1 to 68, each minus counting one.
+SetDamage Checksum(const Line& l) {
+  int sum = 0;
+  for (int c = 1; c <= 68; ++c) {
+    char ch = At(l, c);
+    if (IsDigit(ch)) sum += ch - '0';
+    if (ch == '-') ++sum;
+  }
+  char given = At(l, 69);
+  if (!IsDigit(given)) return Damage(l, 69, "the checksum is not a digit" + Found(l, 69, 69));
+  if (given - '0' != sum % 10)
+    return Damage(l, 69,
+                  "the checksum is " + std::string(1, given) + ", the line's digits give " +
+                      std::to_string(sum % 10) + ": the line was changed or mistyped");
+  return {};
+}
+
+// The line number, the length and the checksum: what makes the line a set's line at all.
+SetDamage Frame(const Line& l, char number) {
+  if (l.text.empty() || l.text[0] != number)
+    return Damage(l, 1, std::string("line ") + number + " of a set begins with " + number);
+  std::string_view body = l.text;
+  while (body.size() > setLineLength && body.back() == ' ') body.remove_suffix(1);
+  if (body.size() < setLineLength)
+    return Damage(l, static_cast<int>(body.size()) + 1,
+                  "the line is cut short: " + std::to_string(body.size()) +
+                      " columns, where a set's line has 69");
+  if (body.size() > setLineLength)
+    return Damage(l, 70, "text after the 69 columns of a set's line");
+  return Checksum(l);
+}
+
+#define CHECK(call)         \
+  do {                      \
+    SetDamage d_ = (call);  \
+    if (d_.line) return d_; \
+  } while (false)
+
+SetDamage FirstLine(const Line& l, TwoLineSet& set) {
+  CHECK(Frame(l, '1'));
+  CHECK(Blanks(l, {2, 9, 18, 33, 44, 53, 62, 64}));
+  CHECK(CatalogueField(l, set.catalogue));
+  char classification = At(l, 8);
+  if (classification != 'U' && classification != 'C' && classification != 'S')
+    return Damage(l, 8, "the classification is not U, C or S" + Found(l, 8, 8));
+  for (int c = 10; c <= 17; ++c)
+    if (At(l, c) < ' ' || At(l, c) > '~')
+      return Damage(l, c, "the international designator holds a control or non-ASCII byte");
+  long year = 0;
+  for (int c = 19; c <= 20; ++c)
+    if (!IsDigit(At(l, c)))
+      return Damage(l, c, "the epoch year is not two digits" + Found(l, 19, 20));
+  CHECK(WholeField(l, 19, 20, "the epoch year", year));
+  set.epochYear = static_cast<int>(year < 57 ? 2000 + year : 1900 + year);
+  CHECK(PointField(l, 21, 32, 24, false, "the epoch day", "ddd.dddddddd", set.epochDay));
+  int yearLength = IsLeapYearGregorian(set.epochYear) ? 366 : 365;
+  if (set.epochDay < 1 || set.epochDay >= yearLength + 1)
+    return Damage(l, 21,
+                  "the epoch day lies outside 1 to " + std::to_string(yearLength) + " of its year" +
+                      Found(l, 21, 32));
+  CHECK(PointField(l, 34, 43, 35, true, "the mean motion's first derivative", "-.dddddddd",
+                   set.meanMotionDot));
+  CHECK(ExponentField(l, 45, "the mean motion's second derivative", set.meanMotionDdot));
+  CHECK(ExponentField(l, 54, "the drag term", set.bstar));
+  if (At(l, 63) != ' ' && !IsDigit(At(l, 63)))
+    return Damage(l, 63, "the ephemeris type is not a digit" + Found(l, 63, 63));
+  for (int c = 65; c <= 68; ++c)
+    if (At(l, c) != ' ' && !IsDigit(At(l, c)))
+      return Damage(l, c, "the element set number is not a whole number" + Found(l, 65, 68));
+  return {};
+}
+
+// An angle with four decimals at its fixed columns, within 0 to `most` degrees.
+SetDamage Angle(const Line& l, int from, const char* name, double most, double& value) {
+  CHECK(PointField(l, from, from + 7, from + 3, false, name, "ddd.dddd", value));
+  if (value > most)
+    return Damage(l, from,
+                  std::string(name) + " lies outside 0 to " + std::to_string(int(most)) +
+                      " degrees" + Found(l, from, from + 7));
+  return {};
+}
+
+SetDamage SecondLine(const Line& l, long catalogue, TwoLineSet& set) {
+  CHECK(Frame(l, '2'));
+  CHECK(Blanks(l, {2, 8, 17, 26, 34, 43, 52}));
+  long second = 0;
+  CHECK(CatalogueField(l, second));
+  if (second != catalogue)
+    return Damage(l, 3,
+                  "the catalogue number is " + std::to_string(second) + ", line 1's is " +
+                      std::to_string(catalogue) + ": the two lines are of different sets");
+  CHECK(Angle(l, 9, "the inclination", 180, set.inclination));
+  CHECK(Angle(l, 18, "the right ascension of the node", 360, set.rightAscension));
+  long eccentricity = 0;
+  for (int c = 27; c <= 33; ++c)
+    if (!IsDigit(At(l, c)))
+      return Damage(
+          l, c,
+          "the eccentricity is not seven digits (0.ddddddd, its point implied)" + Found(l, 27, 33));
+  CHECK(WholeField(l, 27, 33, "the eccentricity", eccentricity));
+  set.eccentricity = static_cast<double>(eccentricity) * 1e-7;
+  CHECK(Angle(l, 35, "the argument of perigee", 360, set.argumentOfPerigee));
+  CHECK(Angle(l, 44, "the mean anomaly", 360, set.meanAnomaly));
+  CHECK(PointField(l, 53, 63, 55, false, "the mean motion", "dd.dddddddd", set.meanMotion));
+  if (!(set.meanMotion > 0))
+    return Damage(l, 53, "the mean motion is not above 0 revolutions a day" + Found(l, 53, 63));
+  CHECK(WholeField(l, 64, 68, "the revolution number", set.revolution));
+  return {};
+}
+
+bool StartsSetLine(std::string_view text, char number) {
+  return text.size() >= 2 && text[0] == number && text[1] == ' ';
+}
+
+bool SameLetters(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
+    if (lower(a[i]) != lower(b[i])) return false;
+  }
+  return true;
+}
+
+std::string HeldText(const TwoLineSet& set) {
+  return std::to_string(set.catalogue) + (set.name.empty() ? "" : " " + set.name);
+}
+}  // namespace
+
+SetDamage ReadSetLines(std::string_view line1, std::string_view line2, long firstLine,
+                       TwoLineSet& set) {
+  CHECK(FirstLine({line1, firstLine}, set));
+  return SecondLine({line2, firstLine + 1}, set.catalogue, set);
+}
+
+bool NamesSet(std::string_view satellite, const TwoLineSet& set) {
+  std::string_view asked = TrimBlanks(satellite);
+  if (asked.empty()) return false;
+  bool digits = asked.size() <= 9;
+  long number = 0;
+  for (char c : asked) {
+    digits = digits && IsDigit(c);
+    if (digits) number = number * 10 + (c - '0');
+  }
+  return (digits && number == set.catalogue) || (!set.name.empty() && SameLetters(asked, set.name));
+}
+
+SetDamage ReadSatelliteSets(LineReader& reader, std::string_view satellite, UtcTenths now,
+                            SatelliteSets& found) {
+  double nearestOff = 0;
+  long number = 0;
+  std::string name, first;  // the name line and line 1 waiting for the rest of their set
+  long nameLine = 0;
+  bool haveName = false, haveFirst = false;
+  long sets = 0;
+  BoundedLine line;
+  while (NextBoundedLine(reader, line, lineKeep)) {
+    ++number;
+    const Line l{line.text, number};
+    if (line.cut)
+      return Damage(l, static_cast<int>(lineKeep) + 1, "the line is longer than any of a set's");
+    if (haveFirst) {
+      TwoLineSet set;
+      set.name = name;
+      if (!StartsSetLine(line.text, '2'))
+        return Damage(l, 1,
+                      "line 2 of the set begun on line " + std::to_string(number - 1) +
+                          " belongs here, and begins with 2");
+      CHECK(ReadSetLines(first, line.text, number - 1, set));
+      ++sets;
+      std::string held = HeldText(set);
+      bool known = false;
+      for (const std::string& h : found.held) known = known || h == held;
+      if (!known && found.held.size() < heldLimit) found.held.push_back(held);
+      if (NamesSet(satellite, set)) {
+        double off = std::fabs(EpochUtcSeconds(set) - static_cast<double>(now) / 10);
+        if (found.count == 0 || off < nearestOff) {
+          found.nearest = set;
+          nearestOff = off;
+        }
+        ++found.count;
+      }
+      haveFirst = haveName = false;
+      name.clear();
+      continue;
+    }
+    if (StartsSetLine(line.text, '1')) {
+      first = line.text;
+      haveFirst = true;
+      continue;
+    }
+    if (StartsSetLine(line.text, '2'))
+      return Damage(l, 1, "line 2 of a set with no line 1 before it (are the two swapped?)");
+    if (TrimBlanks(line.text).empty()) {
+      if (haveName)
+        return Damage(
+            l, 1, "line 1 of the set named on line " + std::to_string(nameLine) + " belongs here");
+      continue;  // empty lines between sets
+    }
+    if (haveName)
+      return Damage(l, 1,
+                    "line 1 of the set named on line " + std::to_string(nameLine) +
+                        " belongs here, and begins with 1");
+    // The catalogue's three-line form may begin a name line with "0 ".
+    std::string_view text = line.text;
+    if (text.starts_with("0 ")) text.remove_prefix(2);
+    for (char c : text)
+      if (static_cast<unsigned char>(c) < ' ' && c != '\t')
+        return Damage(l, 1, "the name line holds a control character");
+    name = TrimBlanks(text);
+    nameLine = number;
+    haveName = true;
+  }
+  SetDamage end{number + 1, 1, "", reader.error};
+  if (reader.error) return end;
+  if (haveFirst)
+    end.what = "the file ends where line 2 of the set begun on line " + std::to_string(number) +
+               " belongs";
+  else if (haveName)
+    end.what = "the file ends where the set named on line " + std::to_string(nameLine) + " belongs";
+  else if (sets == 0)
+    end.what = "the file holds no element set";
+  else
+    return {};
+  return end;
+}
+
+std::string EpochText(const TwoLineSet& set) {
+  long long seconds = std::llround((set.epochDay - 1) * 86400);
+  int year = set.epochYear;
+  int dayOfYear = static_cast<int>(seconds / 86400) + 1;
+  int secondOfDay = static_cast<int>(seconds % 86400);
+  // The last second of a year, rounded, is the first of the next.
+  if (dayOfYear > (IsLeapYearGregorian(year) ? 366 : 365)) {
+    ++year;
+    dayOfYear = 1;
+  }
+  int month = 12;
+  auto before = [&](int m) {
+    return daysBeforeMonth[static_cast<size_t>(m)] + (m > 2 && IsLeapYearGregorian(year) ? 1 : 0);
+  };
+  while (month > 1 && before(month) >= dayOfYear) --month;
+  char text[64];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d UTC", year, month,
+                dayOfYear - before(month), secondOfDay / 3600, secondOfDay / 60 % 60,
+                secondOfDay % 60);
+  return text;
+}
