@@ -93,7 +93,9 @@ std::vector<CrossingOff> CheckAgainstEarlier(const CrossingEntry& first,
                                              const EarlierElements& earlier) {
   const CrossingOff places[] = {PlaceAgainstEarlier(first, earlier, second),
                                 PlaceAgainstEarlier(second, earlier, second)};
-  if (places[0].ageDays > earlierLongestAge && places[1].ageDays > earlierLongestAge) return {};
+  if (places[0].ageDays > earlierLongestAge &&
+      places[1].ageDays > earlierLongestAge + earlierLaterReach)
+    return {};
   std::vector<CrossingOff> off;
   for (const CrossingOff& place : places)
     if (place.off) off.push_back(place);

@@ -42,10 +42,12 @@ struct CrossingOff {
   bool off = false;    // further off than their error can have grown since
 };
 
-// The check is made when either crossing lies within 30 days of the earlier elements'
-// reference crossing; each crossing is then held to its own slack, so that the later one,
-// up to two weeks further, is not let through by the earlier one's nearness.
-inline constexpr double earlierLongestAge = 30;  // days
+// The check is made when the first crossing lies within 30 days of the earlier elements'
+// reference crossing, or the second, up to two weeks further, within 44: a file up to 30
+// days older than the first crossing is asked whichever single answer is mistyped, even
+// one that carries its crossing out of reach. Each crossing is held to its own slack.
+inline constexpr double earlierLongestAge = 30;  // days, for the first crossing
+inline constexpr double earlierLaterReach = 14;  // days further, for the second
 
 // One crossing against the earlier elements. Their slack is 3 + 2 * age / spacing minutes
 // and 0.5 + a quarter of that in degrees, the age counted from their reference crossing and
@@ -59,7 +61,7 @@ inline CrossingOff PlaceAgainstEarlier(const CrossingEntry& crossing,
   return PlaceAgainstEarlier(crossing, earlier, crossing);
 }
 
-// The crossings of the pair that lie off; none when neither lies within 30 days.
+// The crossings of the pair that lie off; none when neither lies within its reach.
 std::vector<CrossingOff> CheckAgainstEarlier(const CrossingEntry& first,
                                              const CrossingEntry& second,
                                              const EarlierElements& earlier);

@@ -155,11 +155,12 @@ TEST(EarlierElements, LongitudesAreComparedAcrossTheZeroMeridian) {
   EXPECT_EQ(CheckAgainstEarlier(first, Typed(1014, 2, 2025, 3, 11, 11, 20), earlier).size(), 1u);
 }
 
-// The elements are asked when either crossing lies within 30 days of their crossing, and
-// each crossing is then held to its own slack; the file's crossing is placed in the second
-// crossing's year, or the year before when it would lie more than a day after it. Most cases
-// type a crossing 90 degrees off, which every check made doubts.
-TEST(EarlierElements, ElementsWithin30DaysOfEitherCrossingInTheirYearAreAsked) {
+// The elements are asked when the first crossing lies within 30 days of their crossing or
+// the second within 44, and each crossing is then held to its own slack; the file's
+// crossing is placed in the second crossing's year, or the year before when it would lie
+// more than a day after it. Most cases type a crossing 90 degrees off, which every check
+// made doubts.
+TEST(EarlierElements, ElementsWithinReachOfEitherCrossingInTheirYearAreAsked) {
   struct Case {
     const char* name;
     EarlierElements earlier;
@@ -182,10 +183,21 @@ TEST(EarlierElements, ElementsWithin30DaysOfEitherCrossingInTheirYearAreAsked) {
        Typed(1432, 190, 2025, 4, 9, 12, 0),
        Typed(1446, 90, 2025, 4, 10, 11, 20),
        {1432}},
-      {"both a minute further",
+      {"the first a minute further",
        Earlier(3, 10, 12, 0),
        Typed(1432, 190, 2025, 4, 9, 12, 1),
        Typed(1446, 90, 2025, 4, 10, 11, 20),
+       {1432}},
+      // Orbit 1633 is due on 23 April 11:00 at 85 W, 43 days 23 hours on; 1619 at 95 W.
+      {"the second 44 days on",
+       Earlier(3, 10, 12, 0),
+       Typed(1619, 185, 2025, 4, 22, 11, 40),
+       Typed(1633, 85, 2025, 4, 23, 12, 0),
+       {1619}},
+      {"the second a minute further",
+       Earlier(3, 10, 12, 0),
+       Typed(1619, 185, 2025, 4, 22, 11, 40),
+       Typed(1633, 85, 2025, 4, 23, 12, 1),
        {}},
       // Orbit 1360 is due 25 days on, 1459 due 31.875 days on, on 11 April 09:00 at 55 W: the
       // second, beyond 30 days, keeps its own slack of 68.6 minutes, so its day typed as 14

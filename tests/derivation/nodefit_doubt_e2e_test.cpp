@@ -385,9 +385,12 @@ TEST(NodefitDoubts, TheEarlierFileIsUsedOnlyWhenSoundAndRecent) {
       {"line 9's orbit below line 2's", withLine(threeDays, 9, "   12290  Second Orbit"), real,
        false},
       {"line 9 with no orbit number", withLine(threeDays, 9, "  Second Orbit"), real, false},
-      // 411 orbits are 28.97 days: the second crossing is 29.95 days from the file's.
+      // 411 orbits are 28.97 days: the second crossing is 29.95 days from the file's. At
+      // 610 orbits the first lies 42.99 days on, out of its reach, and the second 43.98,
+      // within its own; at 611 both are out of reach.
       {"29 days before", fileFrom(f8, 12345 - 411), orbitTypo, true},
-      {"31 days before", fileFrom(f8, 12345 - 427), orbitTypo, false},
+      {"the second 44 days on", fileFrom(f8, 12345 - 610), orbitTypo, true},
+      {"the second beyond 44 days", fileFrom(f8, 12345 - 611), orbitTypo, false},
       {"last year's December, the real pair", december, januaryReal, false},
       {"last year's December, an orbit one off", december, januaryTypo, true},
       // At 7 and 8 days from a file whose crossings are a day apart the slack is 17 to 19
@@ -455,8 +458,9 @@ TEST(NodefitDoubts, ADayThatCarriesTheSecondCrossingPast30DaysIsStillChecked) {
 
 // The same week-apart crossings beside an earlier file derived from crossings a day apart,
 // its first that many days before the first typed one: the real pair is written at every
-// age, and each mistake that only the file can show is doubted up to 30 days; at 31 days
-// the file is not asked, and the mistake is written.
+// age, and each mistake that only the file can show is doubted up to 30 days, whichever
+// crossing it moves; at 38 days both crossings are out of reach (the second beyond 44
+// days), the file is not asked, and the mistake is written.
 TEST(NodefitDoubts, TypingMistakesAreDoubtedByAFileUpTo30DaysOld) {
   const Satellite leap = {26528, sys_days{2024y / 3 / 13} + 9h + 49min, 40.0};
   const Answers first = Crossing(leap, 26528), second = Crossing(leap, 26627);
@@ -469,8 +473,8 @@ TEST(NodefitDoubts, TypingMistakesAreDoubtedByAFileUpTo30DaysOld) {
       {"the second's orbit one on", first, Orbit(second, 26628)},
       {"the first's orbit one on", Orbit(first, 26529), second},
   };
-  for (int age : {1, 7, 14, 20, 22, 25, 30, 31}) {
-    // The whole orbits within the age: 30 days hold 425, 29.96 days, and 31 days 439.
+  for (int age : {1, 7, 14, 20, 22, 25, 30, 38}) {
+    // The whole orbits within the age: 30 days hold 425, 29.96 days.
     long long orbit = 26528 - static_cast<long long>(age * 1440 / periodMinutes);
     const std::string earlier = ElementFileOf(Crossing(leap, orbit), Crossing(leap, orbit + 14));
     for (const Mistake& m : mistakes) {
