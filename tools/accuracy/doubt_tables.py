@@ -14,10 +14,11 @@ def answer_name(crossing, field):
 
 
 def pace_table(measured):
-    lines = ["**The Sun's pace on real pairs** (every pair of true ascending nodes 1 to 14 days "
-             "apart, typed to the minute and to 0.01 degree; doubted above %.0f minutes or when "
-             "|precession - period/4| exceeds 0.3/N + 0.01 degrees, N the orbits between)"
-             % checks.LONGEST_SUN_SYNCHRONOUS_PERIOD, "",
+    lines = ["**The Sun's pace and the spacing on real pairs** (every pair of true ascending "
+             "nodes 1 to 14 days apart, typed to the minute and to 0.01 degree; doubted above "
+             "%.0f minutes or when |precession - period/4| exceeds 0.3/N + 0.01 degrees, N the "
+             "orbits between, and when the two lie more than %.0f days apart)"
+             % (checks.LONGEST_SUN_SYNCHRONOUS_PERIOD, checks.LONGEST_SPACING_DAYS), "",
              "| element set | pairs | largest \\|precession - period/4\\|, deg "
              "| largest share of the bound (its N) | longest period, min | doubted "
              "| longest spacing, days | over %.0f days |" % checks.LONGEST_SPACING_DAYS,
