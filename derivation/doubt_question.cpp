@@ -37,7 +37,7 @@ std::string Clock(int hour, int minute) {
 }
 
 std::string Date(int year, int month, int day, bool withYear) {
-  std::string text = std::to_string(day) + " " + monthNames[(month - 1) % 12];
+  std::string text = std::to_string(day) + " " + monthNames[month - 1];
   return withYear ? text + " " + std::to_string(year) : text;
 }
 
