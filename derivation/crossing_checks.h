@@ -1,6 +1,6 @@
-// Two checks of crossings whose elements are a satellite's, but perhaps not this one's: a
+// Three checks of crossings whose elements are a satellite's, but perhaps not this one's: a
 // digit typed wrong in a time, a longitude or an orbit number gives an orbit all the same.
-// Neither doubts a real pair typed to the minute and to 0.01 degree.
+// None doubts a real pair typed to the minute and to 0.01 degree, 1 to 14 days apart.
 #pragma once
 
 #include "derivation/derive.h"
@@ -17,34 +17,64 @@ inline constexpr double sunPaceSlack = 0.01;         // degrees an orbit, beside
 
 struct PaceCheck {
   bool doubted = false;
-  bool tooLong = false;      // the period is longer than any orbit that keeps the pace
-  double periodMinutes = 0;  // the derived period
-  double offPace = 0;        // |precession - period / 4|, degrees an orbit
+  bool tooLong = false;       // the period is longer than any orbit that keeps the pace
+  double periodMinutes = 0;   // the derived period
+  double offPace = 0;         // |precession - period / 4|, degrees an orbit
+  long long orbitCount = 0;   // orbits from the first crossing to the second
+  double elapsedMinutes = 0;  // from the first crossing to the second
+  double paceWest = 0;        // where the pace puts the second node: the first's West longitude
+                              // plus a quarter degree a minute, 0 to 360
 };
-PaceCheck CheckSunPace(const Derivation& derived);
+PaceCheck CheckSunPace(const Derivation& derived, double firstWest = 0);
 
-// A typed crossing away from where the earlier elements put its orbit.
+// Crossings further apart than this are doubted: the advice is 1 to 14 days, and a day
+// typed wrong can carry a crossing a month away.
+inline constexpr double longestSpacingDays = 30;
+
+// Where the earlier elements put a typed crossing's orbit, and how far it lies from there.
 struct CrossingOff {
-  long long orbit = 0;
-  double minutes = 0;  // how far its time is off, either way
-  double degrees = 0;  // how far its longitude is off, either way, at most 180
+  CrossingEntry typed;                                     // the crossing
+  int year = 0, month = 1, day = 1, hour = 0, minute = 0;  // the time they put it at
+  double west = 0;                                         // and its West-positive longitude
+  double minutes = 0;  // how far the typed time is off, either way
+  double degrees = 0;  // how far the typed longitude is off, either way, at most 180
+  double ageDays = 0;  // from their reference crossing, either way
+  bool off = false;    // further off than their error can have grown since
 };
 
-inline constexpr double earlierLongestAge = 30;  // days; older elements are not asked
-// Each crossing that lies further from the earlier elements' prediction than their error can
-// have grown since: 3 + 2 * age / spacing minutes and 0.5 + a quarter of that in degrees,
-// the age counted from their reference crossing and the spacing the time between their two
-// crossings. None when either crossing lies more than 30 days from the reference.
+// The check is made when the first crossing lies within 30 days of the earlier elements'
+// reference crossing, or the second, up to two weeks further, within 44: a file up to 30
+// days older than the first crossing is asked whichever single answer is mistyped, even
+// one that carries its crossing out of reach. Each crossing is held to its own slack.
+inline constexpr double earlierLongestAge = 30;  // days, for the first crossing
+inline constexpr double earlierLaterReach = 14;  // days further, for the second
+
+// One crossing against the earlier elements. Their slack is 3 + 2 * age / spacing minutes
+// and 0.5 + a quarter of that in degrees, the age counted from their reference crossing and
+// the spacing the time between their two crossings. The element file holds no year: its
+// crossing lies in the year of `latest`, the pair's second crossing (the crossing itself
+// when it stands alone), or in the year before when it would lie more than a day after it.
+CrossingOff PlaceAgainstEarlier(const CrossingEntry& crossing, const EarlierElements& earlier,
+                                const CrossingEntry& latest);
+inline CrossingOff PlaceAgainstEarlier(const CrossingEntry& crossing,
+                                       const EarlierElements& earlier) {
+  return PlaceAgainstEarlier(crossing, earlier, crossing);
+}
+
+// The crossings of the pair that lie off; none when neither lies within its reach.
 std::vector<CrossingOff> CheckAgainstEarlier(const CrossingEntry& first,
                                              const CrossingEntry& second,
                                              const EarlierElements& earlier);
 
 struct Doubts {
+  CrossingEntry first, second;  // as typed
   PaceCheck pace;
+  double spacingDays = 0;               // from the first crossing to the second
+  bool farApart = false;                // more than longestSpacingDays either way
   std::vector<CrossingOff> offEarlier;  // empty without earlier elements
 };
 Doubts DoubtCrossings(const CrossingEntry& first, const CrossingEntry& second,
                       const Derivation& derived, const std::optional<EarlierElements>& earlier);
 inline bool Doubted(const Doubts& doubts) {
-  return doubts.pace.doubted || !doubts.offEarlier.empty();
+  return doubts.pace.doubted || doubts.farApart || !doubts.offEarlier.empty();
 }

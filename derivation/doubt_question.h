@@ -7,8 +7,10 @@
 
 #include <string>
 
-// The lines that say what does not fit, each with its line end; elementName is the earlier
-// element file's name as it may be shown.
+// The lines that say what does not fit, in the dialogue's words, each with its line end:
+// which answers do not fit each other (the times and the longitudes, or the orbit numbers
+// and the times), how far apart the crossings are, and where the earlier element file puts
+// an orbit beside what was typed for it. elementName is that file's name as it may be shown.
 std::string DoubtNote(const Doubts& doubts, const std::string& elementName);
 
 // Shows the note and asks; true for an answer of exactly Y or y. Any other answer, the

@@ -3,6 +3,8 @@
 #include "derivation/crossing_checks.h"
 
 #include "common/file_seam.h"
+#include "common/printable_text.h"
+#include "derivation/doubt_question.h"
 
 #include <gtest/gtest.h>
 
@@ -124,15 +126,21 @@ TEST(EarlierElements, ACrossingIsDoubtedOnlyBeyondItsSlack) {
   for (const Case& c : cases) {
     std::vector<long long> doubted;
     for (const CrossingOff& off : CheckAgainstEarlier(c.first, c.second, Earlier(3, 10, 12, 0)))
-      doubted.push_back(off.orbit);
+      doubted.push_back(off.typed.typed.orbit);
     EXPECT_EQ(doubted, c.doubted) << c.name;
   }
 
+  // Orbit 1013 is due 1300 minutes after the reference, on 11 March 09:40, at 100 + 13 x 25
+  // = 425, that is 65 W.
   std::vector<CrossingOff> off =
       CheckAgainstEarlier(first, Typed(1013, 91, 2025, 3, 11, 11, 20), Earlier(3, 10, 12, 0));
   ASSERT_EQ(off.size(), 1u);
   EXPECT_NEAR(off[0].minutes, 100, 1e-6);
   EXPECT_NEAR(off[0].degrees, 26, 1e-9);
+  EXPECT_NEAR(off[0].west, 65, 1e-9);
+  EXPECT_EQ(std::vector<int>({off[0].year, off[0].month, off[0].day, off[0].hour, off[0].minute}),
+            std::vector<int>({2025, 3, 11, 9, 40}));
+  EXPECT_TRUE(off[0].off);
 }
 
 // The longitude difference is taken across 0 and 360 the short way.
@@ -147,45 +155,116 @@ TEST(EarlierElements, LongitudesAreComparedAcrossTheZeroMeridian) {
   EXPECT_EQ(CheckAgainstEarlier(first, Typed(1014, 2, 2025, 3, 11, 11, 20), earlier).size(), 1u);
 }
 
-// Elements up to 30 days from either crossing are asked, older ones not; the file's crossing
-// is placed in the second crossing's year, or the year before when it would lie more than a
-// day after it. Each case types a crossing 90 degrees off, which every check made doubts.
-TEST(EarlierElements, OnlyElementsWithin30DaysOfTheirYearAreAsked) {
+// The elements are asked when the first crossing lies within 30 days of their crossing or
+// the second within 44, and each crossing is then held to its own slack; the file's
+// crossing is placed in the second crossing's year, or the year before when it would lie
+// more than a day after it. Most cases type a crossing 90 degrees off, which every check
+// made doubts.
+TEST(EarlierElements, ElementsWithinReachOfEitherCrossingInTheirYearAreAsked) {
   struct Case {
     const char* name;
     EarlierElements earlier;
     CrossingEntry first, second;
-    bool asked;
+    std::vector<long long> doubted;
   } cases[] = {
       // Orbit 1432 is due 43200 minutes, 30 days, after the reference.
-      {"30 days", Earlier(3, 10, 12, 0), Typed(1418, 200, 2025, 4, 8, 12, 40),
-       Typed(1432, 100, 2025, 4, 9, 12, 0), true},
-      {"a minute more", Earlier(3, 10, 12, 0), Typed(1418, 200, 2025, 4, 8, 12, 40),
-       Typed(1432, 100, 2025, 4, 9, 12, 1), false},
-      {"last year's December", Earlier(12, 31, 12, 0), Typed(1014, 180, 2026, 1, 1, 11, 20),
-       Typed(1028, 80, 2026, 1, 2, 10, 40), true},
-      {"23 hours 20 after the second", Earlier(1, 2, 8, 0), Typed(972, 210, 2025, 12, 31, 9, 20),
-       Typed(986, 110, 2026, 1, 1, 8, 40), true},
-      {"25 hours after the second: last year's", Earlier(1, 2, 10, 0),
-       Typed(986, 190, 2025, 12, 31, 10, 20), Typed(1000, 100, 2026, 1, 1, 9, 0), false},
-      {"31 February is 3 March", Earlier(2, 31, 12, 0), Typed(1000, 190, 2025, 3, 3, 12, 0),
-       Typed(1014, 90, 2025, 3, 4, 11, 20), true},
-      {"the leap day", Earlier(2, 28, 12, 0), Typed(1014, 180, 2024, 2, 29, 11, 20),
-       Typed(1028, 80, 2024, 3, 1, 10, 40), true},
+      {"the second 30 days on",
+       Earlier(3, 10, 12, 0),
+       Typed(1418, 200, 2025, 4, 8, 12, 40),
+       Typed(1432, 100, 2025, 4, 9, 12, 0),
+       {1418}},
+      {"the second a minute further",
+       Earlier(3, 10, 12, 0),
+       Typed(1418, 200, 2025, 4, 8, 12, 40),
+       Typed(1432, 100, 2025, 4, 9, 12, 1),
+       {1418}},
+      {"the first 30 days on",
+       Earlier(3, 10, 12, 0),
+       Typed(1432, 190, 2025, 4, 9, 12, 0),
+       Typed(1446, 90, 2025, 4, 10, 11, 20),
+       {1432}},
+      {"the first a minute further",
+       Earlier(3, 10, 12, 0),
+       Typed(1432, 190, 2025, 4, 9, 12, 1),
+       Typed(1446, 90, 2025, 4, 10, 11, 20),
+       {1432}},
+      // Orbit 1633 is due on 23 April 11:00 at 85 W, 43 days 23 hours on; 1619 at 95 W.
+      {"the second 44 days on",
+       Earlier(3, 10, 12, 0),
+       Typed(1619, 185, 2025, 4, 22, 11, 40),
+       Typed(1633, 85, 2025, 4, 23, 12, 0),
+       {1619}},
+      {"the second a minute further",
+       Earlier(3, 10, 12, 0),
+       Typed(1619, 185, 2025, 4, 22, 11, 40),
+       Typed(1633, 85, 2025, 4, 23, 12, 1),
+       {}},
+      // Orbit 1360 is due 25 days on, 1459 due 31.875 days on, on 11 April 09:00 at 55 W: the
+      // second, beyond 30 days, keeps its own slack of 68.6 minutes, so its day typed as 14
+      // is doubted; the first, on time, is not.
+      {"the second beyond, on time",
+       Earlier(3, 10, 12, 0),
+       Typed(1360, 100, 2025, 4, 4, 12, 0),
+       Typed(1459, 55, 2025, 4, 11, 9, 0),
+       {}},
+      {"the second beyond, its day mistyped",
+       Earlier(3, 10, 12, 0),
+       Typed(1360, 100, 2025, 4, 4, 12, 0),
+       Typed(1459, 55, 2025, 4, 14, 9, 0),
+       {1459}},
+      {"last year's December",
+       Earlier(12, 31, 12, 0),
+       Typed(1014, 180, 2026, 1, 1, 11, 20),
+       Typed(1028, 80, 2026, 1, 2, 10, 40),
+       {1014}},
+      // 2024 is a leap year: 31 December 2023 is 366 days before 31 December 2024.
+      {"last year's December beside a leap year",
+       Earlier(12, 31, 12, 0),
+       Typed(1014, 180, 2024, 1, 1, 11, 20),
+       Typed(1028, 80, 2024, 1, 2, 10, 40),
+       {1014}},
+      {"23 hours 20 after the second",
+       Earlier(1, 2, 8, 0),
+       Typed(972, 210, 2025, 12, 31, 9, 20),
+       Typed(986, 110, 2026, 1, 1, 8, 40),
+       {972}},
+      {"25 hours after the second: last year's",
+       Earlier(1, 2, 10, 0),
+       Typed(986, 190, 2025, 12, 31, 10, 20),
+       Typed(1000, 100, 2026, 1, 1, 9, 0),
+       {}},
+      {"31 February is 3 March",
+       Earlier(2, 31, 12, 0),
+       Typed(1000, 190, 2025, 3, 3, 12, 0),
+       Typed(1014, 90, 2025, 3, 4, 11, 20),
+       {1000}},
+      {"the leap day",
+       Earlier(2, 28, 12, 0),
+       Typed(1014, 180, 2024, 2, 29, 11, 20),
+       Typed(1028, 80, 2024, 3, 1, 10, 40),
+       {1014}},
   };
   for (const Case& c : cases) {
-    std::vector<CrossingOff> off = CheckAgainstEarlier(c.first, c.second, c.earlier);
-    EXPECT_EQ(!off.empty(), c.asked) << c.name;
-    // Only the crossing typed 90 degrees off: the times fit where the elements are asked.
-    if (c.asked) {
-      ASSERT_EQ(off.size(), 1u) << c.name;
-      EXPECT_EQ(off[0].orbit, c.first.typed.orbit) << c.name;
-      EXPECT_NEAR(off[0].degrees, 90, 1e-6) << c.name;
+    std::vector<long long> doubted;
+    for (const CrossingOff& off : CheckAgainstEarlier(c.first, c.second, c.earlier)) {
+      doubted.push_back(off.typed.typed.orbit);
+      // Only the crossing typed 90 degrees off, or a whole day away, where they are asked.
+      if (off.minutes < 1) {
+        EXPECT_NEAR(off.degrees, 90, 1e-6) << c.name;
+      }
     }
+    EXPECT_EQ(doubted, c.doubted) << c.name;
   }
+
+  // Alone, a crossing is placed in its own year.
+  CrossingOff alone =
+      PlaceAgainstEarlier(Typed(1014, 90, 2026, 1, 1, 11, 20), Earlier(12, 31, 12, 0));
+  EXPECT_FALSE(alone.off);
+  EXPECT_NEAR(alone.ageDays, 1400.0 / 1440, 1e-9);
+  EXPECT_EQ(alone.year, 2026);
 }
 
-TEST(Doubts, EitherCheckDoubtsAndNoEarlierElementsAskNothing) {
+TEST(Doubts, AnyCheckDoubtsAndNoEarlierElementsAskNothing) {
   const CrossingEntry first = Typed(1000, 100, 2025, 3, 10, 12, 0);
   const CrossingEntry onPace = Typed(1014, 90, 2025, 3, 11, 11, 20);
   const CrossingEntry hourOff = Typed(1014, 90, 2025, 3, 11, 10, 20);
@@ -198,6 +277,63 @@ TEST(Doubts, EitherCheckDoubtsAndNoEarlierElementsAskNothing) {
   Doubts paceOnly = DoubtCrossings(first, hourOff, Derived(first, hourOff), std::nullopt);
   EXPECT_TRUE(Doubted(paceOnly));
   EXPECT_TRUE(paceOnly.offEarlier.empty());
+
+  // Orbit 1432, 30 days on, keeps the pace; a minute later it still does, but lies more than
+  // 30 days from the first.
+  for (int minute : {0, 1}) {
+    const CrossingEntry month = Typed(1432, 100, 2025, 4, 9, 12, minute);
+    Doubts doubts = DoubtCrossings(first, month, Derived(first, month), std::nullopt);
+    EXPECT_FALSE(doubts.pace.doubted) << minute;
+    EXPECT_EQ(doubts.farApart, minute == 1) << minute;
+    EXPECT_EQ(Doubted(doubts), minute == 1) << minute;
+  }
+}
+
+// The note names what was typed and what fits it, in the words of the dialogue.
+TEST(DoubtNote, SaysWhatWasTypedAndWhatFits) {
+  const CrossingEntry first = Typed(1000, 100, 2025, 3, 10, 12, 0);
+  const std::string mistyped = " A time, a longitude or an orbit number may be mistyped.\n";
+  const std::optional<EarlierElements> none, march = Earlier(3, 10, 12, 0);
+  struct Case {
+    const char* name;
+    CrossingEntry first, second;
+    std::optional<EarlierElements> earlier;
+    std::string note;
+  } cases[] = {
+      {"the hour one off", first, Typed(1014, 90, 2025, 3, 11, 10, 20), none,
+       " The times and the longitudes of orbits 1000 and 1014 do not fit each other.\n"
+       " The node moves west with the Sun: 22 hours 20 minutes after 100.00 W\n"
+       " it crosses at 75.00 W; you typed 90.00 W.\n"},
+      // 1501 minutes are 375.25 degrees: 115.25 W.
+      {"1 day 1 hour 1 minute", first, Typed(1015, 107.5, 2025, 3, 11, 13, 1), none,
+       " The times and the longitudes of orbits 1000 and 1015 do not fit each other.\n"
+       " The node moves west with the Sun: 1 day 1 hour 1 minute after 100.00 W\n"
+       " it crosses at 115.25 W; you typed 107.50 W.\n"},
+      {"too long an orbit", first, Typed(1004, 90, 2025, 3, 11, 11, 20), none,
+       " The orbit numbers and the times do not fit each other:\n"
+       " 4 orbits in 23 hours 20 minutes make each 350.00 minutes long,\n"
+       " but no orbit longer than 228 minutes keeps its node moving west with the Sun.\n"},
+      {"an orbit one off, the file beside", first, Typed(1013, 90, 2025, 3, 11, 11, 20), march,
+       " F8.DAT puts orbit 1013 at 11 March 09:40 at 65.00 W;\n"
+       " you typed 11:20 at 90.00 W.\n"},
+      {"the day mistyped", first, Typed(1014, 90, 2025, 3, 12, 11, 20), march,
+       " F8.DAT puts orbit 1014 at 11 March 11:20 at 90.00 W;\n"
+       " you typed 12 March 11:20 at 90.00 W.\n"},
+      // Orbit 1007 is due at 23:40 at 275 W, across the year's end from orbit 1008's time.
+      {"the year's end", Typed(1000, 100, 2025, 12, 31, 12, 0), Typed(1007, 300, 2026, 1, 1, 1, 20),
+       Earlier(12, 31, 12, 0),
+       " F8.DAT puts orbit 1007 at 31 December 2025 23:40 at 85.00 E;\n"
+       " you typed 1 January 2026 01:20 at 300.00 W.\n"},
+      {"a month and a minute apart", first, Typed(1432, 100, 2025, 4, 9, 12, 1), none,
+       " The two crossings are 30 days 1 minute apart;\n"
+       " the elements are best from crossings 1 to 14 days apart.\n"},
+  };
+  for (const Case& c : cases) {
+    std::string note = DoubtNote(
+        DoubtCrossings(c.first, c.second, Derived(c.first, c.second), c.earlier), "F8.DAT");
+    EXPECT_EQ(FitLines(note), note) << c.name;  // every line within 80 columns
+    EXPECT_EQ(note, c.note + mistyped) << c.name;
+  }
 }
 
 // The earlier file is read only when it is a regular file that reads cleanly; anything else,

@@ -154,25 +154,26 @@ TEST(NodefitDoubts, TypingMistakesAreDoubtedWithAndWithoutTheEarlierFile) {
   ASSERT_EQ(Pair(first, second),
             "12345\n1.20\nW\n2025\n3\n15\n10\n5\n12359\n3.55\nE\n2025\n3\n16\n9\n46\n");
   const std::string earlier = ElementFileOf(Crossing(f8, 12302), Crossing(f8, 12316));
-  const char* pace = "off the Sun's pace.\n";
+  const char* pace = " do not fit each other.\n";
   struct Case {
     const char* name;
     Answers first, second;
     const char* without;  // what the note says without the earlier file; nullptr: written
     const char* with;     // and with it
   } cases[] = {
-      {"first hour", Hour(first, 11), second, pace, " Orbit 12345 crosses "},
-      {"second hour", first, Hour(second, 8), pace, " Orbit 12359 crosses "},
+      {"first hour", Hour(first, 11), second, pace, " F8.DAT puts orbit 12345 at "},
+      {"second hour", first, Hour(second, 8), pace, " F8.DAT puts orbit 12359 at "},
       {"first minute", Minute(first, 0), second, pace, pace},
       {"second minute", first, Minute(second, 40), pace, pace},
       {"first longitude", Longitude(first, "2.20"), second, pace, pace},
       {"second longitude", first, Longitude(second, "4.55"), pace, pace},
       {"first E or W", Letter(first, 'E'), second, pace, pace},
-      {"second E or W", first, Letter(second, 'W'), pace, " Orbit 12359 crosses "},
-      {"first orbit", Orbit(first, 12346), second, nullptr, " Orbit 12346 crosses "},
-      {"second orbit", first, Orbit(second, 12358), nullptr, " Orbit 12358 crosses "},
-      {"second day", first, Day(second, 17), nullptr, " Orbit 12359 crosses "},
-      {"first day ten days early", Day(first, 5), second, " No orbit of ", " Orbit 12345 crosses "},
+      {"second E or W", first, Letter(second, 'W'), pace, " F8.DAT puts orbit 12359 at "},
+      {"first orbit", Orbit(first, 12346), second, nullptr, " F8.DAT puts orbit 12346 at "},
+      {"second orbit", first, Orbit(second, 12358), nullptr, " F8.DAT puts orbit 12358 at "},
+      {"second day", first, Day(second, 17), nullptr, " F8.DAT puts orbit 12359 at "},
+      {"first day ten days early", Day(first, 5), second,
+       " The orbit numbers and the times do not fit each other:\n", " F8.DAT puts orbit 12345 at "},
   };
   for (const Case& c : cases)
     for (bool withFile : {false, true}) {
@@ -261,11 +262,15 @@ TEST(NodefitDoubts, TheAnswerKeepsTheCrossingsOrTypesBothAgain) {
   const std::string crossings =
       firstOrbit + crossingPrompts + screen_texts::secondOrbit + crossingPrompts;
   const std::string orbitNote =
-      "\n Orbit 12358 crosses 102 minutes and 25.4 degrees from where F8.DAT puts it.\n" +
+      "\n F8.DAT puts orbit 12358 at 16 March 08:05 at 93.32 W;\n"
+      " you typed 09:47 at 118.70 W.\n" +
       mistypedLine + question;
   const std::string hourNote =
-      "\n These crossings move the node 1.05 degrees an orbit off the Sun's pace.\n"
-      " Orbit 12359 crosses 60 minutes and 0.0 degrees from where F8.DAT puts it.\n" +
+      "\n The times and the longitudes of orbits 12345 and 12359 do not fit each other.\n"
+      " The node moves west with the Sun: 22 hours 42 minutes after 123.45 W\n"
+      " it crosses at 103.95 W; you typed 118.70 W.\n"
+      " F8.DAT puts orbit 12359 at 16 March 09:47 at 118.70 W;\n"
+      " you typed 08:47 at 118.70 W.\n" +
       mistypedLine + question;
   const std::string saved = screen_texts::updatingWatchList + screen_texts::repeatQuestion;
 
@@ -372,15 +377,20 @@ TEST(NodefitDoubts, TheEarlierFileIsUsedOnlyWhenSoundAndRecent) {
     bool doubted;
   } cases[] = {
       {"three days before", threeDays, orbitTypo, true},
-      {"damaged: a period that is no number", withLine(threeDays, 16, "  101.5x  Period"),
-       orbitTypo, false},
-      {"cut after line 12", threeDays.substr(0, lineStart(threeDays, 13)), orbitTypo, false},
-      {"line 9's orbit not after line 2's", withLine(threeDays, 9, "   12302  Second Orbit"),
-       orbitTypo, false},
-      {"line 9 with no orbit number", withLine(threeDays, 9, "  Second Orbit"), orbitTypo, false},
-      // 411 orbits are 28.97 days: the second crossing is 29.95 days from the file's.
+      {"three days before, the real pair", threeDays, real, false},
+      // A file that cannot be trusted is refused: the real pair is written. Read as it
+      // stands (the precession as 0, the spacing negative), each would doubt it.
+      {"damaged at its precession", withLine(threeDays, 17, "   25.37x  Precession"), real, false},
+      {"cut after line 16", threeDays.substr(0, lineStart(threeDays, 17)), real, false},
+      {"line 9's orbit below line 2's", withLine(threeDays, 9, "   12290  Second Orbit"), real,
+       false},
+      {"line 9 with no orbit number", withLine(threeDays, 9, "  Second Orbit"), real, false},
+      // 411 orbits are 28.97 days: the second crossing is 29.95 days from the file's. At
+      // 610 orbits the first lies 42.99 days on, out of its reach, and the second 43.98,
+      // within its own; at 611 both are out of reach.
       {"29 days before", fileFrom(f8, 12345 - 411), orbitTypo, true},
-      {"31 days before", fileFrom(f8, 12345 - 427), orbitTypo, false},
+      {"the second 44 days on", fileFrom(f8, 12345 - 610), orbitTypo, true},
+      {"the second beyond 44 days", fileFrom(f8, 12345 - 611), orbitTypo, false},
       {"last year's December, the real pair", december, januaryReal, false},
       {"last year's December, an orbit one off", december, januaryTypo, true},
       // At 7 and 8 days from a file whose crossings are a day apart the slack is 17 to 19
@@ -402,13 +412,81 @@ TEST(NodefitDoubts, TheEarlierFileIsUsedOnlyWhenSoundAndRecent) {
     ChildOutcome o = Nodefit(s, "f8\n" + c.typed);
     if (c.doubted) {
       EXPECT_EQ(o.status, 100);
-      EXPECT_NE(o.screen.find("from where F8.DAT puts it.\n"), std::string::npos) << o.screen;
+      EXPECT_NE(o.screen.find(" F8.DAT puts orbit "), std::string::npos) << o.screen;
       EXPECT_TRUE(o.screen.ends_with(endAtTheFirstOrbit)) << o.screen;
       EXPECT_EQ(Snapshot(s.station), before);
     } else {
       EXPECT_EQ(o.status, 0) << o.screen;
       EXPECT_EQ(o.screen.find(question), std::string::npos) << o.screen;
       EXPECT_NE(Slurp(s.station / "F8.DAT"), c.earlier);
+    }
+  }
+}
+
+// Crossings a week apart, 13 and 20 March 2024, beside F8.DAT derived from crossings of 22
+// and 29 February: a day typed 23 for 20 carries the second crossing past 30 days from the
+// file's, and the first, 20 days from it, still makes the check. The period would be
+// 145.2 minutes and the precession its quarter, so the Sun's pace alone cannot tell.
+TEST(NodefitDoubts, ADayThatCarriesTheSecondCrossingPast30DaysIsStillChecked) {
+  const Satellite leap = {26528, sys_days{2024y / 3 / 13} + 9h + 49min, 40.0};
+  const Answers first = Crossing(leap, 26528), second = Crossing(leap, 26627);
+  const Answers february = Crossing(leap, 26244), week = Crossing(leap, 26343);
+  ASSERT_EQ(std::vector<int>({february.month, february.day, week.month, week.day, second.day}),
+            std::vector<int>({2, 22, 2, 29, 20}));
+  const std::string earlier = ElementFileOf(february, week);
+
+  Scratch s("nodefit-doubt");
+  Put(s.station / "WATCH.DAT", Fixture("WATCH.before"));
+  Put(s.station / "F8.DAT", earlier);
+  auto before = Snapshot(s.station);
+  ChildOutcome o = Nodefit(s, "f8\n" + Pair(first, Day(second, 23)));
+  EXPECT_EQ(o.status, 100);
+  const std::string at = screen_texts::Clock(second.hour, second.minute);
+  EXPECT_NE(o.screen.find("\n F8.DAT puts orbit 26627 at 20 March " + at + " at "),
+            std::string::npos)
+      << o.screen;
+  EXPECT_NE(o.screen.find(";\n you typed 23 March " + at + " at " + second.longitude + " W.\n"),
+            std::string::npos)
+      << o.screen;
+  EXPECT_TRUE(o.screen.ends_with(mistypedLine + endAtTheFirstOrbit)) << o.screen;
+  EXPECT_EQ(Snapshot(s.station), before);
+
+  ChildOutcome real = Nodefit(s, "f8\n" + Pair(first, second) + "\n");
+  EXPECT_EQ(real.status, 0) << real.screen;
+  EXPECT_EQ(real.screen.find(question), std::string::npos) << real.screen;
+}
+
+// The same week-apart crossings beside an earlier file derived from crossings a day apart,
+// its first that many days before the first typed one: the real pair is written at every
+// age, and each mistake that only the file can show is doubted up to 30 days, whichever
+// crossing it moves; at 38 days both crossings are out of reach (the second beyond 44
+// days), the file is not asked, and the mistake is written.
+TEST(NodefitDoubts, TypingMistakesAreDoubtedByAFileUpTo30DaysOld) {
+  const Satellite leap = {26528, sys_days{2024y / 3 / 13} + 9h + 49min, 40.0};
+  const Answers first = Crossing(leap, 26528), second = Crossing(leap, 26627);
+  struct Mistake {
+    const char* name;
+    Answers first, second;
+  } mistakes[] = {
+      {"the real pair", first, second},
+      {"the second's day 3 on", first, Day(second, second.day + 3)},
+      {"the second's orbit one on", first, Orbit(second, 26628)},
+      {"the first's orbit one on", Orbit(first, 26529), second},
+  };
+  for (int age : {1, 7, 14, 20, 22, 25, 30, 38}) {
+    // The whole orbits within the age: 30 days hold 425, 29.96 days.
+    long long orbit = 26528 - static_cast<long long>(age * 1440 / periodMinutes);
+    const std::string earlier = ElementFileOf(Crossing(leap, orbit), Crossing(leap, orbit + 14));
+    for (const Mistake& m : mistakes) {
+      SCOPED_TRACE(std::string(m.name) + ", the file " + std::to_string(age) + " days old");
+      const bool doubted = m.name != mistakes[0].name && age <= 30;
+      Scratch s("nodefit-doubt");
+      Put(s.station / "WATCH.DAT", Fixture("WATCH.before"));
+      Put(s.station / "F8.DAT", earlier);
+      ChildOutcome o = Nodefit(s, "f8\n" + Pair(m.first, m.second) + "\n");
+      EXPECT_EQ(o.screen.find(question) != std::string::npos, doubted) << o.screen;
+      EXPECT_EQ(o.status, doubted ? 100 : 0) << o.screen;
+      EXPECT_EQ(Slurp(s.station / "F8.DAT") == earlier, doubted);
     }
   }
 }
@@ -452,8 +530,8 @@ TEST(NodefitDoubts, OnATerminalEnterAtTheQuestionTypesBothAgain) {
   PtyOutcome end = FinishPty(t);
   EndPty(t);
   EXPECT_EQ(end.status, 0) << end.screen;
-  EXPECT_NE(end.screen.find(" Orbit 12358 crosses 102 minutes and 25.4 degrees from where F8.DAT "
-                            "puts it.\r\n"),
+  EXPECT_NE(end.screen.find(" F8.DAT puts orbit 12358 at 16 March 08:05 at 93.32 W;\r\n"
+                            " you typed 09:47 at 118.70 W.\r\n"),
             std::string::npos)
       << end.screen;
   EXPECT_EQ(Slurp(s.station / "F8.DAT"), test_files::WorkedElementFile());

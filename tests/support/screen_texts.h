@@ -25,6 +25,12 @@ inline const std::string updatingWatchList = " Updating Watch.dat file \n";
 inline const std::string repeatQuestion = "\nProcess another satellite? (Y) or (RETURN) to EXIT \n";
 inline const std::string doubtQuestion =
     " Keep these crossings? (Y) or (RETURN) to type them again \n";
+// A time of day as the doubt note shows it: "09:47".
+inline std::string Clock(int hour, int minute) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%02d:%02d", hour, minute);
+  return text;
+}
 // One satellite's whole dialogue when both files are saved.
 inline const std::string wholeDialogue = designatorPrompt + firstOrbit + crossingPrompts +
                                          secondOrbit + crossingPrompts + updatingWatchList +

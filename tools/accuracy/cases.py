@@ -38,8 +38,9 @@ WINDOW_MARGIN_DAYS = 0.125
 
 # The typing mistakes: the pairs of each element set that the clock of this
 # day (at 12:00) gives for an age of 0 days, one for each spacing, and the
-# element file of a few days before: derived from true crossings this many
-# days apart, the second this many days before the pair's first crossing.
+# element files of the days before: each derived from true crossings this many
+# days apart (or its age, when that is less), its first crossing each of these
+# ages before the pair's first.
 MISTAKES_CLOCK_DAY = 0
 EARLIER_FILE_SPACING_DAYS = 3
-EARLIER_FILE_GAP_DAYS = 3
+EARLIER_FILE_AGES_DAYS = tuple(range(1, 31))

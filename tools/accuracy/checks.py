@@ -1,4 +1,4 @@
-"""NODEFIT's arithmetic and its two doubts about typed crossings, in Python.
+"""NODEFIT's arithmetic and its three doubts about typed crossings, in Python.
 
 A mirror, not a second implementation to trust: it lets the study measure how
 close real crossings come to the bounds of the two checks over far more pairs
@@ -16,8 +16,12 @@ LONGEST_SUN_SYNCHRONOUS_PERIOD = 228.0   # minutes
 PACE_SLACK_TYPED_MINUTE = 0.3           # degrees an orbit, times the orbits between
 PACE_SLACK = 0.01                       # degrees an orbit
 
+# The spacing: crossings further apart than this are doubted.
+LONGEST_SPACING_DAYS = 30.0
+
 # The earlier element file: where it puts each typed crossing.
-FILE_LONGEST_AGE = 30.0                 # days; older or newer, no check
+FILE_LONGEST_AGE = 30.0                 # days; asked when the first crossing is this near,
+FILE_LATER_REACH = 14.0                 # or the second within this many days further
 FILE_SLACK_MINUTES = 3.0                # plus 2 minutes a spacing of the file's crossings
 FILE_SLACK_DEGREES = 0.5                # plus a quarter of the minutes' slack
 
@@ -133,9 +137,11 @@ def file_offsets(elements, crossing, reference):
 
 def file_used(elements, first, second):
     """Fraction of the earlier file's slack each typed crossing uses (above 1: doubted),
-    or None when either crossing lies more than 30 days from the file's crossing."""
+    or None when neither crossing lies within its reach of the file's crossing: 30 days
+    for the first, 30 + 14 for the second."""
     reference = reference_days(elements, second)
-    if any(abs(typed_days(c) - reference) > FILE_LONGEST_AGE for c in (first, second)):
+    if (abs(typed_days(first) - reference) > FILE_LONGEST_AGE
+            and abs(typed_days(second) - reference) > FILE_LONGEST_AGE + FILE_LATER_REACH):
         return None
     used = []
     for crossing in (first, second):
@@ -145,10 +151,17 @@ def file_used(elements, first, second):
     return used
 
 
+def spacing_days(first, second):
+    """Days from the first typed crossing to the second."""
+    return typed_days(second) - typed_days(first)
+
+
 def doubted(first, second, elements=None):
-    """Whether NODEFIT asks about the pair: either check doubts it."""
+    """Whether NODEFIT asks about the pair: any check doubts it."""
     period, precession = derive(first, second)
     if pace_used(period, precession, second["orbit"] - first["orbit"]) > 1.0:
+        return True
+    if abs(spacing_days(first, second)) > LONGEST_SPACING_DAYS:
         return True
     if elements is None:
         return False

@@ -1,11 +1,14 @@
-"""How close real crossings come to NODEFIT's two doubts.
+"""How close real crossings come to NODEFIT's three doubts.
 
 For one element set: every pair of true ascending nodes 1 to 14 days apart,
-typed as an operator types them, against the Sun's pace; and every true node
-typed after an earlier element file, derived from true nodes 1 to 7 days apart,
-against where that file puts it, as long as it lies within 30 days of the
-file's crossing.  A real pair or crossing that is doubted is a fault of the
-checks' bounds, not of the operator.
+typed as an operator types them, against the Sun's pace and the longest
+spacing; and every true node typed after an earlier element file, derived from
+true nodes 1 to 7 days apart, against where that file puts it, up to 30 + 14
+days from the file's crossing: the first crossing of a pair makes the check
+when it lies within 30 days, and the second, up to 14 days later, is held to
+its own slack.  Each crossing is checked on its own, so a real pair is doubted
+exactly when one of its crossings is.  A real pair or crossing that is doubted
+is a fault of the checks' bounds, not of the operator.
 """
 
 import math
@@ -14,7 +17,7 @@ import cases
 import checks
 import truth
 
-SPAN_DAYS = (-32.0, 20.0)        # true nodes around the element set's epoch
+SPAN_DAYS = (-46.0, 20.0)        # true nodes around the element set's epoch
 PAIR_DAYS = (1, 14)              # days between the two crossings of a pair
 FILE_PAIR_DAYS = range(1, 8)     # days between the two crossings of an earlier file
 
@@ -35,7 +38,7 @@ def pace_of_pairs(typed, rough_period):
     hi = round(PAIR_DAYS[1] * 1440.0 / rough_period)
     found = {"pairs": 0, "doubted": 0, "worst_used": 0.0, "worst_offset": 0.0,
              "worst_bound": 0.0, "worst_orbits": 0, "largest_offset": 0.0,
-             "longest_period": 0.0}
+             "longest_period": 0.0, "longest_days": 0.0, "far_apart": 0}
     for orbits in range(lo, hi + 1):
         bound = checks.pace_bound(orbits)
         for k in range(len(typed) - orbits):
@@ -45,6 +48,9 @@ def pace_of_pairs(typed, rough_period):
             found["pairs"] += 1
             found["doubted"] += used > 1.0
             found["longest_period"] = max(found["longest_period"], period)
+            days = checks.spacing_days(typed[k], typed[k + orbits])
+            found["longest_days"] = max(found["longest_days"], days)
+            found["far_apart"] += days > checks.LONGEST_SPACING_DAYS
             found["largest_offset"] = max(found["largest_offset"], offset)
             if used > found["worst_used"]:
                 found.update(worst_used=used, worst_offset=offset, worst_bound=bound,
@@ -53,9 +59,12 @@ def pace_of_pairs(typed, rough_period):
 
 
 def crossings_against_files(typed, rough_period):
-    """Every node after an earlier file's second crossing, within 30 days of its first."""
+    """Every node after an earlier file's second crossing, within 30 + 14 days of its first;
+    the worst share of the slack is kept apart for the nodes within 30 days."""
+    reach = checks.FILE_LONGEST_AGE + checks.FILE_LATER_REACH
     found = {"files": 0, "crossings": 0, "doubted": 0, "worst_used": 0.0,
-             "worst_minutes": 0.0, "worst_degrees": 0.0, "oldest": 0.0}
+             "worst_used_within": 0.0, "worst_minutes": 0.0, "worst_degrees": 0.0,
+             "oldest": 0.0}
     days = [checks.typed_days(c) for c in typed]
     for file_days in FILE_PAIR_DAYS:
         orbits = round(file_days * 1440.0 / rough_period)
@@ -66,7 +75,7 @@ def crossings_against_files(typed, rough_period):
             for k in range(k2 + 1, len(typed)):
                 reference = checks.reference_days(elements, typed[k])
                 age = abs(days[k] - reference)
-                if age > checks.FILE_LONGEST_AGE:
+                if age > reach:
                     break
                 minutes, degrees, slack_minutes, slack_degrees = checks.file_offsets(
                     elements, typed[k], reference)
@@ -77,6 +86,8 @@ def crossings_against_files(typed, rough_period):
                 found["worst_minutes"] = max(found["worst_minutes"], abs(minutes))
                 found["worst_degrees"] = max(found["worst_degrees"], abs(degrees))
                 found["worst_used"] = max(found["worst_used"], used)
+                if age <= checks.FILE_LONGEST_AGE:
+                    found["worst_used_within"] = max(found["worst_used_within"], used)
     return found
 
 
@@ -94,18 +105,24 @@ def measure_satellite(job):
 
 
 def mistake_pairs(sat, typed, rough_period):
-    """The true pairs whose typing mistakes the study types, each with its earlier pair:
-    [(spacing, first, second, (earlier first, earlier second))]."""
+    """The true pairs whose typing mistakes the study types, each with its earlier pairs by
+    the file's age: [(spacing, first, second, {age: (earlier first, earlier second)})].
+
+    The earlier file's first crossing lies `age` days (the nearest whole number of orbits)
+    before the pair's first, and its second the file's spacing after it, or the age when
+    that is shorter: at 1 and 2 days the file's second crossing is the pair's first."""
     base = truth.day_base(truth.epoch_jd(sat))
     clock = truth.to_datetime(base, cases.MISTAKES_CLOCK_DAY + 0.5)
     k2 = max(k for k, c in enumerate(typed)
              if (c["year"], c["month"], c["day"], c["hour"], c["minute"])
              <= (clock.year, clock.month, clock.day, clock.hour, clock.minute))
-    earlier_orbits = round(cases.EARLIER_FILE_SPACING_DAYS * 1440.0 / rough_period)
-    gap_orbits = round(cases.EARLIER_FILE_GAP_DAYS * 1440.0 / rough_period)
     pairs = []
     for spacing in cases.SPACINGS_DAYS:
         k1 = k2 - round(spacing * 1440.0 / rough_period)
-        e2 = k1 - gap_orbits
-        pairs.append((spacing, typed[k1], typed[k2], (typed[e2 - earlier_orbits], typed[e2])))
+        earlier = {}
+        for age in cases.EARLIER_FILE_AGES_DAYS:
+            e1 = k1 - round(age * 1440.0 / rough_period)
+            e2 = e1 + round(min(age, cases.EARLIER_FILE_SPACING_DAYS) * 1440.0 / rough_period)
+            earlier[age] = (typed[e1], typed[e2])
+        pairs.append((spacing, typed[k1], typed[k2], earlier))
     return pairs

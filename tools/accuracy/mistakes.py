@@ -1,8 +1,9 @@
 """Every single typing mistake of a true crossing pair, typed into the real NODEFIT.
 
 One digit replaced, two neighbouring digits swapped, a digit dropped or doubled,
-E and W swapped, in each of the sixteen answers of a pair; each typed with and
-without the satellite's element file of a few days before in the folder.  An
+E and W swapped, in each of the sixteen answers of a pair; each typed without
+the satellite's earlier element file in the folder, and once beside each of its
+element files of 1 to 30 days before.  An
 answer out of its range is asked again by NODEFIT, and the operator then types
 it right.  A doubted pair is answered with an empty line and the input ends, so
 nothing is written.  Written elements are compared with the true pair's by the
@@ -157,50 +158,56 @@ def type_pair(nodefit, folder, designator, answers, earlier_text):
 
 
 def study_pair(job):
-    """Every mistake of one true pair, with and without the earlier file (a pool job)."""
-    nodefit, designator, spacing, first, second, earlier = job
+    """Every mistake of one true pair, beside one earlier file or none (a pool job).
+
+    job: NODEFIT, designator, spacing, the pair, and the file's age in days with the
+    true crossings it is derived from, or None and None for the run without a file."""
+    nodefit, designator, spacing, first, second, age, earlier = job
+    with_file = age is not None
     folder = tempfile.mkdtemp(prefix="accuracy-")
     try:
         programs.write_watch_list(folder, designator)
-        earlier_text = "\r\n".join(programs.run_nodefit(nodefit, folder, designator, *earlier))
+        earlier_text = earlier_elements = None
+        if with_file:
+            earlier_text = "\r\n".join(programs.run_nodefit(nodefit, folder, designator,
+                                                             *earlier))
+            earlier_elements = checks.read_element_file(earlier_text.split(programs.CRLF))
         true_lines = programs.run_nodefit(nodefit, folder, designator, first, second)
         true = checks.read_element_file(true_lines)
-        earlier_elements = checks.read_element_file(earlier_text.split(programs.CRLF))
         answers = programs.typed_crossing(first) + programs.typed_crossing(second)
         outcome, done, _ = type_pair(nodefit, folder, designator, answers, earlier_text)
         if outcome != "written":
-            raise RuntimeError("%s: the true pair %s is %s with the earlier file"
-                               % (designator, answers, outcome))
+            raise RuntimeError("%s: the true pair %s is %s beside the file %s days old"
+                               % (designator, answers, outcome, age))
         records = []
         for crossing, field, kind, typed, typed_answers, again in pair_mistakes(first, second):
             true_text = answers[crossing * len(FIELDS) + FIELDS.index(field)]
-            for with_file in (False, True):
-                outcome, done, lines = type_pair(nodefit, folder, designator, typed_answers,
-                                                 earlier_text if with_file else None)
-                shown = prompts_shown(done.stdout)
-                if again != (shown == 2 * len(FIELDS) + 1) or (again and outcome != "written"):
-                    raise RuntimeError("%s: %s typed as %s: %d prompts shown, %s"
-                                       % (designator, field, typed, shown, outcome))
-                record = {"designator": designator, "spacing": spacing,
-                          "with_file": with_file, "crossing": crossing + 1, "field": field,
-                          "kind": kind, "true": true_text, "typed": typed,
-                          "slip_minutes": slip_minutes(field, true_text, typed),
-                          "outcome": "asked again" if again else outcome,
-                          "status": done.returncode, "off": False}
-                if outcome in ("doubted", "written") and not again:
-                    # The program and the mirror of its checks must agree on every pair.
-                    mirror = checks.doubted(*crossings_of(typed_answers),
-                                            earlier_elements if with_file else None)
-                    if mirror != (outcome == "doubted"):
-                        raise RuntimeError("%s: %s typed as %s is %s, the mirror says %s"
-                                           % (designator, field, typed, outcome,
-                                              "doubted" if mirror else "not doubted"))
-                if outcome == "written" and not again:
-                    minutes, degrees = moved(checks.read_element_file(lines), true,
-                                             second["orbit"], first["year"])
-                    record.update(moved_minutes=minutes, moved_degrees=degrees,
-                                  off=minutes > OFF_MINUTES or degrees > OFF_DEGREES)
-                records.append(record)
+            outcome, done, lines = type_pair(nodefit, folder, designator, typed_answers,
+                                             earlier_text)
+            shown = prompts_shown(done.stdout)
+            if again != (shown == 2 * len(FIELDS) + 1) or (again and outcome != "written"):
+                raise RuntimeError("%s: %s typed as %s: %d prompts shown, %s"
+                                   % (designator, field, typed, shown, outcome))
+            record = {"designator": designator, "spacing": spacing,
+                      "with_file": with_file, "file_age": age, "crossing": crossing + 1,
+                      "field": field, "kind": kind, "true": true_text, "typed": typed,
+                      "slip_minutes": slip_minutes(field, true_text, typed),
+                      "outcome": "asked again" if again else outcome,
+                      "status": done.returncode, "off": False}
+            if outcome in ("doubted", "written") and not again:
+                # The program and the mirror of its checks must agree on every pair.
+                mirror = checks.doubted(*crossings_of(typed_answers), earlier_elements)
+                if mirror != (outcome == "doubted"):
+                    raise RuntimeError("%s: %s typed as %s beside the file %s days old is %s, "
+                                       "the mirror says %s"
+                                       % (designator, field, typed, age, outcome,
+                                          "doubted" if mirror else "not doubted"))
+            if outcome == "written" and not again:
+                minutes, degrees = moved(checks.read_element_file(lines), true,
+                                         second["orbit"], first["year"])
+                record.update(moved_minutes=minutes, moved_degrees=degrees,
+                              off=minutes > OFF_MINUTES or degrees > OFF_DEGREES)
+            records.append(record)
         return records
     finally:
         shutil.rmtree(folder, ignore_errors=True)

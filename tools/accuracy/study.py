@@ -305,8 +305,10 @@ def main():
     with Pool(args.jobs) as pool:
         results = pool.map(study_satellite, jobs)
         measured = pool.map(doubts.measure_satellite, plain)
-        pair_jobs = [(nodefit, m["designator"]) + pair
-                     for m in measured for pair in m["mistake_pairs"]]
+        pair_jobs = [(nodefit, m["designator"], spacing, first, second, age, earlier.get(age))
+                     for m in measured
+                     for spacing, first, second, earlier in m["mistake_pairs"]
+                     for age in (None,) + cases.EARLIER_FILE_AGES_DAYS]
         records = [r for rs in pool.map(mistakes.study_pair, pair_jobs) for r in rs]
         tle_results = pool.map(study_satellite_tle, jobs)
     halves = [h for r in results for h in r[0]]
@@ -327,19 +329,25 @@ def main():
                                      tle_halves, tle_derivations))
     tables.rewrite(doc, doubt_tables.render(measured, records),
                    tables.DOUBTS_BEGIN, tables.DOUBTS_END)
-    print("%d half-orbits compared, %d derivations, %d typing mistakes typed with and without "
-          "the earlier file; tables rewritten in docs/accuracy.md"
-          % (len(halves), len(derivations), len(records) // 2))
+    without = sum(1 for r in records if not r["with_file"])
+    print("%d half-orbits compared, %d derivations, %d typing mistakes typed without the earlier "
+          "file and beside each of %d; tables rewritten in docs/accuracy.md"
+          % (len(halves), len(derivations), without, len(cases.EARLIER_FILE_AGES_DAYS)))
     failures = tables.tle_failures(halves, tle_halves)
     unmatched = sum(d["unmatched_rows"] for d in tle_derivations)
     if unmatched:
         failures.append("%d rows from NODEFIT --tle match no SGP4 half-orbit" % unmatched)
     if failures:
         sys.exit("the published set's listings break their bounds: " + "; ".join(failures))
-    doubted = sum(m["pace"]["doubted"] + m["file"]["doubted"] for m in measured)
+    doubted = sum(m["pace"]["doubted"] + m["pace"]["far_apart"] + m["file"]["doubted"]
+                  for m in measured)
+    beyond = [r for r in doubt_tables.beyond_goal(records) if r["with_file"]]
     if doubted:
         sys.exit("%d real pairs or crossings are doubted: the bounds of the checks do not hold"
                  % doubted)
+    if beyond:
+        sys.exit("%d typing mistakes written beside an earlier file move the listing beyond a "
+                 "2-minute slip's: the checks do not hold the goal" % len(beyond))
 
 
 if __name__ == "__main__":

@@ -1,5 +1,5 @@
 """Checks of the study's own parts: the SGP4 truth, the row reader, the typed entries,
-the mirror of NODEFIT's two doubts and the typing mistakes.
+the mirror of NODEFIT's three doubts and the typing mistakes.
 
     python3 -m unittest discover -s tools/accuracy
 """
@@ -181,6 +181,15 @@ class Checks(unittest.TestCase):
         ]
         for first, second, doubted in cases:
             self.assertEqual(checks.doubted(first, second), doubted, second)
+        # 30 days apart on the Sun's pace; a minute more is doubted for its spacing alone.
+        minutes = round(425 * 101.5)
+        month = crossing(12345 + 425, round((123.45 + minutes / 4.0) % 360.0, 2), "W",
+                         datetime.datetime(2025, 3, 15, 10, 5)
+                         + datetime.timedelta(minutes=minutes))
+        self.assertFalse(checks.doubted(F8_FIRST, month))
+        late = dict(F8_FIRST, day=F8_FIRST["day"] - 1)
+        self.assertGreater(checks.spacing_days(late, month), 30)
+        self.assertTrue(checks.doubted(late, month))
         bound = checks.pace_bound(14)
         self.assertAlmostEqual(bound, 0.3 / 14 + 0.01)
         self.assertLessEqual(checks.pace_used(101.0, 25.25 + bound - 1e-9, 14), 1.0)
@@ -189,6 +198,10 @@ class Checks(unittest.TestCase):
         self.assertGreater(checks.pace_used(228.01, 57.0025, 14), 1.0)
 
     def test_earlier_file(self):
+        def typo_day(crossing_, days):
+            moved = datetime.datetime(crossing_["year"], crossing_["month"], crossing_["day"]) \
+                + datetime.timedelta(days=days)
+            return dict(crossing_, year=moved.year, month=moved.month, day=moved.day)
         f8 = checks.element_file(F8_FIRST, F8_SECOND)
         day, week = 12345 + 14, 12345 + 7 * 14
         on_time = where_file_puts(f8, day, 2025)
@@ -208,9 +221,18 @@ class Checks(unittest.TestCase):
              where_file_puts(f8, day + 14, 2025), False),
             (where_file_puts(f8, day, 2025, 0, slack_degrees + 0.02),
              where_file_puts(f8, day + 14, 2025), True),
-            # More than 30 days from the file's crossing: not checked; 29 days: checked.
-            (where_file_puts(f8, day, 2025), where_file_puts(f8, 12345 + 31 * 14, 2025), None),
-            (where_file_puts(f8, day, 2025), where_file_puts(f8, 12345 + 29 * 14, 2025), False),
+            # Asked when the first crossing lies within 30 days of the file's, or the second
+            # within 44; each is then held to its own slack, the second 31 days on too, and
+            # its day typed 3 on is doubted. Beyond both reaches nothing is checked.
+            (where_file_puts(f8, day, 2025), where_file_puts(f8, 12345 + 31 * 14, 2025), False),
+            (where_file_puts(f8, 12345 + 25 * 14, 2025),
+             where_file_puts(f8, 12345 + 32 * 14, 2025), False),
+            (where_file_puts(f8, 12345 + 25 * 14, 2025),
+             typo_day(where_file_puts(f8, 12345 + 32 * 14, 2025), 3), True),
+            (where_file_puts(f8, 12345 + 31 * 14, 2025),
+             typo_day(where_file_puts(f8, 12345 + 38 * 14, 2025), 3), True),
+            (where_file_puts(f8, 12345 + 31 * 14, 2025),
+             where_file_puts(f8, 12345 + 45 * 14, 2025), None),
         ]
         for first, second, doubted in cases:
             used = checks.file_used(f8, first, second)
