@@ -18,8 +18,8 @@ set(program_targets VELTA NODEFIT)
 set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
 
 # Install: the programs, their manual pages (compressed, as Debian keeps them), the user's
-# README and the copyright file (package/: the top README.md is the developers' map of the
-# source), the accuracy study that README and the pages send a user to, and the sample files
+# README and the copyright file (package/: the top README.md speaks of the checkout, its
+# builds and its tests), the accuracy study that README and the pages send a user to, and the sample files
 # to try them on.
 install(TARGETS ${program_targets} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 

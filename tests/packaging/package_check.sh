@@ -72,7 +72,7 @@ same_bytes() {  # same_bytes FILE EXPECTED-FILE WHAT
   fi
 }
 
-# The documents in doc: the user's README, never the developers' map of the source, and a
+# The documents in doc: the user's README, never the checkout's, and a
 # copyright file in Debian's machine-readable form that says what LICENSE says.
 check_documents() {  # check_documents DOC
   local doc=$1
