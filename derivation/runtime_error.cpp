@@ -202,7 +202,10 @@ void ExplainedRuntimeError(int code, std::string explanation, StopPlace place) {
   throw stop;
 }
 
-int SystemErrorCode(int error) {
+// The code of a failure the system gave as an errno value: that value, except a full disk
+// (ENOSPC), which gives 101 wherever it is met, and no value at all, an I/O error. The one
+// way an errno value becomes a code.
+static int SystemErrorCode(int error) {
   if (error == ENOSPC) return diskFullCode;
   // An operation that failed without saying why still ends the run as an I/O error.
   return error > 0 ? error : EIO;

@@ -75,12 +75,8 @@ struct RuntimeStop {
 // A stop with a code of the program's own.
 [[noreturn]] void RuntimeError(int code, StopPlace place);
 
-// The code of a failure the system gave as an errno value: that value, except a full disk
-// (ENOSPC), which gives 101 wherever it is met, and no value at all, an I/O error. The one
-// way an errno value becomes a code.
-int SystemErrorCode(int error);
-
-// A stop at an errno value, coded by SystemErrorCode: what the system gave at a file, the
+// A stop at an errno value, coded as the system gave it (a full disk, ENOSPC, as 101
+// wherever it is met; no value at all as an I/O error): what the system gave at a file, the
 // screen or the keyboard, or a check's refusal (cause and detail).
 [[noreturn]] void SystemError(int error, StopPlace place, Cause cause = Cause::systemError,
                               std::string detail = {});

@@ -12,6 +12,29 @@
 #include <climits>
 #include <sys/stat.h>
 
+// The update as the old lines pass through it.
+struct WatchUpdate {
+  std::string designator;
+  std::string values;  // the four new value lines, line ends included
+  long long line = 0;  // the number of the line in hand, 1 = the header
+  bool atLineStart = true;
+  bool matching = false;  // the line in hand may still be the designator line: the
+                          // designator, then blanks only
+  size_t matched = 0;     // characters of it compared
+  bool found = false;     // the designator line has been passed
+  int toDrop = 0;         // old value lines still to leave out
+};
+static WatchUpdate StartWatchUpdate(std::string_view designator, const WatchValues& values);
+// Appends to `out` what the new list holds for one piece of an old line; lineEnds closes
+// the line. Lines of any length are carried through whole, each ended with CR LF.
+static void PassWatchPiece(WatchUpdate& update, std::string_view piece, bool lineEnds,
+                           std::string& out);
+
+// The block read from a reader opened on the list with the end-of-file mark, so that a
+// run can check the list it holds open; the reader is left open, past the block's last
+// line or its odd line, or at the end when the designator is not in the list.
+static WatchBlock ReadWatchBlock(LineReader& reader, std::string_view designator);
+
 namespace {
 // The columns of a value as the list writes it.
 constexpr size_t valueWidth = 8;
@@ -24,7 +47,7 @@ bool HasDesignatorLineShape(std::string_view line) {
   return IsBlank(line.back()) || line.size() < valueWidth;
 }
 
-WatchUpdate StartWatchUpdate(std::string_view designator, const WatchValues& values) {
+static WatchUpdate StartWatchUpdate(std::string_view designator, const WatchValues& values) {
   WatchUpdate update;
   update.designator = designator;
   update.values = IntegerField(values.orbit, 8) + "\r\n" + FixedField(values.watchLongitude, 8, 2) +
@@ -33,7 +56,8 @@ WatchUpdate StartWatchUpdate(std::string_view designator, const WatchValues& val
   return update;
 }
 
-void PassWatchPiece(WatchUpdate& update, std::string_view piece, bool lineEnds, std::string& out) {
+static void PassWatchPiece(WatchUpdate& update, std::string_view piece, bool lineEnds,
+                           std::string& out) {
   if (update.atLineStart) {
     ++update.line;
     update.atLineStart = false;
@@ -92,7 +116,7 @@ WatchStream StreamWatchUpdate(const std::string& path, Replacement& replace,
   return stream;
 }
 
-WatchBlock ReadWatchBlock(LineReader& reader, std::string_view designator) {
+static WatchBlock ReadWatchBlock(LineReader& reader, std::string_view designator) {
   WatchBlock block;
   // More than a value line can hold: such a line is no number, whatever follows.
   constexpr size_t kept = 64;

@@ -30,23 +30,6 @@ struct WatchValues {
 // True when line, standing where a value is expected, is a designator line by its shape.
 bool HasDesignatorLineShape(std::string_view line);
 
-// The update as the old lines pass through it.
-struct WatchUpdate {
-  std::string designator;
-  std::string values;  // the four new value lines, line ends included
-  long long line = 0;  // the number of the line in hand, 1 = the header
-  bool atLineStart = true;
-  bool matching = false;  // the line in hand may still be the designator line: the
-                          // designator, then blanks only
-  size_t matched = 0;     // characters of it compared
-  bool found = false;     // the designator line has been passed
-  int toDrop = 0;         // old value lines still to leave out
-};
-WatchUpdate StartWatchUpdate(std::string_view designator, const WatchValues& values);
-// Appends to `out` what the new list holds for one piece of an old line; lineEnds closes
-// the line. Lines of any length are carried through whole, each ended with CR LF.
-void PassWatchPiece(WatchUpdate& update, std::string_view piece, bool lineEnds, std::string& out);
-
 struct WatchStream {
   bool found = false;  // the designator's block was passed and updated
   int readError = 0;   // errno values; the update stops at the first
@@ -67,11 +50,7 @@ struct WatchBlock {
   std::string oddText;    // that line, its first characters
   int readError = 0;      // an errno value
 };
-// The block read from a reader opened on the list with the end-of-file mark, so that a
-// run can check the list it holds open; the reader is left open, past the block's last
-// line or its odd line, or at the end when the designator is not in the list.
-WatchBlock ReadWatchBlock(LineReader& reader, std::string_view designator);
-// The same for the list at path, opened and closed here.
+// The designator's block of the list at path, opened and closed here.
 WatchBlock FindWatchBlock(const std::string& path, std::string_view designator);
 
 // True when the list at path, not found, is a symbolic link that leads to no file (its
