@@ -583,6 +583,7 @@ TEST(Temporaries, CleanUpRemovesExactlyTheNamesOfItsKindWhoseMakerIsGone) {
                               ".nodefit-W.tmp-" + dead + "-AbC.23",
                               ".nodefit-",
                               ".nodefitrc",
+                              ".nodefiu-WATCH.DAT.tmp-" + dead + "-AbC123",  // a kind's look-alike
                               ".velta-WATCH.DAT.tmp-" + dead + "-AbC123",
                               "W.DAT"};
   for (const std::string& name : removed) test_files::Put(dir / name, "left by a killed run");
