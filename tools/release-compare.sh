@@ -13,9 +13,10 @@
 # tools/release-compare-pty.py, each answer typed once its prompt has shown. The inputs
 # (element files, watch lists, answers) are this tree's, the same for both sides.
 #
-# One line a case: "same", or the first file that differs and the byte offset of the
-# first difference; then "N passed, N failed" alone on a line, and status 1 when any
-# failed. The scratch folder goes when the script ends, however it ends; with
+# One line a case: "same" (with what a change made on purpose accounts for, below), the
+# first file that differs and the byte offset of the first difference, or the side whose
+# run went past its 30 seconds; then "N passed, N failed" alone on a line, and status 1
+# when any failed. The scratch folder goes when the script ends, however it ends; with
 # RELEASE_COMPARE_KEEP=1 in the environment it stays, and its path is printed, so that a
 # difference can be looked at: out/CASE/old and out/CASE/new hold each side's screen,
 # standard error, status, file names and files.
@@ -57,9 +58,15 @@ build() {
   cp "$scratch/$side-build/predictor/VELTA" "$scratch/$side-build/derivation/NODEFIT" \
     "$scratch/$side-bin/"
 }
-old_commit=$(git -C "$top" rev-parse --verify "$1^{commit}")
+commit() {  # commit NAME: its full hash, or the script stops
+  git -C "$top" rev-parse -q --verify "$1^{commit}" || {
+    echo "release-compare.sh: $1 is not a commit of this repository" >&2
+    exit 2
+  }
+}
+old_commit=$(commit "$1")
 new_commit=
-[ $# -lt 2 ] || new_commit=$(git -C "$top" rev-parse --verify "$2^{commit}")
+[ $# -lt 2 ] || new_commit=$(commit "$2")
 echo "building $1 and ${2:-the work tree}..."
 build old "$old_commit"
 build new "$new_commit"
@@ -106,7 +113,10 @@ run_side() {
   fi
   cd "$scratch"
   ls -A "$folder" >"$out/files"
-  while IFS= read -r i; do cp -P "$folder/$i" "$out/file-$i"; done <"$out/files"
+  # A folder left there is compared by its name alone.
+  while IFS= read -r i; do
+    if [ -L "$folder/$i" ] || [ ! -d "$folder/$i" ]; then cp -P "$folder/$i" "$out/file-$i"; fi
+  done <"$out/files"
 }
 
 passed=0
@@ -117,6 +127,13 @@ changed=0
 compare() {
   local name=$1 old=$scratch/out/$1/old new=$scratch/out/$1/new part at note='' left
   mapfile -t left <"$old/files"
+  for part in old new; do  # a run held past its deadline is no comparison
+    if grep -qx 'timeout.*\|137' "$scratch/out/$name/$part/status"; then
+      printf '%-52s timed out: the %s side\n' "$name" "$part"
+      failed=$((failed + 1))
+      return
+    fi
+  done
   for part in status files screen stderr "${left[@]/#/file-}"; do
     [ -e "$old/$part" ] || [ -e "$new/$part" ] || continue
     if [ "$part" = screen ] && [ -n "$key_line_end" ] &&
