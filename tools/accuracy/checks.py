@@ -1,4 +1,4 @@
-"""NODEFIT's arithmetic and its three doubts about typed crossings, in Python.
+"""NODEFIT's arithmetic and its doubts about typed crossings, in Python.
 
 A mirror, not a second implementation to trust: it lets the study measure how
 close real crossings come to the bounds of the two checks over far more pairs
