@@ -308,8 +308,12 @@ TEST(EarlierPeriod, APairsPeriodIsHeldToTheFilesWithinBothResolutions) {
     EXPECT_TRUE(doubts.offEarlier.empty());
     EXPECT_EQ(doubts.earlierPeriod.made, c.made);
     EXPECT_EQ(doubts.earlierPeriod.doubted, c.doubted);
-    if (!fromTheFilesCrossing) EXPECT_EQ(Doubted(doubts), c.doubted);
-    if (c.made) EXPECT_NEAR(doubts.earlierPeriod.earlierPeriod, c.earlierPeriod, 1e-9);
+    if (!fromTheFilesCrossing) {
+      EXPECT_EQ(Doubted(doubts), c.doubted);
+    }
+    if (c.made) {
+      EXPECT_NEAR(doubts.earlierPeriod.earlierPeriod, c.earlierPeriod, 1e-9);
+    }
   }
 }
 

@@ -524,10 +524,11 @@ TEST(NodefitDoubts, AMinuteSlipOnAWeekApartPairIsDoubtedByTheFilesPeriod) {
     EXPECT_EQ(o.screen.find(question) != std::string::npos, c.doubted) << o.screen;
     EXPECT_EQ(o.status, c.doubted ? 100 : 0) << o.screen;
     EXPECT_EQ(Slurp(s.station / "F8.DAT") == earlier, c.doubted);
-    if (c.doubted)
+    if (c.doubted) {
       EXPECT_NE(o.screen.find(" The times of orbits 26528 and 26627 make each orbit "),
                 std::string::npos)
           << o.screen;
+    }
   }
 }
 
