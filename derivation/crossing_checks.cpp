@@ -64,6 +64,12 @@ void PutAt(double moment, CrossingOff& place) {
   place.hour = static_cast<int>(minutes % 1440 / 60);
   place.minute = static_cast<int>(minutes % 60);
 }
+
+// Whether the first crossing, or the second, lies within the earlier elements' reach.
+bool WithinReach(const CrossingOff& first, const CrossingOff& second) {
+  return first.ageDays <= earlierLongestAge ||
+         second.ageDays <= earlierLongestAge + earlierLaterReach;
+}
 }  // namespace
 
 CrossingOff PlaceAgainstEarlier(const CrossingEntry& crossing, const EarlierElements& earlier,
@@ -93,13 +99,36 @@ std::vector<CrossingOff> CheckAgainstEarlier(const CrossingEntry& first,
                                              const EarlierElements& earlier) {
   const CrossingOff places[] = {PlaceAgainstEarlier(first, earlier, second),
                                 PlaceAgainstEarlier(second, earlier, second)};
-  if (places[0].ageDays > earlierLongestAge &&
-      places[1].ageDays > earlierLongestAge + earlierLaterReach)
-    return {};
+  if (!WithinReach(places[0], places[1])) return {};
   std::vector<CrossingOff> off;
   for (const CrossingOff& place : places)
     if (place.off) off.push_back(place);
   return off;
+}
+
+PeriodCheck CheckPeriodAgainstEarlier(const CrossingEntry& first, const CrossingEntry& second,
+                                      const Derivation& derived, const EarlierElements& earlier) {
+  PeriodCheck check;
+  const ElementSet& e = earlier.elements;
+  CrossingOff firstOff = PlaceAgainstEarlier(first, earlier, second);
+  CrossingOff secondOff = PlaceAgainstEarlier(second, earlier, second);
+  if (!WithinReach(firstOff, secondOff)) return check;
+  check.made = true;
+  check.pairPeriod = derived.periodMinutes;
+  check.fromOrbit = e.first.orbit;
+  check.toOrbit = earlier.secondOrbit;
+  check.earlierPeriod = e.periodMinutes;
+  if (first.typed.orbit > earlier.secondOrbit) {
+    const double reference = ReferenceMoment(e.first, second);
+    check.toOrbit = first.typed.orbit;
+    check.earlierPeriod = (MomentOf(first) - reference) * minutesPerDay /
+                          static_cast<double>(check.toOrbit - check.fromOrbit);
+  }
+  const double pairOrbits = std::fabs(static_cast<double>(derived.orbitCount));
+  const double earlierOrbits = static_cast<double>(check.toOrbit - check.fromOrbit);
+  check.slack = 1 / pairOrbits + 1 / earlierOrbits + periodDriftPerDay * secondOff.ageDays;
+  check.doubted = std::fabs(check.pairPeriod - check.earlierPeriod) > check.slack;
+  return check;
 }
 
 Doubts DoubtCrossings(const CrossingEntry& first, const CrossingEntry& second,
@@ -110,6 +139,9 @@ Doubts DoubtCrossings(const CrossingEntry& first, const CrossingEntry& second,
   doubts.pace = CheckSunPace(derived, first.westLongitude);
   doubts.spacingDays = MomentOf(second) - MomentOf(first);
   doubts.farApart = std::fabs(doubts.spacingDays) > longestSpacingDays;
-  if (earlier) doubts.offEarlier = CheckAgainstEarlier(first, second, *earlier);
+  if (earlier) {
+    doubts.offEarlier = CheckAgainstEarlier(first, second, *earlier);
+    doubts.earlierPeriod = CheckPeriodAgainstEarlier(first, second, derived, *earlier);
+  }
   return doubts;
 }

@@ -66,15 +66,34 @@ std::vector<CrossingOff> CheckAgainstEarlier(const CrossingEntry& first,
                                              const CrossingEntry& second,
                                              const EarlierElements& earlier);
 
+// The pair's period against the earlier elements', over the longest span they give: from
+// their reference crossing to the pair's first crossing, or their own two crossings when the
+// pair's first comes no later than their second. Each period is good to a typed minute
+// divided by its orbits, and the real period drifts by well under a ten-thousandth of a
+// minute a day; a minute slipped in either crossing of a week-apart pair moves its period
+// by more, where the Sun's pace and each crossing's own slack may still let it pass.
+inline constexpr double periodDriftPerDay = 0.0001;  // minutes
+struct PeriodCheck {
+  bool made = false;  // within the earlier elements' reach (as CheckAgainstEarlier)
+  bool doubted = false;
+  double pairPeriod = 0, earlierPeriod = 0;  // minutes
+  double slack = 0;                          // minutes
+  long long fromOrbit = 0, toOrbit = 0;      // the span earlierPeriod is taken over
+};
+PeriodCheck CheckPeriodAgainstEarlier(const CrossingEntry& first, const CrossingEntry& second,
+                                      const Derivation& derived, const EarlierElements& earlier);
+
 struct Doubts {
   CrossingEntry first, second;  // as typed
   PaceCheck pace;
   double spacingDays = 0;               // from the first crossing to the second
   bool farApart = false;                // more than longestSpacingDays either way
   std::vector<CrossingOff> offEarlier;  // empty without earlier elements
+  PeriodCheck earlierPeriod;            // not made without earlier elements
 };
 Doubts DoubtCrossings(const CrossingEntry& first, const CrossingEntry& second,
                       const Derivation& derived, const std::optional<EarlierElements>& earlier);
 inline bool Doubted(const Doubts& doubts) {
-  return doubts.pace.doubted || doubts.farApart || !doubts.offEarlier.empty();
+  return doubts.pace.doubted || doubts.farApart || !doubts.offEarlier.empty() ||
+         doubts.earlierPeriod.doubted;
 }

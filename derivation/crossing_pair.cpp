@@ -6,6 +6,8 @@
 // minute may be the better: the period's error from the two minutes' errors grows over
 // the orbits, and a satellite whose period is near a whole minute has nodes that keep the
 // same fraction of a minute for days, so the nearest minutes alone can miss by nearly a minute.
+// The file is aimed half a minute after the model's nodes: VELTA cuts the times it lists to
+// the minute, half a minute early on the average, and the cut then centres them on the sky.
 #include "derivation/crossing_pair.h"
 
 #include "common/calendar.h"
@@ -25,6 +27,7 @@ constexpr UtcTenths tenthsPerDay = 864000;
 constexpr UtcTenths pairSpan = 7 * tenthsPerDay;
 constexpr UtcTenths pairSlack = tenthsPerDay / 2;
 constexpr UtcTenths checkedSpan = 14 * tenthsPerDay;
+constexpr UtcTenths aimedLate = tenthsPerMinute / 2;
 constexpr long long orbitFieldHighest = 32767;
 constexpr double pi = 3.14159265358979323846;
 
@@ -102,8 +105,8 @@ std::optional<ElementSet> AsVeltaReads(const CrossingPair& pair) {
 }
 
 // The largest miss, in minutes of flight, of VELTA's stepping of the file's reference
-// crossing against the model's nodes from `reference` on; nodes[reference] is the node
-// the file's reference crossing was taken from.
+// crossing against the model's nodes from `reference` on, each aimed half a minute late;
+// nodes[reference] is the node the file's reference crossing was taken from.
 double WorstMiss(const ElementSet& e, int year, const std::vector<AscendingNode>& nodes,
                  size_t reference, double inclination) {
   double start = CrossingSeconds(e.first, year);
@@ -113,8 +116,9 @@ double WorstMiss(const ElementSet& e, int year, const std::vector<AscendingNode>
   double worst = 0;
   for (size_t k = reference; k < nodes.size() && nodes[k].time <= end; k++) {
     auto orbits = static_cast<double>(nodes[k].revolution - nodes[reference].revolution);
-    double minutes =
-        (start + orbits * e.periodMinutes * 60 - static_cast<double>(nodes[k].time) / 10) / 60;
+    double minutes = (start + orbits * e.periodMinutes * 60 -
+                      static_cast<double>(nodes[k].time + aimedLate) / 10) /
+                     60;
     double degrees =
         ShortWayRound(longitude + orbits * e.precessionPerOrbit - nodes[k].westLongitude);
     worst = std::max(worst, std::hypot(minutes, degrees * across));
@@ -145,8 +149,8 @@ CrossingPair ChooseCrossingPair(const TwoLineSet& set, const Sgp4Model& model, U
       UtcTenths apart = nodes[s].time - nodes[r].time;
       if (apart < pairSpan - pairSlack) continue;
       if (apart > pairSpan + pairSlack) break;
-      for (long long firstMinute : MinutesAround(nodes[r].time))
-        for (long long secondMinute : MinutesAround(nodes[s].time)) {
+      for (long long firstMinute : MinutesAround(nodes[r].time + aimedLate))
+        for (long long secondMinute : MinutesAround(nodes[s].time + aimedLate)) {
           if (firstMinute * tenthsPerMinute > now) continue;  // never a reference to come
           CrossingPair pair;
           pair.found = true;

@@ -12,7 +12,8 @@ struct CrossingPair {
   // after the clock (it decays).
   bool found = false;
   // The crossings as an operator would type them: whole minutes UTC, the West longitude to
-  // hundredths of a degree, the orbit numbers as the file holds them.
+  // hundredths of a degree, the orbit numbers as the file holds them. The minutes are aimed
+  // half a minute after the model's nodes, for VELTA cuts its listed times to the minute.
   // The reference crossing: its node within the 24 hours before the clock, its minute not
   // after the clock.
   NodalCrossing first;

@@ -86,6 +86,13 @@ std::string DoubtNote(const Doubts& doubts, const std::string& elementName) {
             Typed(doubts.first) + "\n it crosses at " + Place(pace.paceWest) + "; you typed " +
             Typed(doubts.second) + ".\n";
   for (const CrossingOff& off : doubts.offEarlier) note += OffEarlier(off, elementName);
+  // A crossing off the file already names the answer; the period speaks when none is.
+  if (const PeriodCheck& period = doubts.earlierPeriod; period.doubted && doubts.offEarlier.empty())
+    note += " The times of orbits " + std::to_string(doubts.first.typed.orbit) + " and " +
+            std::to_string(doubts.second.typed.orbit) + " make each orbit " +
+            FixedText(period.pairPeriod, 3) + " minutes long;\n " + elementName + " from orbit " +
+            std::to_string(period.fromOrbit) + " to orbit " + std::to_string(period.toOrbit) +
+            " makes it " + FixedText(period.earlierPeriod, 3) + ".\n";
   note += " A time, a longitude or an orbit number may be mistyped.\n";
   return note;
 }

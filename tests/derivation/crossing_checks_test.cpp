@@ -264,6 +264,59 @@ TEST(EarlierElements, ElementsWithinReachOfEitherCrossingInTheirYearAreAsked) {
   EXPECT_EQ(alone.year, 2026);
 }
 
+// The pair's period against the earlier elements' (100 minutes, orbits 1000 to 1014 from
+// 12:00 on 10 March). A pair a week on, orbits 1100 and 1200 on 17 and 24 March, keeps the
+// Sun's pace and each crossing's own slack whatever minute below 10 is slipped; its period is
+// held to 1/100 + 1/100 (from the file's crossing to orbit 1100) + 0.0014 of drift: a slip of
+// 2 in either crossing passes, 3 in the second or 2 in the first (which moves both periods)
+// is doubted. A pair that begins at the file's own crossing is held to the file's period, to
+// 1/100 + 1/14 (a slip that passes that moves period/4 off the Sun's pace as well); elements
+// out of reach make no check.
+TEST(EarlierPeriod, APairsPeriodIsHeldToTheFilesWithinBothResolutions) {
+  const EarlierElements march = Earlier(3, 10, 12, 0);
+  struct Case {
+    const char* name;
+    CrossingEntry first, second;
+    EarlierElements earlier;
+    bool made, doubted;
+    double earlierPeriod;
+  } cases[] = {
+      {"the real pair", Typed(1100, 80, 2025, 3, 17, 10, 40), Typed(1200, 60, 2025, 3, 24, 9, 20),
+       march, true, false, 100},
+      {"the second 2 late", Typed(1100, 80, 2025, 3, 17, 10, 40),
+       Typed(1200, 60, 2025, 3, 24, 9, 22), march, true, false, 100},
+      {"the second 3 late", Typed(1100, 80, 2025, 3, 17, 10, 40),
+       Typed(1200, 60, 2025, 3, 24, 9, 23), march, true, true, 100},
+      {"the second 3 early", Typed(1100, 80, 2025, 3, 17, 10, 40),
+       Typed(1200, 60, 2025, 3, 24, 9, 17), march, true, true, 100},
+      {"the first 1 late", Typed(1100, 80, 2025, 3, 17, 10, 41),
+       Typed(1200, 60, 2025, 3, 24, 9, 20), march, true, false, 100.01},
+      {"the first 2 late", Typed(1100, 80, 2025, 3, 17, 10, 42),
+       Typed(1200, 60, 2025, 3, 24, 9, 20), march, true, true, 100.02},
+      {"from the file's crossing, the second 7 late", Typed(1000, 100, 2025, 3, 10, 12, 0),
+       Typed(1100, 80, 2025, 3, 17, 10, 47), march, true, false, 100},
+      {"from the file's crossing, the second 9 late", Typed(1000, 100, 2025, 3, 10, 12, 0),
+       Typed(1100, 80, 2025, 3, 17, 10, 49), march, true, true, 100},
+      {"out of reach", Typed(1100, 80, 2025, 3, 17, 10, 40), Typed(1200, 60, 2025, 3, 24, 9, 23),
+       Earlier(1, 10, 12, 0), false, false, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Doubts doubts = DoubtCrossings(c.first, c.second, Derived(c.first, c.second), c.earlier);
+    const bool fromTheFilesCrossing = c.first.typed.orbit == 1000;
+    EXPECT_EQ(doubts.pace.doubted, fromTheFilesCrossing);
+    EXPECT_TRUE(doubts.offEarlier.empty());
+    EXPECT_EQ(doubts.earlierPeriod.made, c.made);
+    EXPECT_EQ(doubts.earlierPeriod.doubted, c.doubted);
+    if (!fromTheFilesCrossing) {
+      EXPECT_EQ(Doubted(doubts), c.doubted);
+    }
+    if (c.made) {
+      EXPECT_NEAR(doubts.earlierPeriod.earlierPeriod, c.earlierPeriod, 1e-9);
+    }
+  }
+}
+
 TEST(Doubts, AnyCheckDoubtsAndNoEarlierElementsAskNothing) {
   const CrossingEntry first = Typed(1000, 100, 2025, 3, 10, 12, 0);
   const CrossingEntry onPace = Typed(1014, 90, 2025, 3, 11, 11, 20);
@@ -324,6 +377,10 @@ TEST(DoubtNote, SaysWhatWasTypedAndWhatFits) {
        Earlier(12, 31, 12, 0),
        " F8.DAT puts orbit 1007 at 31 December 2025 23:40 at 85.00 E;\n"
        " you typed 1 January 2026 01:20 at 300.00 W.\n"},
+      {"a week on, the second 3 late", Typed(1100, 80, 2025, 3, 17, 10, 40),
+       Typed(1200, 60, 2025, 3, 24, 9, 23), march,
+       " The times of orbits 1100 and 1200 make each orbit 100.030 minutes long;\n"
+       " F8.DAT from orbit 1000 to orbit 1100 makes it 100.000.\n"},
       {"a month and a minute apart", first, Typed(1432, 100, 2025, 4, 9, 12, 1), none,
        " The two crossings are 30 days 1 minute apart;\n"
        " the elements are best from crossings 1 to 14 days apart.\n"},

@@ -27,10 +27,10 @@ TwoLineSet WeatherSet(const std::string& name, int epochYear) {
 }  // namespace
 
 // The pair at clocks of each kind: the reference among the nodes of the 24 hours before the
-// clock, the second a week after it; the crossings as typed (the minute before or after, hundredths
-// of a degree) from the model's nodes, with the years they fall in, across a year's turn too; the
-// revolution numbers carried over, or, where they pass 32767, the reference's last four
-// digits with the count between the two kept.
+// clock, the second a week after it; the crossings as typed (the minute before or after half a
+// minute past the node, hundredths of a degree) from the model's nodes, with the years they
+// fall in, across a year's turn too; the revolution numbers carried over, or, where they pass
+// 32767, the reference's last four digits with the count between the two kept.
 TEST(CrossingPair, ChosenAtClocksOfEachKind) {
   struct Case {
     const char* what;
@@ -76,7 +76,7 @@ TEST(CrossingPair, ChosenAtClocksOfEachKind) {
          {std::tuple(pair.first, pair.firstNode, pair.firstYear),
           std::tuple(pair.second, pair.secondNode, pair.secondYear)}) {
       auto written = At(year, crossing.month, crossing.day, crossing.hour, crossing.minute);
-      EXPECT_LT(std::llabs(written - node.time), 600);
+      EXPECT_LT(std::llabs(written - (node.time + 300)), 600);  // aimed half a minute late
       EXPECT_EQ(crossing.letter, 'W');
       EXPECT_NEAR(crossing.longitude, node.westLongitude, 0.005);
     }
@@ -114,11 +114,12 @@ TEST(CrossingPair, OrbitNumbersCutOnlyPastWhatTheFieldHolds) {
   }
 }
 
-// For every weather set, five hours after its epoch, the chosen file's nodes stay within
-// 0.75 minutes of the model's for 14 days. NOAA 15's period is within a hundredth of a
-// whole minute, so its reference nodes all lie about 0.75 of a minute past one and the
-// file's reference cannot come nearer than 0.25 or 0.74 of a minute; the nearest minutes
-// alone would miss by 0.87.
+// For every weather set, five hours after its epoch, the chosen file's nodes stay within a
+// tenth of a minute of the model's, aimed half a minute late, for 14 days; but for the two
+// whose periods lie within 0.04 of a whole minute, whose aimed nodes keep nearly the same
+// fraction of a minute for days: NOAA 15 (101.00 minutes; its aimed nodes all lie about 0.25
+// of a minute past one, and the nearest minutes alone would miss by more) and NOAA 19
+// (101.965 minutes).
 TEST(CrossingPair, EveryWeatherSetFollowsTheModelFor14Days) {
   for (const auto& c : sgp4_fixture::Read("weather-nodes.txt")) {
     SCOPED_TRACE(c.name + " " + std::to_string(c.set.epochYear));
@@ -126,7 +127,7 @@ TEST(CrossingPair, EveryWeatherSetFollowsTheModelFor14Days) {
     auto now = static_cast<UtcTenths>(EpochUtcSeconds(c.set) * 10) + 5 * hour;
     CrossingPair pair = ChooseCrossingPair(c.set, model, now);
     ASSERT_TRUE(pair.found);
-    EXPECT_LT(pair.worstMinutes, c.name == "NOAA 15" ? 0.75 : 0.25);
+    EXPECT_LT(pair.worstMinutes, c.name == "NOAA 15" ? 0.6 : c.name == "NOAA 19" ? 0.35 : 0.1);
   }
 }
 

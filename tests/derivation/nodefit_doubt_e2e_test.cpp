@@ -76,14 +76,15 @@ Answers Crossing(const Satellite& satellite, long long orbit, int lateMinutes = 
           static_cast<int>(clock.minutes().count())};
 }
 
-// The element file NODEFIT would have written from two earlier crossings.
-std::string ElementFileOf(const Answers& first, const Answers& second) {
+// The element file NODEFIT would have written from two earlier crossings, its period (and
+// the precession its quarter) as given.
+std::string ElementFileOf(const Answers& first, const Answers& second,
+                          double period = periodMinutes) {
   auto crossing = [](const Answers& a) {
     return NodalCrossing{a.orbit, std::stod(a.longitude), a.letter, a.month, a.day, a.hour,
                          a.minute};
   };
-  ElementSet e{crossing(first), crossing(second), periodMinutes, periodMinutes / 4,
-               1440 / periodMinutes};
+  ElementSet e{crossing(first), crossing(second), period, period / 4, 1440 / period};
   std::string text;
   for (const std::string& line : ElementFileLines("F8", e)) text += line + "\r\n";
   return text;
@@ -353,6 +354,8 @@ TEST(NodefitDoubts, TheEarlierFileIsUsedOnlyWhenSoundAndRecent) {
     return ElementFileOf(Crossing(satellite, orbit), Crossing(satellite, orbit + 14));
   };
   const std::string threeDays = fileFrom(f8, 12302);
+  const std::string weekShort =
+      ElementFileOf(Crossing(f8, 12345 - 99), Crossing(f8, 12345 - 85), periodMinutes - 8.0 / 99);
   auto lineStart = [](const std::string& text, int line) {
     size_t at = 0;
     for (int n = 1; n < line; ++n) at = text.find("\r\n", at) + 2;
@@ -394,11 +397,10 @@ TEST(NodefitDoubts, TheEarlierFileIsUsedOnlyWhenSoundAndRecent) {
       {"last year's December, the real pair", december, januaryReal, false},
       {"last year's December, an orbit one off", december, januaryTypo, true},
       // At 7 and 8 days from a file whose crossings are a day apart the slack is 17 to 19
-      // minutes and 4.75 to 5.25 degrees.
-      {"a week old, 8 minutes and 2 degrees off", fileFrom(f8, 12345 - 99),
-       Pair(Crossing(f8, 12345, 8, 2), Crossing(f8, 12359, 8, 2)), false},
-      {"a week old, 8 minutes and 2 degrees off, an orbit one off", fileFrom(f8, 12345 - 99),
-       Pair(Crossing(f8, 12345, 8, 2), Orbit(Crossing(f8, 12359, 8, 2), 12358)), true},
+      // minutes and 4.75 to 5.25 degrees: a file whose period is 8/99 minute short puts the
+      // real pair 8 minutes and 2 degrees from where it is.
+      {"a week old, 8 minutes and 2 degrees off", weekShort, real, false},
+      {"a week old, 8 minutes and 2 degrees off, an orbit one off", weekShort, orbitTypo, true},
       // Three days on, the slack is 2.8 to 3.3 degrees.
       {"both longitudes 5 degrees off, the times right", threeDays,
        Pair(Crossing(f8, 12345, 0, 5), Crossing(f8, 12359, 0, 5)), true},
@@ -487,6 +489,45 @@ TEST(NodefitDoubts, TypingMistakesAreDoubtedByAFileUpTo30DaysOld) {
       EXPECT_EQ(o.screen.find(question) != std::string::npos, doubted) << o.screen;
       EXPECT_EQ(o.status, doubted ? 100 : 0) << o.screen;
       EXPECT_EQ(Slurp(s.station / "F8.DAT") == earlier, doubted);
+    }
+  }
+}
+
+// The week-apart crossings with the second's minutes slipped, beside a file derived from
+// crossings 3 days apart, its first a week, two weeks or 30 days before the first typed one:
+// the pair's period is held to the one from the file's crossing to the pair's first, within
+// a typed minute over each span's orbits. A slip of 4 moves it by 0.04 minute, where the
+// Sun's pace (0.013 degrees an orbit beside the 0.010 it moves period/4) and the second's own
+// slack let it pass: doubted at every age, the real pair at none. Beside a file a day old the
+// span is the file's own 14 orbits, too coarse to see it: written.
+TEST(NodefitDoubts, AMinuteSlipOnAWeekApartPairIsDoubtedByTheFilesPeriod) {
+  const Satellite leap = {26528, sys_days{2024y / 3 / 13} + 9h + 49min, 40.0};
+  const Answers first = Crossing(leap, 26528), second = Crossing(leap, 26627);
+  const Answers slipped = Minute(second, second.minute + 4);
+  struct Case {
+    int age;
+    Answers second;
+    bool doubted;
+  } cases[] = {{7, second, false},  {7, slipped, true},  {14, second, false}, {14, slipped, true},
+               {30, second, false}, {30, slipped, true}, {1, slipped, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.age) + " days, the second at minute " +
+                 std::to_string(c.second.minute));
+    long long orbit = 26528 - static_cast<long long>(c.age * 1440 / periodMinutes);
+    long long spacing = c.age == 1 ? 14 : 43;
+    const std::string earlier =
+        ElementFileOf(Crossing(leap, orbit), Crossing(leap, orbit + spacing));
+    Scratch s("nodefit-doubt");
+    Put(s.station / "WATCH.DAT", Fixture("WATCH.before"));
+    Put(s.station / "F8.DAT", earlier);
+    ChildOutcome o = Nodefit(s, "f8\n" + Pair(first, c.second) + "\n");
+    EXPECT_EQ(o.screen.find(question) != std::string::npos, c.doubted) << o.screen;
+    EXPECT_EQ(o.status, c.doubted ? 100 : 0) << o.screen;
+    EXPECT_EQ(Slurp(s.station / "F8.DAT") == earlier, c.doubted);
+    if (c.doubted) {
+      EXPECT_NE(o.screen.find(" The times of orbits 26528 and 26627 make each orbit "),
+                std::string::npos)
+          << o.screen;
     }
   }
 }

@@ -128,7 +128,8 @@ TEST(NodefitTle, TheEarlierElementFileIsMetByTimeAndPlace) {
     EXPECT_TRUE(Says(o.screen, "; the numbering is now the set's,")) << o.screen;
     EXPECT_NE(Slurp(s.station / "F8.DAT"), Fixture("tle-F8.DAT"));
   }
-  {  // Earlier elements two minutes late, within their slack: written, and the drift said.
+  {  // Earlier elements two minutes late, within their slack: written, and the drift said
+     // (1.9: the two files aim their minutes half a minute after the nodes a tenth apart).
     Scratch s("nodefit-tle");
     earlier(s);
     std::string file = Slurp(s.station / "F8.DAT");
@@ -139,7 +140,7 @@ TEST(NodefitTle, TheEarlierElementFileIsMetByTimeAndPlace) {
     Put(s.station / "F8.DAT", file);
     ChildOutcome o = Tle(s, {"--tle", "weather.tle", "F8", "NOAA 19"}, twoDaysLater);
     ASSERT_EQ(o.status, 0) << o.screen;
-    EXPECT_TRUE(Says(o.screen, "The elements of F8.DAT had drifted 2.")) << o.screen;
+    EXPECT_TRUE(Says(o.screen, "The elements of F8.DAT had drifted 1.9 minutes")) << o.screen;
     EXPECT_FALSE(Says(o.screen, "numbered")) << o.screen;
   }
   {  // Another satellite's set for F8: refused, naming both files' crossings; then forced.

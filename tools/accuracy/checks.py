@@ -1,4 +1,4 @@
-"""NODEFIT's arithmetic and its three doubts about typed crossings, in Python.
+"""NODEFIT's arithmetic and its doubts about typed crossings, in Python.
 
 A mirror, not a second implementation to trust: it lets the study measure how
 close real crossings come to the bounds of the two checks over far more pairs
@@ -151,6 +151,32 @@ def file_used(elements, first, second):
     return used
 
 
+PERIOD_DRIFT_PER_DAY = 0.0001           # minutes a day the real period may drift
+
+
+def period_used(elements, first, second):
+    """Share of its slack the pair's period uses against the earlier file's, over the
+    longest span the file gives: from its crossing to the pair's first crossing, or its own
+    two crossings when the pair's first comes no later than its second; None out of reach.
+
+    Each period is good to a typed minute over its orbits; the real period drifts by at
+    most PERIOD_DRIFT_PER_DAY over the days from the file's crossing to the pair's second."""
+    reference = reference_days(elements, second)
+    if (abs(typed_days(first) - reference) > FILE_LONGEST_AGE
+            and abs(typed_days(second) - reference) > FILE_LONGEST_AGE + FILE_LATER_REACH):
+        return None
+    period, _ = derive(first, second)
+    if first["orbit"] > elements["second_orbit"]:
+        orbits = first["orbit"] - elements["orbit"]
+        earlier = (typed_days(first) - reference) * 1440.0 / orbits
+    else:
+        orbits = elements["second_orbit"] - elements["orbit"]
+        earlier = elements["period"]
+    slack = (1.0 / abs(second["orbit"] - first["orbit"]) + 1.0 / orbits
+             + PERIOD_DRIFT_PER_DAY * abs(typed_days(second) - reference))
+    return abs(period - earlier) / slack
+
+
 def spacing_days(first, second):
     """Days from the first typed crossing to the second."""
     return typed_days(second) - typed_days(first)
@@ -166,4 +192,7 @@ def doubted(first, second, elements=None):
     if elements is None:
         return False
     used = file_used(elements, first, second)
-    return used is not None and max(used) > 1.0
+    if used is not None and max(used) > 1.0:
+        return True
+    used = period_used(elements, first, second)
+    return used is not None and used > 1.0

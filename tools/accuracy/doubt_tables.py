@@ -1,4 +1,4 @@
-"""The Markdown tables of NODEFIT's three doubts and of the typing mistakes."""
+"""The Markdown tables of NODEFIT's doubts and of the typing mistakes."""
 
 import cases
 import checks
@@ -50,6 +50,25 @@ def file_table(measured):
             m["designator"], f["files"], f["crossings"], f["oldest"], f["worst_minutes"],
             f["worst_degrees"], 100.0 * f["worst_used"], 100.0 * f["worst_used_within"],
             f["doubted"]))
+    return lines
+
+
+def period_table(measured):
+    lines = ["**Real pairs' periods against the earlier element file** (elements derived from "
+             "true nodes 1 to 7 days apart; every real pair 1 to 14 days apart whose first "
+             "crossing lies from the file's second up to %.0f days after its first; the pair's "
+             "period against the one from the file's crossing to the pair's first, or the "
+             "file's own when that is no longer; doubted beyond 1/N + 1/M + %.4f x age minutes, "
+             "N and M the orbits of the two spans, age the days from the file's crossing to "
+             "the pair's second)" % (checks.FILE_LONGEST_AGE, checks.PERIOD_DRIFT_PER_DAY), "",
+             "| element set | earlier files | pairs checked | largest share of the slack "
+             "(N, M) | doubted |",
+             "|---|---|---|---|---|"]
+    for m in measured:
+        p = m["period"]
+        lines.append("| %s | %d | %d | %.1f %% (%d, %d) | %d |" % (
+            m["designator"], p["files"], p["pairs"], 100.0 * p["worst_used"], p["worst_pair"],
+            p["worst_span"], p["doubted"]))
     return lines
 
 
@@ -151,16 +170,19 @@ def render(measured, records):
     beyond = beyond_goal(records)
     ages = cases.EARLIER_FILE_AGES_DAYS
     counts = ("%d real pairs against the Sun's pace and the longest spacing, %d doubted; %d real "
-              "crossings against an earlier element file, %d doubted. %d typing mistakes of %d "
+              "crossings against an earlier element file, %d doubted; %d real pairs' periods against "
+              "an earlier element file's, %d doubted. %d typing mistakes of %d "
               "true pairs (every element set, %s days apart), each typed without the earlier "
               "file and beside each of its files %d to %d days old; written and off beyond the "
               "goal: %d beside an earlier file, %d without it." % (
                   pairs, sum(m["pace"]["doubted"] + m["pace"]["far_apart"] for m in measured),
-                  crossings, sum(m["file"]["doubted"] for m in measured), len(without),
+                  crossings, sum(m["file"]["doubted"] for m in measured),
+                  sum(m["period"]["pairs"] for m in measured),
+                  sum(m["period"]["doubted"] for m in measured), len(without),
                   typed_pairs, ", ".join(str(s) for s in cases.SPACINGS_DAYS), min(ages),
                   max(ages), sum(1 for r in beyond if r["with_file"]),
                   sum(1 for r in beyond if not r["with_file"])))
-    parts = [[counts], pace_table(measured), file_table(measured),
+    parts = [[counts], pace_table(measured), file_table(measured), period_table(measured),
              mistake_table(records, False), mistake_table(records, True), age_table(records),
              off_table(records)]
     return "\n\n".join("\n".join(p) for p in parts)

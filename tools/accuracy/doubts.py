@@ -1,4 +1,4 @@
-"""How close real crossings come to NODEFIT's three doubts.
+"""How close real crossings come to NODEFIT's doubts.
 
 For one element set: every pair of true ascending nodes 1 to 14 days apart,
 typed as an operator types them, against the Sun's pace and the longest
@@ -8,7 +8,9 @@ days from the file's crossing: the first crossing of a pair makes the check
 when it lies within 30 days, and the second, up to 14 days later, is held to
 its own slack.  Each crossing is checked on its own, so a real pair is doubted
 exactly when one of its crossings is.  A real pair or crossing that is doubted
-is a fault of the checks' bounds, not of the operator.
+is a fault of the checks' bounds, not of the operator.  And every real pair 1 to 14
+days apart whose first crossing follows such a file within 30 days, its period against the
+file's.
 """
 
 import math
@@ -91,6 +93,42 @@ def crossings_against_files(typed, rough_period):
     return found
 
 
+def periods_against_files(typed, rough_period):
+    """Every real pair 1 to 14 days apart whose first crossing lies from an earlier file's
+    second up to 30 days after the file's first, against the file's period (checks.period_used,
+    its arithmetic inlined here for the 30 million pairs; the file's crossing year is the
+    pair's, as it is for every pair of the span)."""
+    reach = round(checks.FILE_LONGEST_AGE * 1440.0 / rough_period)
+    pair_orbits = sorted({round(d * 1440.0 / rough_period)
+                          for d in range(PAIR_DAYS[0], PAIR_DAYS[1] + 1)})
+    days = [checks.typed_days(c) for c in typed]
+    n = len(days)
+    found = {"files": 0, "pairs": 0, "doubted": 0, "worst_used": 0.0, "worst_pair": 0,
+             "worst_span": 0}
+    for file_days in FILE_PAIR_DAYS:
+        file_orbits = round(file_days * 1440.0 / rough_period)
+        for n_p in pair_orbits:
+            periods = [(days[k + n_p] - days[k]) * 1440.0 / n_p for k in range(n - n_p)]
+            for k1 in range(n - file_orbits):
+                written = float("%.5f" % ((days[k1 + file_orbits] - days[k1]) * 1440.0
+                                          / file_orbits))
+                if n_p == pair_orbits[0]:
+                    found["files"] += 1
+                for k in range(k1 + file_orbits, min(n - n_p, k1 + reach + 1)):
+                    span = k - k1 if k - k1 > file_orbits else file_orbits
+                    earlier = ((days[k] - days[k1]) * 1440.0 / span if k - k1 > file_orbits
+                               else written)
+                    slack = (1.0 / n_p + 1.0 / span
+                             + checks.PERIOD_DRIFT_PER_DAY * (days[k + n_p] - days[k1]))
+                    used = abs(periods[k] - earlier) / slack
+                    found["pairs"] += 1
+                    if used > 1.0:
+                        found["doubted"] += 1
+                    if used > found["worst_used"]:
+                        found.update(worst_used=used, worst_pair=n_p, worst_span=span)
+    return found
+
+
 def measure_satellite(job):
     """Both measurements for one element set (a pool job: the set without its Satrec)."""
     from sgp4.api import Satrec
@@ -101,6 +139,7 @@ def measure_satellite(job):
     rough_period = 2.0 * math.pi / sat.no_kozai
     return {"designator": tle["designator"], "pace": pace_of_pairs(typed, rough_period),
             "file": crossings_against_files(typed, rough_period),
+            "period": periods_against_files(typed, rough_period),
             "mistake_pairs": mistake_pairs(sat, typed, rough_period)}
 
 

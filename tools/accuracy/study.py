@@ -333,21 +333,24 @@ def main():
     print("%d half-orbits compared, %d derivations, %d typing mistakes typed without the earlier "
           "file and beside each of %d; tables rewritten in docs/accuracy.md"
           % (len(halves), len(derivations), without, len(cases.EARLIER_FILE_AGES_DAYS)))
+    # Every failure is named before the run ends, so that one run shows all of them.
     failures = tables.tle_failures(halves, tle_halves)
     unmatched = sum(d["unmatched_rows"] for d in tle_derivations)
     if unmatched:
         failures.append("%d rows from NODEFIT --tle match no SGP4 half-orbit" % unmatched)
     if failures:
-        sys.exit("the published set's listings break their bounds: " + "; ".join(failures))
+        failures = ["the published set's listings break their bounds: " + "; ".join(failures)]
     doubted = sum(m["pace"]["doubted"] + m["pace"]["far_apart"] + m["file"]["doubted"]
-                  for m in measured)
+                  + m["period"]["doubted"] for m in measured)
     beyond = [r for r in doubt_tables.beyond_goal(records) if r["with_file"]]
     if doubted:
-        sys.exit("%d real pairs or crossings are doubted: the bounds of the checks do not hold"
-                 % doubted)
+        failures.append("%d real pairs or crossings are doubted: the bounds of the checks do "
+                        "not hold" % doubted)
     if beyond:
-        sys.exit("%d typing mistakes written beside an earlier file move the listing beyond a "
-                 "2-minute slip's: the checks do not hold the goal" % len(beyond))
+        failures.append("%d typing mistakes written beside an earlier file move the listing "
+                        "beyond a 2-minute slip's: the checks do not hold the goal" % len(beyond))
+    if failures:
+        sys.exit("\n".join(failures))
 
 
 if __name__ == "__main__":

@@ -1,5 +1,5 @@
 """Checks of the study's own parts: the SGP4 truth, the row reader, the typed entries,
-the mirror of NODEFIT's three doubts and the typing mistakes.
+the mirror of NODEFIT's doubts and the typing mistakes.
 
     python3 -m unittest discover -s tools/accuracy
 """
@@ -252,6 +252,31 @@ class Checks(unittest.TestCase):
         self.assertEqual((first["year"], first["month"], first["day"]), (2026, 1, 1))
         self.assertEqual((second["month"], second["day"]), (1, 2))
         self.assertLess(max(checks.file_used(december, first, second)), 0.1)
+
+    def test_period_against_the_earlier_file(self):
+        # The C++ table's: 100-minute orbits 1000 to 1014 from 12:00 on 10 March 2025, a pair
+        # a week on (orbits 1100 and 1200), its crossings slipped by whole minutes.
+        march = {"orbit": 1000, "second_orbit": 1014, "west": 100.0, "month": 3, "day": 10,
+                 "hour": 12, "minute": 0, "period": 100.0, "precession": 25.0}
+        noon = datetime.datetime(2025, 3, 10, 12, 0)
+
+        def at(orbit, west, late=0):
+            when = noon + datetime.timedelta(minutes=(orbit - 1000) * 100 + late)
+            return crossing(orbit, west, "W", when)
+        cases = [  # first, second, doubted (None: out of reach)
+            (at(1100, 80), at(1200, 60), False),
+            (at(1100, 80), at(1200, 60, 2), False),
+            (at(1100, 80), at(1200, 60, 3), True),
+            (at(1100, 80), at(1200, 60, -3), True),
+            (at(1100, 80, 1), at(1200, 60), False),
+            (at(1100, 80, 2), at(1200, 60), True),
+            (at(1000, 100), at(1100, 80, 7), False),
+            (at(1000, 100), at(1100, 80, 9), True),
+            (at(1700, 80), at(1800, 60, 3), None),
+        ]
+        for first, second, doubted in cases:
+            used = checks.period_used(march, first, second)
+            self.assertEqual(None if used is None else used > 1.0, doubted, (first, second, used))
 
 
 class Mistakes(unittest.TestCase):
