@@ -7,22 +7,23 @@
 #include <system_error>
 
 std::string PadLeft(std::string_view text, int width) {
-  std::string out;
-  if (width > 0 && text.size() < static_cast<size_t>(width))
-    out.assign(static_cast<size_t>(width) - text.size(), ' ');
-  out.append(text);
+  size_t blanks = width > 0 && text.size() < static_cast<size_t>(width)
+                      ? static_cast<size_t>(width) - text.size()
+                      : 0;
+  std::string out(blanks + text.size(), ' ');
+  text.copy(out.data() + blanks, text.size());
   return out;
 }
 
 std::string IntegerField(long long value, int width) {
-  return PadLeft(std::to_string(value), width);
+  char digits[24];
+  auto res = std::to_chars(digits, digits + sizeof digits, value);
+  return PadLeft({digits, static_cast<size_t>(res.ptr - digits)}, width);
 }
 
-std::string FixedText(double value, int decimals) {
-  if (std::isnan(value)) return "nan";
-  if (std::isinf(value)) return value < 0 ? "-inf" : "inf";
-  if (decimals < 0) decimals = 0;
-
+// The rule itself, for any value: the shortest round-trip digits laid out around the point
+// and rounded there. FastFixed gives the same for the values of a listing.
+static std::string ShortestDigitsFixed(double value, int decimals) {
   // Shortest round-trip digits d1.d2d3...e+-X of the magnitude.
   char sci[64];
   auto res = std::to_chars(sci, sci + sizeof sci, std::fabs(value), std::chars_format::scientific);
@@ -67,6 +68,49 @@ std::string FixedText(double value, int decimals) {
   return out;
 }
 
+// The usual case, without the digit search: the magnitude a in units of the last decimal,
+// y = a * 10^decimals, below 1e9. The shortest digits S of a and y then differ by less than
+// y * 2^-52 < 1e-6 of a unit, so the whole units w are y's, and where y's fraction is
+// further than that from a half, S rounds as y does. Nearer, S rounds up when it reaches the
+// half h = (w + 0.5) / 10^decimals. The doubles round to a are too close together to hold
+// any decimal shorter than h, so S is h itself when h reads back as a, and otherwise lies on
+// a's side of h: S reaches h exactly when h, read as a double (one correctly rounded
+// division), is at most a. The text goes to `text` (room for 24 characters); 0 when y is
+// too large, for the digit search to decide.
+static size_t FastFixed(char* text, double value, int decimals) {
+  static constexpr double unitsPerOne[] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
+  if (decimals > 9) return 0;
+  const double a = std::fabs(value), y = a * unitsPerOne[decimals];
+  if (!(y < 1e9)) return 0;
+  const double whole = std::floor(y), rest = y - whole;  // rest exact
+  const bool up = std::fabs(rest - 0.5) > 1e-6 ? rest > 0.5
+                                               : (2 * whole + 1) / (2 * unitsPerOne[decimals]) <= a;
+  auto units = static_cast<unsigned long>(whole) + (up ? 1 : 0);
+  // The digits from the last decimal backwards, at least one before the point.
+  char reversed[24];
+  int n = 0;
+  do {
+    if (n == decimals && decimals > 0) reversed[n++] = '.';
+    reversed[n++] = static_cast<char>('0' + units % 10);
+    units /= 10;
+  } while (units > 0 || n <= decimals);
+  if (value < 0) reversed[n++] = '-';
+  std::reverse_copy(reversed, reversed + n, text);
+  return static_cast<size_t>(n);
+}
+
+std::string FixedText(double value, int decimals) {
+  if (std::isnan(value)) return "nan";
+  if (std::isinf(value)) return value < 0 ? "-inf" : "inf";
+  if (decimals < 0) decimals = 0;
+  char text[24];
+  if (size_t n = FastFixed(text, value, decimals)) return std::string(text, n);
+  return ShortestDigitsFixed(value, decimals);
+}
+
 std::string FixedField(double value, int width, int decimals) {
+  char text[24];
+  size_t n = std::isfinite(value) ? FastFixed(text, value, std::max(decimals, 0)) : 0;
+  if (n) return PadLeft({text, n}, width);
   return PadLeft(FixedText(value, decimals), width);
 }
