@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <system_error>
 
 std::string PadLeft(std::string_view text, int width) {
@@ -15,14 +16,43 @@ std::string PadLeft(std::string_view text, int width) {
   return out;
 }
 
+// Writes the decimal digits of `units` backwards, ending at `end`, with a point before the
+// last `decimals` of them, at least one digit before the point and a "-" when `negative`;
+// returns where the text begins.
+static char* UnitsTextBefore(char* end, unsigned long long units, int decimals, bool negative) {
+  char* at = end;
+  for (int written = 0; units > 0 || written <= decimals; ++written) {
+    if (written == decimals && decimals > 0) *--at = '.';
+    *--at = static_cast<char>('0' + units % 10);
+    units /= 10;
+  }
+  if (negative) *--at = '-';
+  return at;
+}
+
+// Numbers are written backwards at the end of a buffer of blanks, so that the blanks in
+// front of a field are the buffer's own when it holds them.
+constexpr int fieldRoom = 48;
+
+// [start, end) right-aligned in width; `end` ends a buffer of fieldRoom blanks.
+static std::string AlignedField(const char* start, const char* end, int width) {
+  const auto used = static_cast<size_t>(end - start);
+  if (width <= 0 || used >= static_cast<size_t>(width)) return std::string(start, used);
+  if (width <= fieldRoom) return std::string(end - width, end);
+  return PadLeft({start, used}, width);
+}
+
 std::string IntegerField(long long value, int width) {
-  char digits[24];
-  auto res = std::to_chars(digits, digits + sizeof digits, value);
-  return PadLeft({digits, static_cast<size_t>(res.ptr - digits)}, width);
+  char text[fieldRoom];
+  std::memset(text, ' ', sizeof text);
+  auto magnitude = static_cast<unsigned long long>(value);
+  if (value < 0) magnitude = 0 - magnitude;
+  char* end = text + sizeof text;
+  return AlignedField(UnitsTextBefore(end, magnitude, 0, value < 0), end, width);
 }
 
 // The rule itself, for any value: the shortest round-trip digits laid out around the point
-// and rounded there. FastFixed gives the same for the values of a listing.
+// and rounded there. FastFixedBefore gives the same for the values of a listing.
 static std::string ShortestDigitsFixed(double value, int decimals) {
   // Shortest round-trip digits d1.d2d3...e+-X of the magnitude.
   char sci[64];
@@ -72,31 +102,21 @@ static std::string ShortestDigitsFixed(double value, int decimals) {
 // y = a * 10^decimals, below 1e9. The shortest digits S of a and y then differ by less than
 // y * 2^-52 < 1e-6 of a unit, so the whole units w are y's, and where y's fraction is
 // further than that from a half, S rounds as y does. Nearer, S rounds up when it reaches the
-// half h = (w + 0.5) / 10^decimals. The doubles round to a are too close together to hold
-// any decimal shorter than h, so S is h itself when h reads back as a, and otherwise lies on
-// a's side of h: S reaches h exactly when h, read as a double (one correctly rounded
-// division), is at most a. The text goes to `text` (room for 24 characters); 0 when y is
-// too large, for the digit search to decide.
-static size_t FastFixed(char* text, double value, int decimals) {
+// half h = (w + 0.5) / 10^decimals. The reals that read back as a span too little to hold
+// a decimal as short as h other than h, so S is h itself when h reads back as a, and
+// otherwise lies on a's side of h: S reaches h exactly when h, read as a double (one
+// correctly rounded division), is at most a. The text is written backwards, ending at `end` (room
+// for 24 characters before it); nullptr when y is too large, for the digit search to decide.
+static char* FastFixedBefore(char* end, double value, int decimals) {
   static constexpr double unitsPerOne[] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
-  if (decimals > 9) return 0;
+  if (decimals > 9) return nullptr;
   const double a = std::fabs(value), y = a * unitsPerOne[decimals];
-  if (!(y < 1e9)) return 0;
+  if (!(y < 1e9)) return nullptr;
   const double whole = std::floor(y), rest = y - whole;  // rest exact
   const bool up = std::fabs(rest - 0.5) > 1e-6 ? rest > 0.5
                                                : (2 * whole + 1) / (2 * unitsPerOne[decimals]) <= a;
-  auto units = static_cast<unsigned long>(whole) + (up ? 1 : 0);
-  // The digits from the last decimal backwards, at least one before the point.
-  char reversed[24];
-  int n = 0;
-  do {
-    if (n == decimals && decimals > 0) reversed[n++] = '.';
-    reversed[n++] = static_cast<char>('0' + units % 10);
-    units /= 10;
-  } while (units > 0 || n <= decimals);
-  if (value < 0) reversed[n++] = '-';
-  std::reverse_copy(reversed, reversed + n, text);
-  return static_cast<size_t>(n);
+  return UnitsTextBefore(end, static_cast<unsigned long long>(whole) + (up ? 1 : 0), decimals,
+                         value < 0);
 }
 
 std::string FixedText(double value, int decimals) {
@@ -104,13 +124,17 @@ std::string FixedText(double value, int decimals) {
   if (std::isinf(value)) return value < 0 ? "-inf" : "inf";
   if (decimals < 0) decimals = 0;
   char text[24];
-  if (size_t n = FastFixed(text, value, decimals)) return std::string(text, n);
+  if (char* start = FastFixedBefore(text + sizeof text, value, decimals))
+    return std::string(start, text + sizeof text);
   return ShortestDigitsFixed(value, decimals);
 }
 
 std::string FixedField(double value, int width, int decimals) {
-  char text[24];
-  size_t n = std::isfinite(value) ? FastFixed(text, value, std::max(decimals, 0)) : 0;
-  if (n) return PadLeft({text, n}, width);
+  char text[fieldRoom];
+  std::memset(text, ' ', sizeof text);
+  char* end = text + sizeof text;
+  if (char* start =
+          std::isfinite(value) ? FastFixedBefore(end, value, std::max(decimals, 0)) : nullptr)
+    return AlignedField(start, end, width);
   return PadLeft(FixedText(value, decimals), width);
 }

@@ -57,6 +57,7 @@ static void TestHalf(const VeltaRun& run, double latitudeScale, const NodeState&
 
 std::vector<PassEntry> SearchPasses(const VeltaRun& run) {
   std::vector<PassEntry> passes;
+  passes.reserve(32);  // a usual window's passes without regrowing; more still fit
   const ReferenceElements& e = run.elements;
   SearchWindow window = WindowAround(run.time.nowDay);
   NodeState node{e.epochDay, e.refNodeLongitude, e.refOrbit};
