@@ -7,13 +7,20 @@
 #include <cstring>
 #include <system_error>
 
+// A field of a listing is made in a buffer of blanks, fieldRoom wide, and copied out once.
+constexpr size_t fieldRoom = 48;
+
 std::string PadLeft(std::string_view text, int width) {
-  size_t blanks = width > 0 && text.size() < static_cast<size_t>(width)
-                      ? static_cast<size_t>(width) - text.size()
-                      : 0;
-  std::string out(blanks + text.size(), ' ');
-  text.copy(out.data() + blanks, text.size());
-  return out;
+  const size_t wide = width > 0 ? static_cast<size_t>(width) : 0;
+  if (text.size() >= wide) return std::string(text);
+  if (wide <= fieldRoom) {
+    char field[fieldRoom];
+    std::memset(field, ' ', sizeof field);
+    text.copy(field + wide - text.size(), text.size());
+    return std::string(field, wide);
+  }
+  std::string out(wide - text.size(), ' ');
+  return out.append(text);
 }
 
 // Writes the decimal digits of `units` backwards, ending at `end`, with a point before the
@@ -30,15 +37,13 @@ static char* UnitsTextBefore(char* end, unsigned long long units, int decimals, 
   return at;
 }
 
-// Numbers are written backwards at the end of a buffer of blanks, so that the blanks in
-// front of a field are the buffer's own when it holds them.
-constexpr int fieldRoom = 48;
-
-// [start, end) right-aligned in width; `end` ends a buffer of fieldRoom blanks.
+// Numbers are written backwards at the end of such a buffer, so that the blanks in front
+// of a field are the buffer's own. [start, end) right-aligned in width; `end` ends a buffer
+// of fieldRoom blanks.
 static std::string AlignedField(const char* start, const char* end, int width) {
   const auto used = static_cast<size_t>(end - start);
   if (width <= 0 || used >= static_cast<size_t>(width)) return std::string(start, used);
-  if (width <= fieldRoom) return std::string(end - width, end);
+  if (static_cast<size_t>(width) <= fieldRoom) return std::string(end - width, end);
   return PadLeft({start, used}, width);
 }
 
