@@ -19,16 +19,6 @@ long long DayNumber(int year, int month, int day) {
   return before * 365 + before / 4 - before / 100 + before / 400 + DayOfYear(year, month, day);
 }
 
-int WholeDay(double t, DayRounding rounding) {
-  if (!(t > -2e9 && t < 2e9)) return t > 0 ? 2000000000 : -2000000000;
-  double whole = std::trunc(t);
-  double rest = t - whole;  // exact, so that a half is told as such
-  if (rounding == DayRounding::down && rest < 0) whole -= 1;
-  if (rounding == DayRounding::nearest && rest >= 0.5) whole += 1;
-  if (rounding == DayRounding::nearest && rest <= -0.5) whole -= 1;
-  return static_cast<int>(whole);
-}
-
 static double Fraction(double x) { return x - std::trunc(x); }
 
 static int Dropped(double x) { return WholeDay(x, DayRounding::towardZero); }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 
 // Days of a common year before each month; index 1 is January, index 0 is unused.
@@ -46,8 +47,17 @@ long long DayNumber(int year, int month, int day);
 enum class DayRounding { down, towardZero, nearest };
 
 // The one way a day-of-year time, or an hour or minute of one, is taken whole. Values no
-// listed time can reach (a NaN too) are held at +-2,000,000,000.
-int WholeDay(double t, DayRounding rounding);
+// listed time can reach (a NaN too) are held at +-2,000,000,000. Inline: the pass search
+// takes one at every orbit.
+inline int WholeDay(double t, DayRounding rounding) {
+  if (!(t > -2e9 && t < 2e9)) return t > 0 ? 2000000000 : -2000000000;
+  double whole = std::trunc(t);
+  double rest = t - whole;  // exact, so that a half is told as such
+  if (rounding == DayRounding::down && rest < 0) whole -= 1;
+  if (rounding == DayRounding::nearest && rest >= 0.5) whole += 1;
+  if (rounding == DayRounding::nearest && rest <= -0.5) whole -= 1;
+  return static_cast<int>(whole);
+}
 
 // A day-of-year time split back into the calendar.
 struct CalendarTime {

@@ -59,7 +59,7 @@ int OpenRegularFile(LineReader& reader, const std::string& path, mode_t& kind) {
 // Moves what is left to the front and reads more behind it; the count read, 0 at the end.
 static size_t Refill(LineReader& reader) {
   size_t left = reader.end - reader.start;
-  std::memmove(reader.buffer, reader.buffer + reader.start, left);
+  if (left > 0 && reader.start > 0) std::memmove(reader.buffer, reader.buffer + reader.start, left);
   reader.start = 0;
   reader.end = left;
   if (reader.inText) return 0;

@@ -22,7 +22,9 @@ inline double WestPositiveFromSigned(double eastLongitude) {
 // track just across the 0/360 meridian from a place is near it, and any number of turns
 // of the node comes to the same.
 inline double ShortWayRound(double difference) {
-  double d = std::fmod(difference, 360);
+  // fmod is exact and leaves less than a turn as it is; the pass search's differences
+  // mostly are, and skip its call.
+  double d = std::fabs(difference) < 360 ? difference : std::fmod(difference, 360);
   if (d >= 180) return d - 360;
   if (d < -180) return d + 360;
   return d;

@@ -4,25 +4,61 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <system_error>
 
+// A field of a listing is made in a buffer of blanks, fieldRoom wide, and copied out once.
+constexpr size_t fieldRoom = 48;
+
 std::string PadLeft(std::string_view text, int width) {
-  std::string out;
-  if (width > 0 && text.size() < static_cast<size_t>(width))
-    out.assign(static_cast<size_t>(width) - text.size(), ' ');
-  out.append(text);
-  return out;
+  const size_t wide = width > 0 ? static_cast<size_t>(width) : 0;
+  if (text.size() >= wide) return std::string(text);
+  if (wide <= fieldRoom) {
+    char field[fieldRoom];
+    std::memset(field, ' ', sizeof field);
+    text.copy(field + wide - text.size(), text.size());
+    return std::string(field, wide);
+  }
+  std::string out(wide - text.size(), ' ');
+  return out.append(text);
+}
+
+// Writes the decimal digits of `units` backwards, ending at `end`, with a point before the
+// last `decimals` of them, at least one digit before the point and a "-" when `negative`;
+// returns where the text begins.
+static char* UnitsTextBefore(char* end, unsigned long long units, int decimals, bool negative) {
+  char* at = end;
+  for (int written = 0; units > 0 || written <= decimals; ++written) {
+    if (written == decimals && decimals > 0) *--at = '.';
+    *--at = static_cast<char>('0' + units % 10);
+    units /= 10;
+  }
+  if (negative) *--at = '-';
+  return at;
+}
+
+// Numbers are written backwards at the end of such a buffer, so that the blanks in front
+// of a field are the buffer's own. [start, end) right-aligned in width; `end` ends a buffer
+// of fieldRoom blanks.
+static std::string AlignedField(const char* start, const char* end, int width) {
+  const auto used = static_cast<size_t>(end - start);
+  if (width <= 0 || used >= static_cast<size_t>(width)) return std::string(start, used);
+  if (static_cast<size_t>(width) <= fieldRoom) return std::string(end - width, end);
+  return PadLeft({start, used}, width);
 }
 
 std::string IntegerField(long long value, int width) {
-  return PadLeft(std::to_string(value), width);
+  char text[fieldRoom];
+  std::memset(text, ' ', sizeof text);
+  auto magnitude = static_cast<unsigned long long>(value);
+  if (value < 0) magnitude = 0 - magnitude;
+  char* end = text + sizeof text;
+  return AlignedField(UnitsTextBefore(end, magnitude, 0, value < 0), end, width);
 }
 
-std::string FixedText(double value, int decimals) {
-  if (std::isnan(value)) return "nan";
-  if (std::isinf(value)) return value < 0 ? "-inf" : "inf";
-  if (decimals < 0) decimals = 0;
-
+// The rule itself, for any value: the shortest round-trip digits laid out around the point
+// and rounded there. FastFixedBefore gives the same for the values of a listing.
+static std::string ShortestDigitsFixed(double value, int decimals) {
   // Shortest round-trip digits d1.d2d3...e+-X of the magnitude.
   char sci[64];
   auto res = std::to_chars(sci, sci + sizeof sci, std::fabs(value), std::chars_format::scientific);
@@ -67,6 +103,43 @@ std::string FixedText(double value, int decimals) {
   return out;
 }
 
+// The usual case, without the digit search: the magnitude a in units of the last decimal,
+// y = a * 10^decimals, below 1e9. The shortest digits S of a and y then differ by less than
+// y * 2^-52 < 1e-6 of a unit, so the whole units w are y's, and where y's fraction is
+// further than that from a half, S rounds as y does. Nearer, S rounds up when it reaches the
+// half h = (w + 0.5) / 10^decimals. The reals that read back as a span too little to hold
+// a decimal as short as h other than h, so S is h itself when h reads back as a, and
+// otherwise lies on a's side of h: S reaches h exactly when h, read as a double (one
+// correctly rounded division), is at most a. The text is written backwards, ending at `end` (room
+// for 24 characters before it); nullptr when y is too large, for the digit search to decide.
+static char* FastFixedBefore(char* end, double value, int decimals) {
+  static constexpr double unitsPerOne[] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
+  if (decimals > 9) return nullptr;
+  const double a = std::fabs(value), y = a * unitsPerOne[decimals];
+  if (!(y < 1e9)) return nullptr;
+  const double whole = std::floor(y), rest = y - whole;  // rest exact
+  const bool up = std::fabs(rest - 0.5) > 1e-6 ? rest > 0.5
+                                               : (2 * whole + 1) / (2 * unitsPerOne[decimals]) <= a;
+  return UnitsTextBefore(end, static_cast<unsigned long long>(whole) + (up ? 1 : 0), decimals,
+                         value < 0);
+}
+
+std::string FixedText(double value, int decimals) {
+  if (std::isnan(value)) return "nan";
+  if (std::isinf(value)) return value < 0 ? "-inf" : "inf";
+  if (decimals < 0) decimals = 0;
+  char text[24];
+  if (char* start = FastFixedBefore(text + sizeof text, value, decimals))
+    return std::string(start, text + sizeof text);
+  return ShortestDigitsFixed(value, decimals);
+}
+
 std::string FixedField(double value, int width, int decimals) {
+  char text[fieldRoom];
+  std::memset(text, ' ', sizeof text);
+  char* end = text + sizeof text;
+  if (char* start =
+          std::isfinite(value) ? FastFixedBefore(end, value, std::max(decimals, 0)) : nullptr)
+    return AlignedField(start, end, width);
   return PadLeft(FixedText(value, decimals), width);
 }

@@ -32,9 +32,14 @@ static std::string LongitudeWithLetter(double westLongitude) {
 }
 
 std::string HeaderFileText(const BaseStation& s) {
-  std::string text = "Base Latitude: " + FixedField(std::fabs(s.baseLatitude), 9, 1) +
-                     (s.baseLatitude >= 0 ? " N" : " S") +
-                     "        Base Longitude:" + LongitudeWithLetter(s.baseLongitude) + "\r\n";
+  std::string text;
+  text.reserve(240);  // the four lines with a station of ordinary width: one allocation
+  text += "Base Latitude: ";
+  text += FixedField(std::fabs(s.baseLatitude), 9, 1);
+  text += s.baseLatitude >= 0 ? " N" : " S";
+  text += "        Base Longitude:";
+  text += LongitudeWithLetter(s.baseLongitude);
+  text += "\r\n";
   text += headingLine2;
   text += "\r\n";
   text += headingLine3;

@@ -11,22 +11,23 @@ YearTime PlaceInYear(double t, int clockYear) {
 }
 
 // The decimal text cut to two characters; below 10 (negatives too) a "0" goes in front.
-static void AppendTwoCharacters(std::string& out, int value) {
-  if (value >= 0 && value < 100) {  // every day, hour and minute of a sound run
-    out.push_back(static_cast<char>('0' + value / 10));
-    out.push_back(static_cast<char>('0' + value % 10));
-    return;
-  }
+static void OddTwoCharacters(char* out, int value) {
   std::string text = std::to_string(value).substr(0, 2);
   if (value < 10) text = ("0" + text).substr(0, 2);
-  out += text;
+  text.copy(out, 2);
+}
+
+static inline void TwoCharacters(char* out, int value) {
+  if (value < 0 || value >= 100) return OddTwoCharacters(out, value);
+  out[0] = static_cast<char>('0' + value / 10);  // every day, hour and minute of a sound run
+  out[1] = static_cast<char>('0' + value % 10);
 }
 
 std::string TimeColumnText(int day, int hour, int minute) {
-  std::string text;
-  AppendTwoCharacters(text, day);
-  text.push_back('/');
-  AppendTwoCharacters(text, hour);
-  AppendTwoCharacters(text, minute);
-  return text;
+  char text[7];
+  TwoCharacters(text, day);
+  text[2] = '/';
+  TwoCharacters(text + 3, hour);
+  TwoCharacters(text + 5, minute);
+  return {text, sizeof text};
 }

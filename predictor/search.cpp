@@ -29,15 +29,19 @@ void HalfStep(NodeState& node, const ReferenceElements& e) {
   node.nodalTime = node.nodalTime + e.periodMinutes / 2880;
 }
 
-double TrackDistance(const VeltaRun& run, double nodeLongitude, bool ascending) {
+// East-west distance in degrees at the station's latitude, positive when the track lies
+// west of the station. `latitudeScale` is COSD of the station's latitude, the same for
+// every node and so taken once.
+static double TrackDistance(const VeltaRun& run, double latitudeScale, double nodeLongitude,
+                            bool ascending) {
   double track = ascending ? nodeLongitude + run.geometry.crossingOffset
                            : nodeLongitude - run.geometry.crossingOffset;
-  return ShortWayRound(track - run.station.baseLongitude) * COSD(run.station.baseLatitude);
+  return ShortWayRound(track - run.station.baseLongitude) * latitudeScale;
 }
 
-static void TestHalf(const VeltaRun& run, const NodeState& node, bool ascending,
-                     std::vector<PassEntry>& passes) {
-  double d = TrackDistance(run, node.nodeLongitude, ascending);
+static void TestHalf(const VeltaRun& run, double latitudeScale, const NodeState& node,
+                     bool ascending, std::vector<PassEntry>& passes) {
+  double d = TrackDistance(run, latitudeScale, node.nodeLongitude, ascending);
   if (!(std::fabs(d) < listedDistance)) return;
   double toLatitude = run.geometry.nodeToLatitudeMinutes / 1440;
   PassEntry entry;
@@ -53,6 +57,7 @@ static void TestHalf(const VeltaRun& run, const NodeState& node, bool ascending,
 
 std::vector<PassEntry> SearchPasses(const VeltaRun& run) {
   std::vector<PassEntry> passes;
+  passes.reserve(32);  // a usual window's passes without regrowing; more still fit
   const ReferenceElements& e = run.elements;
   SearchWindow window = WindowAround(run.time.nowDay);
   NodeState node{e.epochDay, e.refNodeLongitude, e.refOrbit};
@@ -65,11 +70,12 @@ std::vector<PassEntry> SearchPasses(const VeltaRun& run) {
   while (WholeDay(node.nodalTime, DayRounding::down) < window.windowStartDay)
     AdvanceOneOrbit(node, e);
 
+  const double latitudeScale = COSD(run.station.baseLatitude);
   for (;;) {
     int currentDay = WholeDay(node.nodalTime, DayRounding::down);
-    TestHalf(run, node, true, passes);
+    TestHalf(run, latitudeScale, node, true, passes);
     HalfStep(node, e);
-    TestHalf(run, node, false, passes);
+    TestHalf(run, latitudeScale, node, false, passes);
     node.orbit = node.orbit + 1;
     HalfStep(node, e);
     if (currentDay > window.windowEndDay) break;

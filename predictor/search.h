@@ -20,8 +20,5 @@ SearchWindow WindowAround(double nowDay);
 void AdvanceOneOrbit(NodeState& node, const ReferenceElements& elements);
 // From one node to the next node of the other direction: half an orbit on.
 void HalfStep(NodeState& node, const ReferenceElements& elements);
-// East-west distance in degrees at the station's latitude, positive when the track lies
-// west of the station.
-double TrackDistance(const VeltaRun& run, double nodeLongitude, bool ascending);
 // Runs the whole search; the passes in the order found.
 std::vector<PassEntry> SearchPasses(const VeltaRun& run);
