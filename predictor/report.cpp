@@ -16,6 +16,7 @@
 #include <cmath>
 #include <cstring>
 #include <ostream>
+#include <utility>
 
 static constexpr char headingLine2[] =
     " SAT  ORBIT   NODAL CROSS        JUL    NODAL "
@@ -74,7 +75,7 @@ PassRow PassRowText(const PassEntry& entry, const std::string& designator, int m
   row += FixedField(entry.distance, 11, 1);
   if (entry.withinSixDegrees) row += "      *";
   row += "\r\n";
-  return {row, overhead.month};
+  return {std::move(row), overhead.month};
 }
 
 std::string RowsFileText(const std::vector<PassEntry>& passes, const std::string& designator,
