@@ -44,3 +44,8 @@ WINDOW_MARGIN_DAYS = 0.125
 MISTAKES_CLOCK_DAY = 0
 EARLIER_FILE_SPACING_DAYS = 3
 EARLIER_FILE_AGES_DAYS = tuple(range(1, 31))
+# The youngest earlier file the goal is held to. A file younger than this ends at the pair's
+# first crossing after 1 to 3 days, so its period is good to no finer than a minute over 14
+# to 43 orbits, and a slip of the second crossing's minutes by 3 to 6 moves the pair's period
+# by less; no check that never doubts a real pair can tell them (docs/accuracy.md).
+GOAL_FROM_FILE_AGE_DAYS = 4

@@ -342,13 +342,16 @@ def main():
         failures = ["the published set's listings break their bounds: " + "; ".join(failures)]
     doubted = sum(m["pace"]["doubted"] + m["pace"]["far_apart"] + m["file"]["doubted"]
                   + m["period"]["doubted"] for m in measured)
-    beyond = [r for r in doubt_tables.beyond_goal(records) if r["with_file"]]
+    beyond = [r for r in doubt_tables.beyond_goal(records)
+              if r["with_file"] and r["file_age"] >= cases.GOAL_FROM_FILE_AGE_DAYS]
     if doubted:
         failures.append("%d real pairs or crossings are doubted: the bounds of the checks do "
                         "not hold" % doubted)
     if beyond:
-        failures.append("%d typing mistakes written beside an earlier file move the listing "
-                        "beyond a 2-minute slip's: the checks do not hold the goal" % len(beyond))
+        failures.append("%d typing mistakes written beside an earlier file %d to %d days old move the listing "
+                        "beyond a 2-minute slip's: the checks do not hold the goal"
+                        % (len(beyond), cases.GOAL_FROM_FILE_AGE_DAYS,
+                           max(cases.EARLIER_FILE_AGES_DAYS)))
     if failures:
         sys.exit("\n".join(failures))
 
