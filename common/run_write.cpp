@@ -17,6 +17,13 @@ WriteStop Stopped(WriteStep step, int error, size_t file = 0) {
 void AbortAll(RunWrite& write) {
   for (Replacement& r : write.files) AbortReplace(r);
 }
+
+// The temporaries gone, the signals held meanwhile are let through.
+WriteStop AbortedAt(RunWrite& write, WriteStop stop) {
+  AbortAll(write);
+  write.held.reset();
+  return stop;
+}
 }  // namespace
 
 WriteStop BeginRunWrite(RunWrite& write, RunFiles& files, std::string_view kind, Console& console,
@@ -29,6 +36,9 @@ WriteStop BeginRunWrite(RunWrite& write, RunFiles& files, std::string_view kind,
   }
   if (error) return Stopped(WriteStep::lock, error);
   for (const std::string& folder : files.folders) RemoveStaleTemporaries(folder, kind);
+  // A signal that comes from here on waits until the files are whole, or the temporaries
+  // gone: one mask for the whole phase, however long the lists it streams.
+  write.held.emplace();
   write.files.resize(files.files.size());
   for (size_t i = 0; i < files.files.size(); ++i)
     if (files.files[i].replaced) {
@@ -41,10 +51,10 @@ WriteStop BeginRunWrite(RunWrite& write, RunFiles& files, std::string_view kind,
         WriteStop stop =
             Stopped(WriteStep::refused, S_ISDIR(look.status.st_mode) ? EISDIR : EINVAL, i);
         stop.refusal = {FileRefusal::notRegular, i, 0, stop.error, {}};
-        return stop;
+        return AbortedAt(write, stop);
       }
       int begun = look.error ? look.error : BeginReplace(write.files[i], look, kind);
-      if (begun) return Stopped(WriteStep::begin, begun, i);
+      if (begun) return AbortedAt(write, Stopped(WriteStep::begin, begun, i));
     }
   return {};
 }
@@ -58,11 +68,10 @@ WriteStop CommitRunWrite(RunWrite& write, RunFiles& files, const std::vector<siz
     if (files.files[i].replaced && files.files[i].look.file != write.files[i].target)
       stop.refusal = {FileRefusal::moved, i, 0, ESTALE, {}};
   if (stop.refusal.cause != FileRefusal::none) {
-    AbortAll(write);
     stop.step = WriteStep::refused;
     stop.file = stop.refusal.file;
     stop.error = stop.refusal.error;
-    return stop;
+    return AbortedAt(write, stop);
   }
   std::vector<Replacement*> committed;
   for (size_t i : order) committed.push_back(&write.files[i]);
@@ -74,5 +83,6 @@ WriteStop CommitRunWrite(RunWrite& write, RunFiles& files, const std::vector<siz
     stop.error = stop.commit.error;
     stop.file = order[stop.commit.failed];
   }
+  write.held.reset();
   return stop;
 }

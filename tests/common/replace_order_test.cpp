@@ -51,13 +51,16 @@ int failError = EIO;   // with this error
 int failSkip = 0;      // how many such calls go through before the one that fails
 int linkRefusal = 0;   // every link fails with this, as without hard links
 
-// The ending signals held back, the real-time ones at both ends of their range included.
+// The ending signals held back, the real-time ones at both ends of their range included,
+// and a fault signal, which no mask can hold, caught by the rule instead.
 bool SignalsHeld() {
   sigset_t now;
   sigprocmask(SIG_BLOCK, nullptr, &now);
-  for (int signalNumber : {SIGTERM, SIGINT, SIGHUP, SIGUSR1, SIGALRM, SIGSEGV, SIGRTMIN, SIGRTMAX})
+  for (int signalNumber : {SIGTERM, SIGINT, SIGHUP, SIGUSR1, SIGALRM, SIGRTMIN, SIGRTMAX})
     if (sigismember(&now, signalNumber) != 1) return false;
-  return true;
+  struct sigaction fault {};
+  sigaction(SIGSEGV, nullptr, &fault);
+  return sigismember(&now, SIGSEGV) != 1 && fault.sa_handler != SIG_DFL;
 }
 
 void Note(const std::string& what, const std::string& file, const std::string& target = "",
@@ -396,7 +399,13 @@ std::vector<std::string> FileCalls(const fs::path& dir) {
     if (call.what == "rename")
       seen.push_back("rename " + shown(call.file) + " " + shown(call.target));
     if (call.what == "fsync") seen.push_back("fsync " + shown(call.file));
+    // The whole write phase under one hold: a signal finds the files whole or untouched.
+    if (shown(call.file) == "<temporary>" || shown(call.target) == "<temporary>")
+      EXPECT_TRUE(call.signalsHeld) << call.what << " " << call.file;
   }
+  sigset_t after;
+  sigprocmask(SIG_BLOCK, nullptr, &after);
+  EXPECT_NE(sigismember(&after, SIGTERM), 1);  // and let through after
   return seen;
 }
 
