@@ -50,14 +50,16 @@ struct FolderFacts {
   int writeError = 0;  // why no file can be made in it
 };
 
-const FolderFacts& FactsOf(std::vector<FolderFacts>& known, const std::string& folder) {
+// Under the lock the temporaries just made there have shown that files can be made in it.
+const FolderFacts& FactsOf(std::vector<FolderFacts>& known, const std::string& folder,
+                           bool underLock) {
   for (const FolderFacts& f : known)
     if (f.path == folder) return f;
   FolderFacts f;
   f.path = folder;
   if (SysStat(folder.c_str(), &f.status) != 0)
     f.error = errno;
-  else if (SysAccess(folder.c_str(), W_OK | X_OK) != 0)
+  else if (!underLock && SysAccess(folder.c_str(), W_OK | X_OK) != 0)
     f.writeError = errno;
   known.push_back(f);
   return known.back();
@@ -184,7 +186,7 @@ Refusal CheckRunFiles(RunFiles& files, bool underLock) {
     if (f.path.empty() || (underLock && !f.replaced)) continue;
     f.look = LookAtFile(f.path);
     if (!f.replaced || f.look.error) continue;
-    const FolderFacts& folder = FactsOf(folders, FolderOf(f.look.file));
+    const FolderFacts& folder = FactsOf(folders, FolderOf(f.look.file), underLock);
     f.look.folderStatus = folder.status;
     f.look.folderError = folder.error;
     folderWriteErrors[i] = folder.writeError;

@@ -2,7 +2,7 @@
 // close, rename, link, fchmod and fsetxattr at link time: every temporary made new
 // (O_EXCL), given the old file's attributes and mode after its last write, synced and
 // closed before the first rename, the renames in the order given, and the folder synced
-// after the last one, with the terminating signals held back from the first rename on and
+// after the last one, with the terminating signals held back at every call on a temporary and
 // the caller's own mask given back after. The same is seen through whole runs of both
 // programs.
 #include "common/replace.h"
@@ -400,8 +400,9 @@ std::vector<std::string> FileCalls(const fs::path& dir) {
       seen.push_back("rename " + shown(call.file) + " " + shown(call.target));
     if (call.what == "fsync") seen.push_back("fsync " + shown(call.file));
     // The whole write phase under one hold: a signal finds the files whole or untouched.
-    if (shown(call.file) == "<temporary>" || shown(call.target) == "<temporary>")
+    if (shown(call.file) == "<temporary>" || shown(call.target) == "<temporary>") {
       EXPECT_TRUE(call.signalsHeld) << call.what << " " << call.file;
+    }
   }
   sigset_t after;
   sigprocmask(SIG_BLOCK, nullptr, &after);

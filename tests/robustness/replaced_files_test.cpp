@@ -674,7 +674,9 @@ TEST(ReplacedFiles, WhatCannotBeKeptIsSaidBeforeTheFirstAnswer) {
     fs::path file = s.station / c.file;
     if (c.unprivileged) {
       for (const auto& entry : fs::directory_iterator(s.station))
-        if (entry.path() != file) ASSERT_EQ(::chown(entry.path().c_str(), 65534, 65534), 0);
+        if (entry.path() != file) {
+          ASSERT_EQ(::chown(entry.path().c_str(), 65534, 65534), 0);
+        }
       ASSERT_EQ(::chown(s.station.c_str(), 65534, 65534), 0);
       ASSERT_EQ(::chown(file.c_str(), 0, 0), 0);
     }
