@@ -5,7 +5,11 @@
 #include "common/file_seam.h"
 #include "common/printable_text.h"
 #include "common/same_file.h"
+#include "common/signals.h"
+#include "common/temporary_names.h"
+#include "common/temporary_registry.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <strings.h>
@@ -102,6 +106,32 @@ int ProbeFolders(const RunFiles& files) {
   BenignFileSteps benign;  // a probe's descriptors go whatever close says
   for (int fd : held) SysClose(fd);
   return error;
+}
+
+// What the file system gives when it can make no hard link: the commit could keep no second
+// name of an old file to put it back by. Any other failure tells nothing yet.
+bool NoHardLinks(int error) {
+  return error == EPERM || error == EXDEV || error == EOPNOTSUPP || error == EMLINK ||
+         error == ENOSYS;
+}
+
+// A hard link made beside each old file to put back, and removed at once: the very step
+// the commit will take, known before any answer. A concurrent run's check does not count it
+// among the file's other names: it has a temporary's name.
+void TryHardLinks(RunFiles& files) {
+  BenignFileSteps benign;  // a link that fails for any other cause is the commit's to meet
+  for (RunFile& f : files.files) {
+    if (!f.replaced || !f.putBack || !f.look.there || !S_ISREG(f.look.status.st_mode)) continue;
+    std::string probe =
+        InFolder(FolderOf(f.look.file), TemporaryName(files.kind, BaseName(f.look.file))) + "~";
+    HeldSignals held;  // a signal finds the name gone, or one it removes
+    NoteTemporary(probe);
+    if (SysLink(f.look.file.c_str(), probe.c_str()) == 0)
+      SysUnlink(probe.c_str());
+    else
+      f.noSecondName = NoHardLinks(errno);
+    ForgetTemporary(probe);
+  }
 }
 
 // The first file the run replaces: a folder that cannot be locked is named by it.
@@ -209,9 +239,10 @@ Refusal CheckRunFiles(RunFiles& files, bool underLock) {
   }
   NoteFolders(files);
   // Under the lock the folders are open already.
-  if (!underLock)
-    if (int error = ProbeFolders(files))
-      return Refused(FileRefusal::folderUnlockable, FirstReplaced(files), error);
+  if (underLock) return {};
+  if (int error = ProbeFolders(files))
+    return Refused(FileRefusal::folderUnlockable, FirstReplaced(files), error);
+  if (!files.kind.empty()) TryHardLinks(files);
   return {};
 }
 
@@ -222,6 +253,16 @@ std::string UnkeptText(const RunFiles& files) {
     if (!f.replaced || !f.look.there) continue;
     for (const std::string& unkept : UnkeptAttributes(f.look.file))
       text += " " + ShownName(f.name) + " will be replaced without " + unkept + ".\n";
+  }
+  for (const RunFile& f : files.files) {
+    if (!f.noSecondName) continue;
+    auto later = std::find_if(files.files.begin(), files.files.end(),
+                              [](const RunFile& g) { return g.replaced && !g.putBack; });
+    if (later == files.files.end()) continue;
+    const std::string name = ShownName(f.name);
+    text += " No hard links can be made where " + name + " lives: should " +
+            ShownName(later->name) + " then fail to be replaced, " + name +
+            " keeps its new content.\n";
   }
   return text;
 }

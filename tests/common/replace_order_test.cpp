@@ -584,6 +584,56 @@ TEST(ReplaceOrder, WithoutHardLinksEachProgramSaysTheSecondFileWasNotReplaced) {
   EXPECT_EQ(test_files::Slurp(nodefit.station / "WATCH.DAT"), test_files::Fixture("WATCH.before"));
 }
 
+// Where no hard link can be made beside the file renamed first, each program says so before
+// the first answer that the files depend on (VELTA's station, NODEFIT's crossings) and goes
+// on; a link that fails for another cause, or one made, says nothing. The try leaves no name.
+TEST(ReplaceOrder, WhereNoHardLinksCanBeMadeEachProgramSaysSoBeforeTheFirstAnswer) {
+  const std::string veltaNotice =
+      " No hard links can be made where F8VELTA.TMP lives: should VELTA.OUT then fail\n"
+      " to be replaced, F8VELTA.TMP keeps its new content.\n";
+  const std::string nodefitNotice =
+      " No hard links can be made where F8.DAT lives: should WATCH.DAT then fail to be\n"
+      " replaced, F8.DAT keeps its new content.\n";
+  struct Case {
+    int refusal;  // every link fails with this; 0 for none
+    bool said;
+  } cases[] = {{EPERM, true},  {EXDEV, true}, {EOPNOTSUPP, true},
+               {EMLINK, true}, {EIO, false},  {0, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.refusal ? strerror(c.refusal) : "links made");
+    Scratch velta("trylinks-velta");
+    test_files::Put(velta.station / "F8.DAT", test_files::WorkedElementFile());
+    test_files::Put(velta.station / "F8VELTA.TMP", "old rows\r\n");
+    Scratch nodefit("trylinks-nodefit");
+    test_files::Put(nodefit.station / "WATCH.DAT", test_files::Fixture("WATCH.before"));
+    test_files::Put(nodefit.station / "F8.DAT", "old elements\r\n");
+    recording = true;
+    linkRefusal = c.refusal;
+    InProcessOutcome v = RunVeltaInProcess(velta, {"F8"}, "45\n-75\n", {2025, 3, 16, 12, 0, 0});
+    InProcessOutcome n = RunNodefitInProcess(nodefit, test_files::Fixture("worked.typed"));
+    linkRefusal = 0;
+    recording = false;
+
+    EXPECT_EQ(v.status, 0) << v.screen;
+    EXPECT_EQ(n.status, 0) << n.screen;
+    size_t veltaAt = v.screen.find(veltaNotice), nodefitAt = n.screen.find(nodefitNotice);
+    if (!c.said) {
+      EXPECT_EQ(veltaAt, std::string::npos) << v.screen;
+      EXPECT_EQ(nodefitAt, std::string::npos) << n.screen;
+    } else {
+      ASSERT_NE(veltaAt, std::string::npos) << v.screen;
+      ASSERT_NE(nodefitAt, std::string::npos) << n.screen;
+      EXPECT_LT(veltaAt, v.screen.find(screen_texts::latitudePrompt));
+      EXPECT_LT(nodefitAt, n.screen.find(screen_texts::firstOrbit));
+      EXPECT_EQ(veltaAt, v.screen.rfind(veltaNotice));
+    }
+    for (const Scratch* s : {&velta, &nodefit})
+      for (const auto& entry : fs::directory_iterator(s->station))
+        EXPECT_FALSE(entry.path().filename().string().starts_with(".")) << entry.path();
+    EXPECT_EQ(test_files::Slurp(nodefit.station / "F8.DAT"), test_files::WorkedElementFile());
+  }
+}
+
 // The folder's sync fails after NODEFIT's renames: nothing is undone, and the run says
 // which files were replaced and that a power loss may still take them, with the reason.
 TEST(ReplaceOrder, NodefitSaysWhatWasReplacedWhenTheFolderSyncFails) {
