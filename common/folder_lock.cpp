@@ -14,6 +14,7 @@ namespace {
 struct OpenFolder {
   int fd;
   struct stat status;
+  const std::string* folder;
 };
 }  // namespace
 
@@ -41,14 +42,17 @@ int LockFolders(FolderLocks& locks, const std::vector<std::string>& folders, boo
       BenignFileSteps benign;  // a second descriptor of a folder already open
       SysClose(fd);
     } else {
-      open.push_back({fd, status});
+      open.push_back({fd, status, &folder});
     }
   }
   std::sort(open.begin(), open.end(), [](const OpenFolder& a, const OpenFolder& b) {
     const struct stat &x = a.status, &y = b.status;
     return x.st_dev != y.st_dev ? x.st_dev < y.st_dev : x.st_ino < y.st_ino;
   });
-  for (const OpenFolder& f : open) locks.fds.push_back(f.fd);
+  for (const OpenFolder& f : open) {
+    locks.fds.push_back(f.fd);
+    locks.folders.push_back(*f.folder);
+  }
   for (size_t i = 0; !error && i < locks.fds.size(); ++i)
     if (SysFlock(locks.fds[i], wait ? LOCK_EX : LOCK_EX | LOCK_NB) != 0)
       error = errno == EAGAIN ? EWOULDBLOCK : errno;
@@ -60,4 +64,5 @@ void UnlockFolders(FolderLocks& locks) {
   BenignFileSteps benign;  // the lock goes with the descriptor, whatever close says
   for (int fd : locks.fds) SysClose(fd);
   locks.fds.clear();
+  locks.folders.clear();
 }

@@ -15,6 +15,7 @@ inline constexpr std::string_view lockWaitLine =
 
 struct FolderLocks {
   std::vector<int> fds;  // one open descriptor per folder locked; closing one releases it
+  std::vector<std::string> folders;  // the folder of each, as named
 
   FolderLocks() = default;
   FolderLocks(const FolderLocks&) = delete;

@@ -73,8 +73,10 @@ struct CommitResult {
 // already renamed then keeps its new content, never losing what the rename put in place. A folder
 // sync that fails after every rename is made undoes nothing: every target is new, and the result
 // says so. `folders` are those to sync, each named once; by default the targets' folders as named.
+// When `openFolders` gives them open already (their locks' descriptors), those are synced.
 CommitResult CommitReplace(const std::vector<Replacement*>& replacements, Durability durability,
-                           const std::vector<std::string>& folders = {});
+                           const std::vector<std::string>& folders = {},
+                           const std::vector<int>& openFolders = {});
 
 // Drops the temporary, leaving the target as it was. Safe to call at any time.
 void AbortReplace(Replacement& replace);

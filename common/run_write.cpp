@@ -35,7 +35,8 @@ WriteStop BeginRunWrite(RunWrite& write, RunFiles& files, std::string_view kind,
     error = LockFolders(write.locks, files.folders, true);
   }
   if (error) return Stopped(WriteStep::lock, error);
-  for (const std::string& folder : files.folders) RemoveStaleTemporaries(folder, kind);
+  for (size_t i = 0; i < write.locks.fds.size(); ++i)
+    RemoveStaleTemporaries(write.locks.fds[i], write.locks.folders[i], kind);
   // A signal that comes from here on waits until the files are whole, or the temporaries
   // gone: one mask for the whole phase, however long the lists it streams.
   write.held.emplace();
@@ -77,7 +78,7 @@ WriteStop CommitRunWrite(RunWrite& write, RunFiles& files, const std::vector<siz
   for (size_t i : order) committed.push_back(&write.files[i]);
   for (size_t i = 0; i < write.files.size(); ++i)
     if (std::find(order.begin(), order.end(), i) == order.end()) AbortReplace(write.files[i]);
-  stop.commit = CommitReplace(committed, durability, files.folders);
+  stop.commit = CommitReplace(committed, durability, files.folders, write.locks.fds);
   if (stop.commit.error) {
     stop.step = WriteStep::commit;
     stop.error = stop.commit.error;
