@@ -81,7 +81,9 @@ std::vector<SecondName> KeepSecondNames(Replacements replacements) {
       break;
     }
     name.path = r->temp + "~";
-    if (SysLink(r->target.c_str(), name.path.c_str()) == 0)
+    if (!r->oldFile)
+      name.old = OldFile::none;
+    else if (SysLink(r->target.c_str(), name.path.c_str()) == 0)
       name.old = OldFile::kept;
     else
       name.old = errno == ENOENT ? OldFile::none : OldFile::unkept;

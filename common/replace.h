@@ -28,6 +28,8 @@ struct Replacement {
   int fd = -1;
   unsigned mode = 0;        // the old file's mode to give the new one; 0 for a new file
   bool keepsOwner = false;  // an old file's owner and group go to the new one
+  bool oldFile = true;      // the target may be there: a commit keeps a second name of it; false
+                            // only when the look under the lock, right before, found none
   uid_t owner = 0;
   gid_t group = 0;
   std::vector<ExtendedAttribute> extended;  // the old file's, given to the new one

@@ -75,7 +75,11 @@ WriteStop CommitRunWrite(RunWrite& write, RunFiles& files, const std::vector<siz
     return AbortedAt(write, stop);
   }
   std::vector<Replacement*> committed;
-  for (size_t i : order) committed.push_back(&write.files[i]);
+  for (size_t i : order) {
+    // A target found missing under the lock has no old file to keep a second name of.
+    write.files[i].oldFile = files.files[i].look.there;
+    committed.push_back(&write.files[i]);
+  }
   for (size_t i = 0; i < write.files.size(); ++i)
     if (std::find(order.begin(), order.end(), i) == order.end()) AbortReplace(write.files[i]);
   stop.commit = CommitReplace(committed, durability, files.folders, write.locks.fds);

@@ -472,6 +472,8 @@ TEST(ReplaceOrder, VeltaRenamesTheRowsFileBeforeTheHeaderAndSyncsNothing) {
   ASSERT_EQ(o.status, 0) << o.screen;
   EXPECT_EQ(FileCalls(s.station), (std::vector<std::string>{"rename <temporary> F8VELTA.TMP",
                                                             "rename <temporary> VELTA.OUT"}));
+  // Neither report was there: no second name is tried, before the station or at the commit.
+  for (const Call& call : calls) EXPECT_NE(call.what, "link") << call.file;
 }
 
 namespace {
