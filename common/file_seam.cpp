@@ -172,6 +172,16 @@ int SysClosedir(DIR* dir) {
   return Closed(fault, ::closedir(dir));
 }
 
+int SysKeepAboveStandard(int fd) {
+  if (fd < 0 || fd > STDERR_FILENO) return fd;
+  NoteFd("fcntl", fd);
+  int moved = Faulted() ? -1 : ::fcntl(fd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+  int error = errno;
+  ::close(fd);
+  errno = error;
+  return moved;
+}
+
 ssize_t SysReadFolder(int fd, void* buffer, size_t size) {
   NoteFd("getdents", fd);
   return Faulted() ? -1 : ::getdents64(fd, buffer, size);

@@ -57,6 +57,10 @@ ssize_t SysReadlink(const char* path, char* buffer, size_t size);
 // Clears O_NONBLOCK, in one call: only for a descriptor opened with no other status flag
 // (O_APPEND, O_DIRECT, ...), as each is here.
 int SysClearNonblocking(int fd);
+// A descriptor kept open while the run reads and writes its standard streams moved above
+// them, should one of them have been closed at start: fd itself, or its copy at 3 or above
+// (fd closed), or -1.
+int SysKeepAboveStandard(int fd);
 DIR* SysOpendir(const char* path);
 // nullptr at the end of the listing (errno unchanged) or on a failure (errno set).
 struct dirent* SysReaddir(DIR* dir);

@@ -35,7 +35,8 @@ Refusal Refused(FileRefusal cause, size_t file, int error = 0, std::string detai
 // The folders of the replaced files, each once (SameInode), in the order first met.
 void NoteFolders(RunFiles& files) {
   files.folders.clear();
-  std::vector<struct stat> seen;
+  std::vector<struct stat>& seen = files.folderIds;
+  seen.clear();
   for (RunFile& f : files.files) {
     if (!f.replaced || f.look.folderError) continue;
     bool known = false;
@@ -89,15 +90,16 @@ Refusal RefuseReplaced(const RunFile& f, size_t index, int folderWriteError) {
   return {};
 }
 
-// Each folder opened as its lock opens it, all held at once with the spare descriptors the
-// write phase needs besides, then all closed.
-int ProbeFolders(const RunFiles& files) {
+// Each folder opened as its lock opens it and kept open for it, held at once with the spare
+// descriptors the write phase needs besides, which are then closed.
+int ProbeFolders(RunFiles& files) {
+  files.openedIds.clear();
   if (files.folders.empty()) return 0;
+  if (int error = OpenFolders(files.opened, files.folders)) return error;
   std::vector<int> held;
   int error = 0;
-  for (size_t i = 0; !error && i < files.folders.size() + files.spareDescriptors; ++i) {
-    const std::string& folder = files.folders[i < files.folders.size() ? i : 0];
-    int fd = SysOpen(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  for (size_t i = 0; !error && i < files.spareDescriptors; ++i) {
+    int fd = SysOpen(files.folders[0].c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
       error = errno;
     else
@@ -105,6 +107,10 @@ int ProbeFolders(const RunFiles& files) {
   }
   BenignFileSteps benign;  // a probe's descriptors go whatever close says
   for (int fd : held) SysClose(fd);
+  if (error)
+    UnlockFolders(files.opened);
+  else
+    files.openedIds = files.folderIds;
   return error;
 }
 

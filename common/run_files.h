@@ -5,6 +5,8 @@
 // that whatever changed meanwhile is refused as at the start and nothing is replaced.
 #pragma once
 
+#include "common/folder_lock.h"
+
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -39,10 +41,15 @@ struct RunFile {
 };
 
 struct RunFiles {
-  std::vector<RunFile> files;        // in the order their refusals are looked for
-  size_t spareDescriptors = 0;       // what the write phase holds besides the folders' locks
-  std::vector<std::string> folders;  // where the replaced files live, each folder once
-  std::string_view kind;             // the run's temporaries (temporary_names.h)
+  std::vector<RunFile> files;          // in the order their refusals are looked for
+  size_t spareDescriptors = 0;         // what the write phase holds besides the folders' locks
+  std::vector<std::string> folders;    // where the replaced files live, each folder once
+  std::vector<struct stat> folderIds;  // the identity of each, as last looked at
+  std::string_view kind;               // the run's temporaries (temporary_names.h)
+  // The folders as the check opened them for their lock, kept open for it, and who they
+  // were then: under the lock the folders must still be those (moved otherwise).
+  FolderLocks opened;
+  std::vector<struct stat> openedIds;
 };
 
 // The file a run reads at path, and one it replaces.

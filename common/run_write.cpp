@@ -1,9 +1,11 @@
 #include "common/run_write.h"
 
+#include "common/same_file.h"
 #include "common/stale_temporaries.h"
 
 #include <algorithm>
 #include <cerrno>
+#include <utility>
 
 namespace {
 WriteStop Stopped(WriteStep step, int error, size_t file = 0) {
@@ -12,6 +14,15 @@ WriteStop Stopped(WriteStep step, int error, size_t file = 0) {
   stop.error = error;
   stop.file = file;
   return stop;
+}
+
+// The folder is one of those opened for the lock at the check; any, when the lock opened
+// its own.
+bool LockedFolder(const RunFiles& files, const struct stat& folder) {
+  if (files.openedIds.empty()) return true;
+  for (const struct stat& id : files.openedIds)
+    if (SameInode(id, folder)) return true;
+  return false;
 }
 
 void AbortAll(RunWrite& write) {
@@ -28,6 +39,7 @@ WriteStop AbortedAt(RunWrite& write, WriteStop stop) {
 
 WriteStop BeginRunWrite(RunWrite& write, RunFiles& files, std::string_view kind, Console& console,
                         std::string_view waitLine) {
+  write.locks = std::move(files.opened);  // opened when the files were checked
   int error = LockFolders(write.locks, files.folders, false);
   if (error == EWOULDBLOCK) {
     // No lock is held while the line is shown: a screen that waits never holds up a run.
@@ -64,9 +76,11 @@ WriteStop CommitRunWrite(RunWrite& write, RunFiles& files, const std::vector<siz
                          Durability durability) {
   WriteStop stop;
   stop.refusal = CheckRunFiles(files, true);
-  // A file moved to another place since its temporary was begun is refused too.
+  // A file moved to another place since its temporary was begun is refused too, and so is
+  // one whose folder is no longer the one opened for the lock when the files were checked.
   for (size_t i = 0; stop.refusal.cause == FileRefusal::none && i < files.files.size(); ++i)
-    if (files.files[i].replaced && files.files[i].look.file != write.files[i].target)
+    if (files.files[i].replaced && (files.files[i].look.file != write.files[i].target ||
+                                    !LockedFolder(files, files.files[i].look.folderStatus)))
       stop.refusal = {FileRefusal::moved, i, 0, ESTALE, {}};
   if (stop.refusal.cause != FileRefusal::none) {
     stop.step = WriteStep::refused;
