@@ -257,7 +257,7 @@ std::string UnkeptText(const RunFiles& files) {
   std::string text;
   for (const RunFile& f : files.files) {
     if (!f.replaced || !f.look.there) continue;
-    for (const std::string& unkept : UnkeptAttributes(f.look.file))
+    for (const std::string& unkept : UnkeptAttributes(f.look.file, f.look.status))
       text += " " + ShownName(f.name) + " will be replaced without " + unkept + ".\n";
   }
   for (const RunFile& f : files.files) {

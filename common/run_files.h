@@ -85,7 +85,8 @@ struct Refusal {
 
 // Looks at every file of the run, then refuses the first that cannot be replaced or read as
 // the run means to, in the order of the files and, for each, of the causes above. Under the
-// lock the folders are known to open, and are not probed again. Before the lock, where a file to
+// lock the folders are known to open, and are not probed again: the check opened them for
+// their lock, and keeps them open in `opened`. Before the lock, where a file to
 // put back is there, a hard link is made beside it and removed at once, under a name of the
 // run's temporaries (so that a killed run's is removed by the next): where none can be made,
 // noSecondName says so.
