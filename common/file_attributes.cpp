@@ -94,9 +94,14 @@ int KeepAttributes(int fd, unsigned mode, uid_t owner, gid_t group,
 }
 
 std::vector<std::string> UnkeptAttributes(const std::string& file) {
-  std::vector<std::string> unkept;
   struct stat old {};
-  if (SysStat(file.c_str(), &old) != 0 || !S_ISREG(old.st_mode)) return unkept;
+  if (SysStat(file.c_str(), &old) != 0) return {};
+  return UnkeptAttributes(file, old);
+}
+
+std::vector<std::string> UnkeptAttributes(const std::string& file, const struct stat& old) {
+  std::vector<std::string> unkept;
+  if (!S_ISREG(old.st_mode)) return unkept;
   if ((old.st_mode & S_ISUID) && !IsRoot() && old.st_uid != ::geteuid())
     unkept.push_back("the set-user-ID bit");
   if ((old.st_mode & S_ISGID) && !InGroup(old.st_gid)) unkept.push_back("the set-group-ID bit");

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <string>
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <vector>
 
@@ -34,3 +35,5 @@ int KeepAttributes(int fd, unsigned mode, uid_t owner, gid_t group,
 // empty when it keeps everything, when there is no such file yet, or when it cannot be
 // looked at (the replacement then says why).
 std::vector<std::string> UnkeptAttributes(const std::string& file);
+// The same for a file looked at already: `old` its status.
+std::vector<std::string> UnkeptAttributes(const std::string& file, const struct stat& old);

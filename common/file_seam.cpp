@@ -152,8 +152,7 @@ ssize_t SysReadlink(const char* path, char* buffer, size_t size) {
 int SysClearNonblocking(int fd) {
   NoteFd("fcntl", fd);
   if (Faulted()) return -1;
-  int flags = ::fcntl(fd, F_GETFL);
-  return flags < 0 ? -1 : ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+  return ::fcntl(fd, F_SETFL, 0);
 }
 
 DIR* SysOpendir(const char* path) {
@@ -171,6 +170,21 @@ int SysClosedir(DIR* dir) {
   if (tracing) Note("closedir", tracedDirs[dir]);
   bool fault = Faulted();
   return Closed(fault, ::closedir(dir));
+}
+
+int SysKeepAboveStandard(int fd) {
+  if (fd < 0 || fd > STDERR_FILENO) return fd;
+  NoteFd("fcntl", fd);
+  int moved = Faulted() ? -1 : ::fcntl(fd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+  int error = errno;
+  ::close(fd);
+  errno = error;
+  return moved;
+}
+
+ssize_t SysReadFolder(int fd, void* buffer, size_t size) {
+  NoteFd("getdents", fd);
+  return Faulted() ? -1 : ::getdents64(fd, buffer, size);
 }
 
 int SysLink(const char* from, const char* to) {

@@ -54,11 +54,20 @@ int SysLstatFlags(const char* path, struct stat* status, bool& appendOnly);
 int SysAccess(const char* path, int how);
 long SysPathconf(const char* path, int name);
 ssize_t SysReadlink(const char* path, char* buffer, size_t size);
+// Clears O_NONBLOCK, in one call: only for a descriptor opened with no other status flag
+// (O_APPEND, O_DIRECT, ...), as each is here.
 int SysClearNonblocking(int fd);
+// A descriptor kept open while the run reads and writes its standard streams moved above
+// them, should one of them have been closed at start: fd itself, or its copy at 3 or above
+// (fd closed), or -1.
+int SysKeepAboveStandard(int fd);
 DIR* SysOpendir(const char* path);
 // nullptr at the end of the listing (errno unchanged) or on a failure (errno set).
 struct dirent* SysReaddir(DIR* dir);
 int SysClosedir(DIR* dir);
+// The next entries of an open folder's descriptor (getdents64): the bytes given, 0 at the
+// end, -1 on a failure. A folder already open for its lock is listed without a second open.
+ssize_t SysReadFolder(int fd, void* buffer, size_t size);
 int SysLink(const char* from, const char* to);
 int SysUnlink(const char* path);
 int SysRename(const char* from, const char* to);

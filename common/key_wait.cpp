@@ -175,8 +175,10 @@ static void WaitOnTerminal(Console& console, int fd) {
   rawTerminal.c_cc[VMIN] = 1;
   rawTerminal.c_cc[VTIME] = 0;
 
-  // An ending signal puts the terminal back through PutKeyboardBack (signals.h); Ctrl-Z is
-  // the wait's own, until the wait is over.
+  // An ending signal puts the terminal back through PutKeyboardBack (signals.h), its rule
+  // set up here, before the first raw moment, and kept; Ctrl-Z is the wait's own, until
+  // the wait is over.
+  CatchEndingSignals();
   waitFd = fd;
   CatchUnlessIgnored(SIGTSTP, RestoreAndStop, &stopBefore);
   sigaction(SIGTSTP, nullptr, &stopDuringWait);

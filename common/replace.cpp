@@ -81,7 +81,9 @@ std::vector<SecondName> KeepSecondNames(Replacements replacements) {
       break;
     }
     name.path = r->temp + "~";
-    if (SysLink(r->target.c_str(), name.path.c_str()) == 0)
+    if (!r->oldFile)
+      name.old = OldFile::none;
+    else if (SysLink(r->target.c_str(), name.path.c_str()) == 0)
       name.old = OldFile::kept;
     else
       name.old = errno == ENOENT ? OldFile::none : OldFile::unkept;
@@ -136,17 +138,26 @@ void PutBackOrDrop(Replacements replacements, std::vector<SecondName>& names, si
 // Makes the renames themselves durable, once for each folder. When every rename was made,
 // a sync that fails leaves all the new files in place, but a power loss may undo them. A
 // folder on a file system that cannot sync folders (EINVAL) has nothing more to do.
+void NoteUnsynced(int error, CommitResult& result) {
+  if (error && !result.error) {
+    result.error = error;
+    result.replacedNotDurable = true;
+  }
+}
+
 void SyncFolders(const std::vector<std::string>& folders, CommitResult& result) {
   for (const std::string& folder : folders) {
     int fd = SysOpen(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     int error = fd < 0 ? errno : 0;
     if (!error && SysFsync(fd) != 0 && errno != EINVAL) error = errno;
     if (fd >= 0 && SysClose(fd) != 0 && !error) error = errno;
-    if (error && !result.error) {
-      result.error = error;
-      result.replacedNotDurable = true;
-    }
+    NoteUnsynced(error, result);
   }
+}
+
+void SyncOpenFolders(const std::vector<int>& fds, CommitResult& result) {
+  for (int fd : fds)
+    if (SysFsync(fd) != 0 && errno != EINVAL) NoteUnsynced(errno, result);
 }
 
 // The targets' folders as named, each once.
@@ -222,7 +233,8 @@ int WriteReplace(Replacement& replace, std::string_view text) {
 }
 
 CommitResult CommitReplace(Replacements replacements, Durability durability,
-                           const std::vector<std::string>& folders) {
+                           const std::vector<std::string>& folders,
+                           const std::vector<int>& openFolders) {
   bool durable = durability == Durability::durable;
   CommitResult result = CloseTemporaries(replacements, durable);
   if (result.error) {
@@ -235,7 +247,10 @@ CommitResult CommitReplace(Replacements replacements, Durability durability,
   if (result.error)
     for (Replacement* r : replacements) AbortReplace(*r);
   PutBackOrDrop(replacements, names, renamed, result);
-  if (durable) SyncFolders(folders.empty() ? TargetFolders(replacements) : folders, result);
+  if (durable && !openFolders.empty())
+    SyncOpenFolders(openFolders, result);
+  else if (durable)
+    SyncFolders(folders.empty() ? TargetFolders(replacements) : folders, result);
   return result;
 }
 

@@ -28,6 +28,8 @@ struct Replacement {
   int fd = -1;
   unsigned mode = 0;        // the old file's mode to give the new one; 0 for a new file
   bool keepsOwner = false;  // an old file's owner and group go to the new one
+  bool oldFile = true;      // the target may be there: a commit keeps a second name of it; false
+                            // only when the look under the lock, right before, found none
   uid_t owner = 0;
   gid_t group = 0;
   std::vector<ExtendedAttribute> extended;  // the old file's, given to the new one
@@ -73,8 +75,10 @@ struct CommitResult {
 // already renamed then keeps its new content, never losing what the rename put in place. A folder
 // sync that fails after every rename is made undoes nothing: every target is new, and the result
 // says so. `folders` are those to sync, each named once; by default the targets' folders as named.
+// When `openFolders` gives them open already (their locks' descriptors), those are synced.
 CommitResult CommitReplace(const std::vector<Replacement*>& replacements, Durability durability,
-                           const std::vector<std::string>& folders = {});
+                           const std::vector<std::string>& folders = {},
+                           const std::vector<int>& openFolders = {});
 
 // Drops the temporary, leaving the target as it was. Safe to call at any time.
 void AbortReplace(Replacement& replace);

@@ -5,7 +5,11 @@
 #include "common/file_seam.h"
 #include "common/printable_text.h"
 #include "common/same_file.h"
+#include "common/signals.h"
+#include "common/temporary_names.h"
+#include "common/temporary_registry.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <strings.h>
@@ -31,7 +35,8 @@ Refusal Refused(FileRefusal cause, size_t file, int error = 0, std::string detai
 // The folders of the replaced files, each once (SameInode), in the order first met.
 void NoteFolders(RunFiles& files) {
   files.folders.clear();
-  std::vector<struct stat> seen;
+  std::vector<struct stat>& seen = files.folderIds;
+  seen.clear();
   for (RunFile& f : files.files) {
     if (!f.replaced || f.look.folderError) continue;
     bool known = false;
@@ -50,14 +55,16 @@ struct FolderFacts {
   int writeError = 0;  // why no file can be made in it
 };
 
-const FolderFacts& FactsOf(std::vector<FolderFacts>& known, const std::string& folder) {
+// Under the lock the temporaries just made there have shown that files can be made in it.
+const FolderFacts& FactsOf(std::vector<FolderFacts>& known, const std::string& folder,
+                           bool underLock) {
   for (const FolderFacts& f : known)
     if (f.path == folder) return f;
   FolderFacts f;
   f.path = folder;
   if (SysStat(folder.c_str(), &f.status) != 0)
     f.error = errno;
-  else if (SysAccess(folder.c_str(), W_OK | X_OK) != 0)
+  else if (!underLock && SysAccess(folder.c_str(), W_OK | X_OK) != 0)
     f.writeError = errno;
   known.push_back(f);
   return known.back();
@@ -83,15 +90,16 @@ Refusal RefuseReplaced(const RunFile& f, size_t index, int folderWriteError) {
   return {};
 }
 
-// Each folder opened as its lock opens it, all held at once with the spare descriptors the
-// write phase needs besides, then all closed.
-int ProbeFolders(const RunFiles& files) {
+// Each folder opened as its lock opens it and kept open for it, held at once with the spare
+// descriptors the write phase needs besides, which are then closed.
+int ProbeFolders(RunFiles& files) {
+  files.openedIds.clear();
   if (files.folders.empty()) return 0;
+  if (int error = OpenFolders(files.opened, files.folders)) return error;
   std::vector<int> held;
   int error = 0;
-  for (size_t i = 0; !error && i < files.folders.size() + files.spareDescriptors; ++i) {
-    const std::string& folder = files.folders[i < files.folders.size() ? i : 0];
-    int fd = SysOpen(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  for (size_t i = 0; !error && i < files.spareDescriptors; ++i) {
+    int fd = SysOpen(files.folders[0].c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
       error = errno;
     else
@@ -99,7 +107,37 @@ int ProbeFolders(const RunFiles& files) {
   }
   BenignFileSteps benign;  // a probe's descriptors go whatever close says
   for (int fd : held) SysClose(fd);
+  if (error)
+    UnlockFolders(files.opened);
+  else
+    files.openedIds = files.folderIds;
   return error;
+}
+
+// What the file system gives when it can make no hard link: the commit could keep no second
+// name of an old file to put it back by. Any other failure tells nothing yet.
+bool NoHardLinks(int error) {
+  return error == EPERM || error == EXDEV || error == EOPNOTSUPP || error == EMLINK ||
+         error == ENOSYS;
+}
+
+// A hard link made beside each old file to put back, and removed at once: the very step
+// the commit will take, known before any answer. A concurrent run's check does not count it
+// among the file's other names: it has a temporary's name.
+void TryHardLinks(RunFiles& files) {
+  BenignFileSteps benign;  // a link that fails for any other cause is the commit's to meet
+  for (RunFile& f : files.files) {
+    if (!f.replaced || !f.putBack || !f.look.there || !S_ISREG(f.look.status.st_mode)) continue;
+    std::string probe =
+        InFolder(FolderOf(f.look.file), TemporaryName(files.kind, BaseName(f.look.file))) + "~";
+    HeldSignals held;  // a signal finds the name gone, or one it removes
+    NoteTemporary(probe);
+    if (SysLink(f.look.file.c_str(), probe.c_str()) == 0)
+      SysUnlink(probe.c_str());
+    else
+      f.noSecondName = NoHardLinks(errno);
+    ForgetTemporary(probe);
+  }
 }
 
 // The first file the run replaces: a folder that cannot be locked is named by it.
@@ -184,7 +222,7 @@ Refusal CheckRunFiles(RunFiles& files, bool underLock) {
     if (f.path.empty() || (underLock && !f.replaced)) continue;
     f.look = LookAtFile(f.path);
     if (!f.replaced || f.look.error) continue;
-    const FolderFacts& folder = FactsOf(folders, FolderOf(f.look.file));
+    const FolderFacts& folder = FactsOf(folders, FolderOf(f.look.file), underLock);
     f.look.folderStatus = folder.status;
     f.look.folderError = folder.error;
     folderWriteErrors[i] = folder.writeError;
@@ -207,9 +245,10 @@ Refusal CheckRunFiles(RunFiles& files, bool underLock) {
   }
   NoteFolders(files);
   // Under the lock the folders are open already.
-  if (!underLock)
-    if (int error = ProbeFolders(files))
-      return Refused(FileRefusal::folderUnlockable, FirstReplaced(files), error);
+  if (underLock) return {};
+  if (int error = ProbeFolders(files))
+    return Refused(FileRefusal::folderUnlockable, FirstReplaced(files), error);
+  if (!files.kind.empty()) TryHardLinks(files);
   return {};
 }
 
@@ -218,8 +257,18 @@ std::string UnkeptText(const RunFiles& files) {
   std::string text;
   for (const RunFile& f : files.files) {
     if (!f.replaced || !f.look.there) continue;
-    for (const std::string& unkept : UnkeptAttributes(f.look.file))
+    for (const std::string& unkept : UnkeptAttributes(f.look.file, f.look.status))
       text += " " + ShownName(f.name) + " will be replaced without " + unkept + ".\n";
+  }
+  for (const RunFile& f : files.files) {
+    if (!f.noSecondName) continue;
+    auto later = std::find_if(files.files.begin(), files.files.end(),
+                              [](const RunFile& g) { return g.replaced && !g.putBack; });
+    if (later == files.files.end()) continue;
+    const std::string name = ShownName(f.name);
+    text += " No hard links can be made where " + name + " lives: should " +
+            ShownName(later->name) + " then fail to be replaced, " + name +
+            " keeps its new content.\n";
   }
   return text;
 }

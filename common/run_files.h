@@ -5,8 +5,11 @@
 // that whatever changed meanwhile is refused as at the start and nothing is replaced.
 #pragma once
 
+#include "common/folder_lock.h"
+
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <sys/stat.h>
 #include <vector>
 
@@ -27,17 +30,26 @@ struct FileLook {
 FileLook LookAtFile(const std::string& path);
 
 struct RunFile {
-  std::string name;       // as the operator knows it, for the messages
-  std::string path;       // as the run opens it
-  bool replaced = false;  // the run replaces it; otherwise it only reads it
-  bool report = false;    // a report: it never leads to an element file or a watch list
-  FileLook look;          // what CheckRunFiles found
+  std::string name;           // as the operator knows it, for the messages
+  std::string path;           // as the run opens it
+  bool replaced = false;      // the run replaces it; otherwise it only reads it
+  bool report = false;        // a report: it never leads to an element file or a watch list
+  bool putBack = false;       // renamed before another file of the run: its old file is kept by
+                              // a second name (a hard link) until the last rename, to be put back
+  FileLook look;              // what CheckRunFiles found
+  bool noSecondName = false;  // found by CheckRunFiles: no hard link can be made beside it
 };
 
 struct RunFiles {
-  std::vector<RunFile> files;        // in the order their refusals are looked for
-  size_t spareDescriptors = 0;       // what the write phase holds besides the folders' locks
-  std::vector<std::string> folders;  // where the replaced files live, each folder once
+  std::vector<RunFile> files;          // in the order their refusals are looked for
+  size_t spareDescriptors = 0;         // what the write phase holds besides the folders' locks
+  std::vector<std::string> folders;    // where the replaced files live, each folder once
+  std::vector<struct stat> folderIds;  // the identity of each, as last looked at
+  std::string_view kind;               // the run's temporaries (temporary_names.h)
+  // The folders as the check opened them for their lock, kept open for it, and who they
+  // were then: under the lock the folders must still be those (moved otherwise).
+  FolderLocks opened;
+  std::vector<struct stat> openedIds;
 };
 
 // The file a run reads at path, and one it replaces.
@@ -73,12 +85,18 @@ struct Refusal {
 
 // Looks at every file of the run, then refuses the first that cannot be replaced or read as
 // the run means to, in the order of the files and, for each, of the causes above. Under the
-// lock the folders are known to open, and are not probed again.
+// lock the folders are known to open, and are not probed again: the check opened them for
+// their lock, and keeps them open in `opened`. Before the lock, where a file to
+// put back is there, a hard link is made beside it and removed at once, under a name of the
+// run's temporaries (so that a killed run's is removed by the next): where none can be made,
+// noSecondName says so.
 Refusal CheckRunFiles(RunFiles& files, bool underLock = false);
 
 // What the replacements would not keep of the old files (file_attributes.h), a line each
-// (" WATCH.DAT will be replaced without the set-group-ID bit."), to be shown before any
-// answer; empty when every file keeps all it carries.
+// (" WATCH.DAT will be replaced without the set-group-ID bit."), and where no hard link can
+// be made what a failed later rename would leave (" No hard links can be made where F8.DAT
+// lives: should WATCH.DAT then fail to be replaced, F8.DAT keeps its new content."), to be
+// shown before any answer; empty when every file keeps all it carries.
 std::string UnkeptText(const RunFiles& files);
 
 // Two looks at one file: the same device and inode; for two files not there yet, the same

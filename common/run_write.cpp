@@ -1,9 +1,11 @@
 #include "common/run_write.h"
 
+#include "common/same_file.h"
 #include "common/stale_temporaries.h"
 
 #include <algorithm>
 #include <cerrno>
+#include <utility>
 
 namespace {
 WriteStop Stopped(WriteStep step, int error, size_t file = 0) {
@@ -14,13 +16,30 @@ WriteStop Stopped(WriteStep step, int error, size_t file = 0) {
   return stop;
 }
 
+// The folder is one of those opened for the lock at the check; any, when the lock opened
+// its own.
+bool LockedFolder(const RunFiles& files, const struct stat& folder) {
+  if (files.openedIds.empty()) return true;
+  for (const struct stat& id : files.openedIds)
+    if (SameInode(id, folder)) return true;
+  return false;
+}
+
 void AbortAll(RunWrite& write) {
   for (Replacement& r : write.files) AbortReplace(r);
+}
+
+// The temporaries gone, the signals held meanwhile are let through.
+WriteStop AbortedAt(RunWrite& write, WriteStop stop) {
+  AbortAll(write);
+  write.held.reset();
+  return stop;
 }
 }  // namespace
 
 WriteStop BeginRunWrite(RunWrite& write, RunFiles& files, std::string_view kind, Console& console,
                         std::string_view waitLine) {
+  write.locks = std::move(files.opened);  // opened when the files were checked
   int error = LockFolders(write.locks, files.folders, false);
   if (error == EWOULDBLOCK) {
     // No lock is held while the line is shown: a screen that waits never holds up a run.
@@ -28,7 +47,11 @@ WriteStop BeginRunWrite(RunWrite& write, RunFiles& files, std::string_view kind,
     error = LockFolders(write.locks, files.folders, true);
   }
   if (error) return Stopped(WriteStep::lock, error);
-  for (const std::string& folder : files.folders) RemoveStaleTemporaries(folder, kind);
+  for (size_t i = 0; i < write.locks.fds.size(); ++i)
+    RemoveStaleTemporaries(write.locks.fds[i], write.locks.folders[i], kind);
+  // A signal that comes from here on waits until the files are whole, or the temporaries
+  // gone: one mask for the whole phase, however long the lists it streams.
+  write.held.emplace();
   write.files.resize(files.files.size());
   for (size_t i = 0; i < files.files.size(); ++i)
     if (files.files[i].replaced) {
@@ -41,10 +64,10 @@ WriteStop BeginRunWrite(RunWrite& write, RunFiles& files, std::string_view kind,
         WriteStop stop =
             Stopped(WriteStep::refused, S_ISDIR(look.status.st_mode) ? EISDIR : EINVAL, i);
         stop.refusal = {FileRefusal::notRegular, i, 0, stop.error, {}};
-        return stop;
+        return AbortedAt(write, stop);
       }
       int begun = look.error ? look.error : BeginReplace(write.files[i], look, kind);
-      if (begun) return Stopped(WriteStep::begin, begun, i);
+      if (begun) return AbortedAt(write, Stopped(WriteStep::begin, begun, i));
     }
   return {};
 }
@@ -53,26 +76,32 @@ WriteStop CommitRunWrite(RunWrite& write, RunFiles& files, const std::vector<siz
                          Durability durability) {
   WriteStop stop;
   stop.refusal = CheckRunFiles(files, true);
-  // A file moved to another place since its temporary was begun is refused too.
+  // A file moved to another place since its temporary was begun is refused too, and so is
+  // one whose folder is no longer the one opened for the lock when the files were checked.
   for (size_t i = 0; stop.refusal.cause == FileRefusal::none && i < files.files.size(); ++i)
-    if (files.files[i].replaced && files.files[i].look.file != write.files[i].target)
+    if (files.files[i].replaced && (files.files[i].look.file != write.files[i].target ||
+                                    !LockedFolder(files, files.files[i].look.folderStatus)))
       stop.refusal = {FileRefusal::moved, i, 0, ESTALE, {}};
   if (stop.refusal.cause != FileRefusal::none) {
-    AbortAll(write);
     stop.step = WriteStep::refused;
     stop.file = stop.refusal.file;
     stop.error = stop.refusal.error;
-    return stop;
+    return AbortedAt(write, stop);
   }
   std::vector<Replacement*> committed;
-  for (size_t i : order) committed.push_back(&write.files[i]);
+  for (size_t i : order) {
+    // A target found missing under the lock has no old file to keep a second name of.
+    write.files[i].oldFile = files.files[i].look.there;
+    committed.push_back(&write.files[i]);
+  }
   for (size_t i = 0; i < write.files.size(); ++i)
     if (std::find(order.begin(), order.end(), i) == order.end()) AbortReplace(write.files[i]);
-  stop.commit = CommitReplace(committed, durability, files.folders);
+  stop.commit = CommitReplace(committed, durability, files.folders, write.locks.fds);
   if (stop.commit.error) {
     stop.step = WriteStep::commit;
     stop.error = stop.commit.error;
     stop.file = order[stop.commit.failed];
   }
+  write.held.reset();
   return stop;
 }

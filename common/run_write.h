@@ -10,13 +10,18 @@
 #include "common/folder_lock.h"
 #include "common/replace.h"
 #include "common/run_files.h"
+#include "common/signals.h"
 
 #include <cstddef>
 #include <deque>
+#include <optional>
 #include <string_view>
 #include <vector>
 
 struct RunWrite {
+  // The ending signals, from the first temporary to the end of the commit, and until the
+  // temporaries are gone when the write phase stops early; first, so that it goes last.
+  std::optional<HeldSignals> held;
   FolderLocks locks;
   std::deque<Replacement> files;  // one for each file of the model, begun for those replaced
 };

@@ -18,6 +18,9 @@ constexpr int endingSignals[] = {
 #endif
 };
 
+// The signals a fault raises in the process itself, which no mask may hold back.
+constexpr int faultSignals[] = {SIGILL, SIGTRAP, SIGABRT, SIGBUS, SIGFPE, SIGSEGV, SIGSYS};
+
 // Only async-signal-safe work: tcsetattr, unlink, sigaction, raise.
 extern "C" void EndBySignal(int signalNumber) {
   PutKeyboardBack();
@@ -29,15 +32,21 @@ extern "C" void EndBySignal(int signalNumber) {
   ::raise(signalNumber);  // blocked inside the handler: the default action as it returns
 }
 
-// Puts `action` in place of a signal's default action; one that is ignored or handled
+// Puts the rule in place of a signal's default action; one that is ignored or handled
 // already gets its own back. One call for the usual case, a signal at its default; the
 // caller holds the signals back meanwhile, so that an ignored one is never caught.
-void TakeIfDefault(int signalNumber, const struct sigaction& action) {
+void TakeIfDefault(int signalNumber, void (*handler)(int)) {
+  struct sigaction action {};
+  action.sa_handler = handler;
+  sigemptyset(&action.sa_mask);
   struct sigaction old {};
   if (::sigaction(signalNumber, &action, &old) != 0) return;
   if ((old.sa_flags & SA_SIGINFO) || old.sa_handler != SIG_DFL)
     ::sigaction(signalNumber, &old, nullptr);
 }
+
+bool everyCaught = false, faultsCaught = false;
+int holds = 0;  // how deep the holds now alive are nested
 }  // namespace
 
 sigset_t EndingSignals() {
@@ -49,18 +58,16 @@ sigset_t EndingSignals() {
   return set;
 }
 
-void SetUpEndingSignals() {
-  HeldSignals held;
-  struct sigaction ignore {};
-  ignore.sa_handler = SIG_IGN;
-  sigemptyset(&ignore.sa_mask);
-  TakeIfDefault(SIGXFSZ, ignore);
-  struct sigaction end {};
-  end.sa_handler = EndBySignal;
-  sigemptyset(&end.sa_mask);
-  sigset_t ending = EndingSignals();
+void SetUpEndingSignals() { TakeIfDefault(SIGXFSZ, SIG_IGN); }
+
+void CatchEndingSignals() {
+  if (everyCaught) return;
+  everyCaught = faultsCaught = true;
+  sigset_t ending = EndingSignals(), old;
+  ::sigprocmask(SIG_BLOCK, &ending, &old);
   for (int signalNumber = 1; signalNumber < NSIG; ++signalNumber)
-    if (sigismember(&ending, signalNumber) == 1) TakeIfDefault(signalNumber, end);
+    if (sigismember(&ending, signalNumber) == 1) TakeIfDefault(signalNumber, EndBySignal);
+  ::sigprocmask(SIG_SETMASK, &old, nullptr);
 }
 
 void CatchUnlessIgnored(int signalNumber, void (*handler)(int), struct sigaction* before) {
@@ -73,8 +80,28 @@ void CatchUnlessIgnored(int signalNumber, void (*handler)(int), struct sigaction
 }
 
 HeldSignals::HeldSignals() {
-  sigset_t set = EndingSignals();
-  ::sigprocmask(SIG_BLOCK, &set, &old);
+  if (holds++ > 0) return;
+  outermost = true;
+  sigset_t held = EndingSignals();
+  if (faultsCaught) {
+    for (int signalNumber : faultSignals) sigdelset(&held, signalNumber);
+    ::sigprocmask(SIG_BLOCK, &held, &old);
+    return;
+  }
+  // The first hold: the fault signals get the rule while they too are held, so that one
+  // ignored at start is never caught; then they are let through.
+  faultsCaught = true;
+  ::sigprocmask(SIG_BLOCK, &held, &old);
+  for (int signalNumber : faultSignals) TakeIfDefault(signalNumber, EndBySignal);
+  sigset_t now = old;
+  for (int signalNumber = 1; signalNumber < NSIG; ++signalNumber)
+    if (sigismember(&held, signalNumber) == 1) sigaddset(&now, signalNumber);
+  for (int signalNumber : faultSignals)
+    if (sigismember(&old, signalNumber) != 1) sigdelset(&now, signalNumber);
+  ::sigprocmask(SIG_SETMASK, &now, nullptr);
 }
 
-HeldSignals::~HeldSignals() { ::sigprocmask(SIG_SETMASK, &old, nullptr); }
+HeldSignals::~HeldSignals() {
+  --holds;
+  if (outermost) ::sigprocmask(SIG_SETMASK, &old, nullptr);
+}

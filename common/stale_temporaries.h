@@ -10,3 +10,5 @@
 // the folder's lock, so that no live one is touched. A folder that cannot be listed is
 // passed over; the next run tries again.
 void RemoveStaleTemporaries(const std::string& folder, std::string_view kind);
+// The same for a folder open already (its lock's descriptor, not read before), listed there.
+void RemoveStaleTemporaries(int folderFd, const std::string& folder, std::string_view kind);

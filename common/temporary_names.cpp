@@ -32,17 +32,18 @@ std::string_view FittedTarget(std::string_view kind, std::string_view target) {
 
 std::string TemporaryName(std::string_view kind, std::string_view target) {
   static unsigned long long state = 0;
+  static const pid_t maker = ::getpid();  // asked once: neither program forks
   if (state == 0) {
     struct timespec now {};
     ::clock_gettime(CLOCK_REALTIME, &now);
     state = static_cast<unsigned long long>(now.tv_nsec) ^
-            (static_cast<unsigned long long>(::getpid()) << 32) ^
+            (static_cast<unsigned long long>(maker) << 32) ^
             static_cast<unsigned long long>(now.tv_sec);
   }
   std::string name(kind);
   name += FittedTarget(kind, target);
   name += temporaryTag;
-  name += std::to_string(::getpid());
+  name += std::to_string(maker);
   name.push_back('-');
   for (size_t i = 0; i < temporarySuffixLength; ++i) {
     state = state * 6364136223846793005ULL + 1442695040888963407ULL;

@@ -6,6 +6,7 @@
 #include "common/find_file.h"
 #include "common/line_reader.h"
 #include "common/printable_text.h"
+#include "common/temporary_names.h"
 #include "derivation/runtime_error.h"
 #include "derivation/watch_list.h"
 
@@ -84,6 +85,8 @@ RunFiles SaveFiles(const std::string& folder, const std::string& designator) {
   files.files.push_back(ReplacedRunFile(ShownName(elementName), InFolder(folder, elementName)));
   files.files.push_back(ReplacedRunFile(std::string(watchListName), WatchPath(folder)));
   AddStandardInput(files);
+  files.files[elementFile].putBack = true;  // renamed first
+  files.kind = nodefitTemporaries;
   // The save holds, besides the locks, two temporaries and the list being read.
   files.spareDescriptors = 3;
   return files;

@@ -2,6 +2,7 @@
 
 #include "common/file_names.h"
 #include "common/printable_text.h"
+#include "common/temporary_names.h"
 
 #include <cerrno>
 #include <cstring>
@@ -48,6 +49,8 @@ RunFiles ReportFiles(const ReferenceElements& elements, const std::string& folde
   files.files.push_back(ReplacedRunFile(rows, InFolder(folder, rows), true));
   files.files.push_back(ReadRunFile(elements.fileName, InFolder(folder, elements.fileName)));
   AddStandardInput(files);
+  files.files[rowsFile].putBack = true;  // renamed first
+  files.kind = veltaTemporaries;
   return files;
 }
 

@@ -677,8 +677,8 @@ TEST(FolderLock, LocksAreExclusiveTakenOnceAndAllOrNone) {
   ASSERT_EQ(LockFolders(a, {dir.string(), (scratch.root / "alias").string()}, false), 0);
   EXPECT_EQ(a.fds.size(), 1u);
   EXPECT_EQ(LockFolders(b, {other.string(), dir.string()}, false), EWOULDBLOCK);
-  EXPECT_TRUE(b.fds.empty());
-  FolderLocks c;  // the other folder was not kept by the failed try
+  EXPECT_EQ(b.fds.size(), 2u);  // kept open for the wait, but none of them held
+  FolderLocks c;                // the other folder was not kept by the failed try
   EXPECT_EQ(LockFolders(c, {other.string()}, false), 0);
   UnlockFolders(c);
   UnlockFolders(a);

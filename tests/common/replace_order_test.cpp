@@ -2,7 +2,7 @@
 // close, rename, link, fchmod and fsetxattr at link time: every temporary made new
 // (O_EXCL), given the old file's attributes and mode after its last write, synced and
 // closed before the first rename, the renames in the order given, and the folder synced
-// after the last one, with the terminating signals held back from the first rename on and
+// after the last one, with the terminating signals held back at every call on a temporary and
 // the caller's own mask given back after. The same is seen through whole runs of both
 // programs.
 #include "common/replace.h"
@@ -51,13 +51,16 @@ int failError = EIO;   // with this error
 int failSkip = 0;      // how many such calls go through before the one that fails
 int linkRefusal = 0;   // every link fails with this, as without hard links
 
-// The ending signals held back, the real-time ones at both ends of their range included.
+// The ending signals held back, the real-time ones at both ends of their range included,
+// and a fault signal, which no mask can hold, caught by the rule instead.
 bool SignalsHeld() {
   sigset_t now;
   sigprocmask(SIG_BLOCK, nullptr, &now);
-  for (int signalNumber : {SIGTERM, SIGINT, SIGHUP, SIGUSR1, SIGALRM, SIGSEGV, SIGRTMIN, SIGRTMAX})
+  for (int signalNumber : {SIGTERM, SIGINT, SIGHUP, SIGUSR1, SIGALRM, SIGRTMIN, SIGRTMAX})
     if (sigismember(&now, signalNumber) != 1) return false;
-  return true;
+  struct sigaction fault {};
+  sigaction(SIGSEGV, nullptr, &fault);
+  return sigismember(&now, SIGSEGV) != 1 && fault.sa_handler != SIG_DFL;
 }
 
 void Note(const std::string& what, const std::string& file, const std::string& target = "",
@@ -396,7 +399,14 @@ std::vector<std::string> FileCalls(const fs::path& dir) {
     if (call.what == "rename")
       seen.push_back("rename " + shown(call.file) + " " + shown(call.target));
     if (call.what == "fsync") seen.push_back("fsync " + shown(call.file));
+    // The whole write phase under one hold: a signal finds the files whole or untouched.
+    if (shown(call.file) == "<temporary>" || shown(call.target) == "<temporary>") {
+      EXPECT_TRUE(call.signalsHeld) << call.what << " " << call.file;
+    }
   }
+  sigset_t after;
+  sigprocmask(SIG_BLOCK, nullptr, &after);
+  EXPECT_NE(sigismember(&after, SIGTERM), 1);  // and let through after
   return seen;
 }
 
@@ -462,6 +472,8 @@ TEST(ReplaceOrder, VeltaRenamesTheRowsFileBeforeTheHeaderAndSyncsNothing) {
   ASSERT_EQ(o.status, 0) << o.screen;
   EXPECT_EQ(FileCalls(s.station), (std::vector<std::string>{"rename <temporary> F8VELTA.TMP",
                                                             "rename <temporary> VELTA.OUT"}));
+  // Neither report was there: no second name is tried, before the station or at the commit.
+  for (const Call& call : calls) EXPECT_NE(call.what, "link") << call.file;
 }
 
 namespace {
@@ -572,6 +584,56 @@ TEST(ReplaceOrder, WithoutHardLinksEachProgramSaysTheSecondFileWasNotReplaced) {
       << n.screen;
   EXPECT_EQ(test_files::Slurp(nodefit.station / "F8.DAT"), test_files::WorkedElementFile());
   EXPECT_EQ(test_files::Slurp(nodefit.station / "WATCH.DAT"), test_files::Fixture("WATCH.before"));
+}
+
+// Where no hard link can be made beside the file renamed first, each program says so before
+// the first answer that the files depend on (VELTA's station, NODEFIT's crossings) and goes
+// on; a link that fails for another cause, or one made, says nothing. The try leaves no name.
+TEST(ReplaceOrder, WhereNoHardLinksCanBeMadeEachProgramSaysSoBeforeTheFirstAnswer) {
+  const std::string veltaNotice =
+      " No hard links can be made where F8VELTA.TMP lives: should VELTA.OUT then fail\n"
+      " to be replaced, F8VELTA.TMP keeps its new content.\n";
+  const std::string nodefitNotice =
+      " No hard links can be made where F8.DAT lives: should WATCH.DAT then fail to be\n"
+      " replaced, F8.DAT keeps its new content.\n";
+  struct Case {
+    int refusal;  // every link fails with this; 0 for none
+    bool said;
+  } cases[] = {{EPERM, true},  {EXDEV, true}, {EOPNOTSUPP, true},
+               {EMLINK, true}, {EIO, false},  {0, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.refusal ? strerror(c.refusal) : "links made");
+    Scratch velta("trylinks-velta");
+    test_files::Put(velta.station / "F8.DAT", test_files::WorkedElementFile());
+    test_files::Put(velta.station / "F8VELTA.TMP", "old rows\r\n");
+    Scratch nodefit("trylinks-nodefit");
+    test_files::Put(nodefit.station / "WATCH.DAT", test_files::Fixture("WATCH.before"));
+    test_files::Put(nodefit.station / "F8.DAT", "old elements\r\n");
+    recording = true;
+    linkRefusal = c.refusal;
+    InProcessOutcome v = RunVeltaInProcess(velta, {"F8"}, "45\n-75\n", {2025, 3, 16, 12, 0, 0});
+    InProcessOutcome n = RunNodefitInProcess(nodefit, test_files::Fixture("worked.typed"));
+    linkRefusal = 0;
+    recording = false;
+
+    EXPECT_EQ(v.status, 0) << v.screen;
+    EXPECT_EQ(n.status, 0) << n.screen;
+    size_t veltaAt = v.screen.find(veltaNotice), nodefitAt = n.screen.find(nodefitNotice);
+    if (!c.said) {
+      EXPECT_EQ(veltaAt, std::string::npos) << v.screen;
+      EXPECT_EQ(nodefitAt, std::string::npos) << n.screen;
+    } else {
+      ASSERT_NE(veltaAt, std::string::npos) << v.screen;
+      ASSERT_NE(nodefitAt, std::string::npos) << n.screen;
+      EXPECT_LT(veltaAt, v.screen.find(screen_texts::latitudePrompt));
+      EXPECT_LT(nodefitAt, n.screen.find(screen_texts::firstOrbit));
+      EXPECT_EQ(veltaAt, v.screen.rfind(veltaNotice));
+    }
+    for (const Scratch* s : {&velta, &nodefit})
+      for (const auto& entry : fs::directory_iterator(s->station))
+        EXPECT_FALSE(entry.path().filename().string().starts_with(".")) << entry.path();
+    EXPECT_EQ(test_files::Slurp(nodefit.station / "F8.DAT"), test_files::WorkedElementFile());
+  }
 }
 
 // The folder's sync fails after NODEFIT's renames: nothing is undone, and the run says

@@ -1,7 +1,8 @@
 // The ending signals' rule set up as the system sees it, by wrapping sigaction at link
-// time: every action is set while every ending signal is held back, so that a signal ignored
-// at start is never caught, not even between taking it and giving its ignore back, and the
-// caller's own mask comes back exactly.
+// time: by the first hold of the write phase for the fault signals, by the key wait for
+// every ending signal. Every action is set while every ending signal is held back, so that a
+// signal ignored at start is never caught, not even between taking it and giving its ignore
+// back; a hold lets the fault signals through, and the caller's own mask comes back exactly.
 #include "common/signals.h"
 
 #include <gtest/gtest.h>
@@ -31,6 +32,18 @@ bool SameMask(const sigset_t& a, const sigset_t& b) {
     if (sigismember(&a, signalNumber) != sigismember(&b, signalNumber)) return false;
   return true;
 }
+
+sigset_t MaskNow() {
+  sigset_t now;
+  sigprocmask(SIG_BLOCK, nullptr, &now);
+  return now;
+}
+
+bool Caught(int signalNumber) {
+  struct sigaction now {};
+  sigaction(signalNumber, nullptr, &now);
+  return now.sa_handler != SIG_DFL && now.sa_handler != SIG_IGN;
+}
 }  // namespace
 
 extern "C" int __real_sigaction(int, const struct sigaction*, struct sigaction*);
@@ -44,28 +57,52 @@ TEST(SignalSetUp, EveryActionIsSetWithTheEndingSignalsHeld) {
   std::vector<struct sigaction> before(NSIG);
   for (int signalNumber = 1; signalNumber < NSIG; ++signalNumber)
     sigaction(signalNumber, nullptr, &before[signalNumber]);
-  sigset_t maskBefore, maskAfter;
+  sigset_t maskBefore;
   sigemptyset(&maskBefore);
   sigaddset(&maskBefore, SIGUSR2);  // the caller's own, which must stay as it was
   sigprocmask(SIG_SETMASK, &maskBefore, nullptr);
-  const int ignoredAtStart[] = {SIGINT, SIGRTMIN + 1};
+  const int ignoredAtStart[] = {SIGINT, SIGRTMIN + 1, SIGBUS};
   for (int signalNumber : ignoredAtStart) signal(signalNumber, SIG_IGN);
 
-  recording = true;
+  // The start catches nothing (its one action, SIGXFSZ ignored, never catches); the first
+  // hold catches the faults and holds the rest.
   SetUpEndingSignals();
-  recording = false;
-  sigprocmask(SIG_SETMASK, nullptr, &maskAfter);
+  recording = true;
+  EXPECT_FALSE(Caught(SIGTERM));
+  EXPECT_FALSE(Caught(SIGSEGV));
+  {
+    HeldSignals held;
+    {
+      HeldSignals inner;  // nested: nothing more set, nothing given back early
+    }
+    sigset_t during = MaskNow();
+    EXPECT_EQ(sigismember(&during, SIGTERM), 1);
+    EXPECT_EQ(sigismember(&during, SIGRTMAX), 1);
+    EXPECT_EQ(sigismember(&during, SIGSEGV), 0);  // a fault cannot wait
+    EXPECT_TRUE(Caught(SIGSEGV));
+    EXPECT_TRUE(Caught(SIGABRT));
+    EXPECT_FALSE(Caught(SIGTERM));
+  }
+  EXPECT_TRUE(SameMask(MaskNow(), maskBefore));
+  size_t faultCalls = calls.size();
+  EXPECT_GE(faultCalls, 6u);
 
-  EXPECT_GT(calls.size(), 30u);
+  // The key wait's: every ending signal.
+  CatchEndingSignals();
+  recording = false;
+  EXPECT_GT(calls.size(), faultCalls + 30);
   for (const Call& call : calls) EXPECT_TRUE(call.heldAll) << strsignal(call.signalNumber);
-  EXPECT_TRUE(SameMask(maskAfter, maskBefore));
-  struct sigaction now {};
+  EXPECT_TRUE(SameMask(MaskNow(), maskBefore));
   for (int signalNumber : ignoredAtStart) {
+    struct sigaction now {};
     sigaction(signalNumber, nullptr, &now);
     EXPECT_EQ(now.sa_handler, SIG_IGN) << strsignal(signalNumber);
   }
-  sigaction(SIGTERM, nullptr, &now);
-  EXPECT_NE(now.sa_handler, SIG_DFL);
+  EXPECT_TRUE(Caught(SIGTERM));
+  EXPECT_TRUE(Caught(SIGRTMAX));
+  struct sigaction fileSize {};
+  sigaction(SIGXFSZ, nullptr, &fileSize);
+  EXPECT_EQ(fileSize.sa_handler, SIG_IGN);
 
   for (int signalNumber = 1; signalNumber < NSIG; ++signalNumber)
     sigaction(signalNumber, &before[signalNumber], nullptr);

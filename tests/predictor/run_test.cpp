@@ -356,20 +356,20 @@ TEST(VeltaRun, AFailureAtAnyFileStepLeavesBothOldFilesAndNamesTheFile) {
   const std::string newHeader = Slurp(reference.station / "VELTA.OUT");
   const std::string newRows = Slurp(reference.station / "F8VELTA.TMP");
 
-  // The file a call touches: a temporary, or its second name ("~"), stands for the report
-  // it replaces; they are made header file first.
-  std::vector<std::string> temporaries;
+  // The file a call touches: a temporary, or a second name ("~", the hard links' try before
+  // the station is asked and the commit's), stands for the report it replaces, named in it.
+  std::set<std::string> temporaries;
   auto fileOf = [&](const std::string& call) -> std::string {
     std::string name = call.substr(call.rfind('/') + 1);
     if (name.ends_with('~')) name.pop_back();
     if (!IsTemporaryName(name, veltaTemporaries)) return name;
-    if (std::find(temporaries.begin(), temporaries.end(), name) == temporaries.end())
-      temporaries.push_back(name);
-    return temporaries.front() == name ? "VELTA.OUT" : "F8VELTA.TMP";
+    temporaries.insert(name);
+    size_t from = veltaTemporaries.size();
+    return name.substr(from, name.find(temporaryTag) - from);
   };
   std::vector<std::string> files;
   for (const std::string& call : trace) files.push_back(fileOf(call));
-  ASSERT_EQ(temporaries.size(), 2u);
+  ASSERT_EQ(temporaries.size(), 3u);  // the try's, then the two temporaries
 
   std::set<std::string> named;
   for (size_t step = 1; step <= trace.size(); ++step) {

@@ -200,9 +200,9 @@ TEST(VeltaTerminal, EndOfInputAtTheLatitudeLeavesTheTerminalAsItWas) {
   EXPECT_FALSE(fs::exists(run.folder.station / "VELTA.OUT"));
 }
 
-// Every signal that ends the process, at the key wait: the terminal is put back first, and
-// the process still ends by that signal, so its parent sees what happened; a fault signal
-// too, by its own default action.
+// Every signal that ends the process, at the key wait: caught there, the terminal put back first,
+// and the process still ends by that signal, so its parent sees what happened; a fault signal too,
+// by its own default action.
 TEST(VeltaTerminal, EndingSignalsAtTheKeyWaitRestoreTheTerminal) {
   struct Case {
     const char* typed;  // the key that sends the signal, or nothing for kill
@@ -222,6 +222,8 @@ TEST(VeltaTerminal, EndingSignalsAtTheKeyWaitRestoreTheTerminal) {
       continue;
     TerminalRun run(staleClock);
     ASSERT_TRUE(AtKeyWait(run)) << strsignal(c.signal);
+    // The rule is in place while the keyboard is raw.
+    EXPECT_EQ(ProcessSignals(run.child.job, "SigCgt").count(c.signal), 1u) << strsignal(c.signal);
     if (*c.typed)
       TypeKeys(run.child, c.typed);
     else

@@ -132,6 +132,25 @@ TEST(NodefitProcess, ARunWaitsForTheLockAndSaysSo) {
   EXPECT_EQ(o.screen.find(waitLine), o.screen.rfind(waitLine));
 }
 
+// The wait for the lock holds no signal back: Ctrl-C (and any ending signal) ends the run
+// there by that signal, before any temporary is made, the folder as it was.
+TEST(NodefitProcess, TheLockWaitStaysInterruptible) {
+  for (int signalNumber : {SIGINT, SIGTERM, SIGRTMAX}) {
+    Station s;
+    auto before = s.Files();
+    int folder = ::open(s.dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_EQ(::flock(folder, LOCK_EX), 0);
+    Child c = Start(s.dir);
+    Type(c, workedF8);
+    ASSERT_TRUE(AwaitShown(c, "waiting for it to finish.\n")) << signalNumber;
+    ::kill(c.pid, signalNumber);
+    ChildOutcome o = FinishChild(c);
+    ::close(folder);
+    EXPECT_EQ(o.signal, signalNumber) << o.status;
+    EXPECT_EQ(s.Files(), before) << signalNumber;
+  }
+}
+
 // No temporary exists during the dialogue; a signal there ends the run the way the signal
 // does and leaves the folder exactly as it was.
 TEST(NodefitProcess, EveryTerminatingSignalInTheDialogueLeavesTheFolderAsItWas) {

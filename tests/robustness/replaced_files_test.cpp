@@ -329,6 +329,38 @@ TEST(ReplacedFiles, AFileChangedWhileTheRunAsksIsRefusedUnderTheLock) {
         << o.screen;
     EXPECT_EQ(Snapshot(s.station), before);
   }
+  {
+    // The lock is taken on the folders opened when the files were checked: a report whose
+    // link now leads to another folder is written under no lock of its own, and refused.
+    SCOPED_TRACE("report's folder changed");
+    Scratch s("refoldered-report");
+    PrepareVeltaFolder(s.station);
+    for (const char* folder : {"one", "two"}) {
+      fs::create_directory(s.station / folder);
+      Put(s.station / folder / "VELTA.OUT", std::string(folder) + " header\r\n");
+    }
+    fs::remove(s.station / "VELTA.OUT");
+    fs::create_symlink("one/VELTA.OUT", s.station / "VELTA.OUT");
+    ChildPlan plan = Velta(s.station, "");
+    plan.keyboardStaysOpen = true;
+    Child c = StartChild(plan);
+    ASSERT_TRUE(AwaitShown(c, screen_texts::latitudePrompt));
+    fs::remove(s.station / "VELTA.OUT");
+    fs::create_symlink("two/VELTA.OUT", s.station / "VELTA.OUT");
+    const auto before = Snapshot(s.station), one = Snapshot(s.station / "one"),
+               two = Snapshot(s.station / "two");
+    ASSERT_TRUE(TypeOn(c, "45\n-75\n"));
+    CloseKeyboard(c);
+    ChildOutcome o = FinishChild(c);
+    EXPECT_EQ(o.status, 1);
+    EXPECT_TRUE(
+        o.screen.ends_with("Cannot write VELTA.OUT: it was moved or linked elsewhere "
+                           "while the report was\nwritten.\n"))
+        << o.screen;
+    EXPECT_EQ(Snapshot(s.station), before);
+    EXPECT_EQ(Snapshot(s.station / "one"), one);
+    EXPECT_EQ(Snapshot(s.station / "two"), two);
+  }
 }
 
 // As root a replaced file keeps its owner and group (and its mode, set-ID bits included,

@@ -29,10 +29,12 @@ std::set<int> EndingSignals() {
 }
 }  // namespace
 
-// Both programs catch every ending signal (to put the terminal back and remove their
-// temporaries), ignore SIGXFSZ, and catch no signal that stops or continues them; one that
-// a shell's trap '' ignored stays ignored.
-TEST(SignalRule, BothProgramsCatchEveryEndingSignalAndKeepWhatWasIgnored) {
+// At a prompt, with no temporary and the keyboard not raw, both programs leave every ending
+// signal to its default action, which ends them as the rule would (the rule is set up at the
+// key wait and the write phase, whose tests see it caught and held), ignore SIGXFSZ, and
+// catch no signal that stops or continues them; one that a shell's trap '' ignored stays
+// ignored.
+TEST(SignalRule, AtAPromptBothProgramsLeaveEveryEndingSignalToItsDefaultAndKeepWhatWasIgnored) {
   struct Case {
     const char* program;
     std::vector<int> ignoredAtStart;
@@ -67,12 +69,13 @@ TEST(SignalRule, BothProgramsCatchEveryEndingSignalAndKeepWhatWasIgnored) {
 
     std::set<int> caught = ProcessSignals(child.pid, "SigCgt");
     std::set<int> ignored = ProcessSignals(child.pid, "SigIgn");
-    std::set<int> expected = EndingSignals();
-    for (int signalNumber : c.ignoredAtStart) {
-      expected.erase(signalNumber);
+    for (int signalNumber : c.ignoredAtStart)
       EXPECT_EQ(ignored.count(signalNumber), 1u) << strsignal(signalNumber);
-    }
-    EXPECT_EQ(caught, expected);
+    for (int signalNumber : EndingSignals())
+      EXPECT_EQ(caught.count(signalNumber), 0u) << strsignal(signalNumber);
+    for (int signalNumber : {SIGTSTP, SIGTTIN, SIGTTOU, SIGCONT})
+      EXPECT_EQ(caught.count(signalNumber) + ignored.count(signalNumber), 0u)
+          << strsignal(signalNumber);
     EXPECT_EQ(ignored.count(SIGXFSZ), 1u);
 
     ::kill(child.pid, SIGRTMAX);
