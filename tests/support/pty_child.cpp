@@ -152,6 +152,12 @@ bool StartPty(const ChildPlan& plan, PtyChild& child, JobStart start,
   ::fcntl(child.master, F_SETFD, FD_CLOEXEC);
   ::fcntl(child.slave, F_SETFD, FD_CLOEXEC);
   TypeKeys(child, typedBefore);
+  if (!typedBefore.empty()) {
+    // The master hands its bytes to the terminal's input a moment later: wait until the
+    // job's side can read them, so that they are there before the job starts.
+    pollfd typed{child.slave, POLLIN, 0};
+    ::poll(&typed, 1, 5000);
+  }
   int report[2], control[2];
   if (::pipe2(report, O_CLOEXEC) != 0) return false;
   if (::pipe2(control, O_CLOEXEC) != 0) return false;
