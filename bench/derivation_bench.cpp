@@ -1,7 +1,6 @@
 // NODEFIT's work after the answers: the derivation, and the watch list streamed through
 // its update into a temporary.
-#include "common/replace.h"
-#include "common/temporary_names.h"
+#include "common/files.h"
 #include "derivation/derive.h"
 #include "derivation/watch_list.h"
 

@@ -1,8 +1,8 @@
 // Reading the element file: the reader alone, and the whole load with its look-up.
 #include "common/element_file.h"
-#include "common/line_reader.h"
+#include "common/files.h"
 #include "predictor/elements.h"
-#include "predictor/time_base.h"
+#include "predictor/search.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,10 +1,8 @@
 // The pass search with the formatting of its rows, as one run of VELTA does it: elements a
 // day old, and elements a year old whose catch-up steps about 5,200 orbits first.
-#include "common/longitude.h"
+#include "common/numbers.h"
 #include "predictor/report.h"
 #include "predictor/search.h"
-#include "predictor/station_geometry.h"
-#include "predictor/time_base.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,6 +1,7 @@
 #include "common/calendar.h"
 
 #include <cmath>
+#include <ctime>
 
 double CalendarToDayTime(int month, int day, double hours, int year) {
   double dayTime = (daysBeforeMonth[static_cast<size_t>(month)] + day) + hours / 24;
@@ -47,4 +48,21 @@ CalendarTime SplitDayTime(double t, int monthBefore, int year) {
   double u = Fraction(h) * 60;
   out.minute = Dropped(u);
   return out;
+}
+
+ClockReading ReadClock() {
+  // One reading of the time gives date and time of the same instant, so a run started at
+  // midnight cannot pair one day's date with the next day's time.
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
+          local.tm_hour,        local.tm_min,     local.tm_sec};
+}
+
+ClockReading ReadClockUtc() {
+  std::time_t now = std::time(nullptr);
+  std::tm utc{};
+  gmtime_r(&now, &utc);
+  return {utc.tm_year + 1900, utc.tm_mon + 1, utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec};
 }

@@ -1,14 +1,16 @@
-// The calendar of both programs: the month table, and each program's leap rule with what
-// it counts by it. The predictor's, every fourth year, gives day-of-year times (the whole
-// part is the day of the year, 1 January = day 1, the fraction the time of day) and their
-// split back into month, day, hour and minute; the derivation's, the Gregorian, gives the
-// day of the year and an unbroken count of days.
+// The calendar and the clock: both leap rules, day-of-year times, and the computer's
+// clock read once.
 #pragma once
 
 #include <array>
 #include <cmath>
 #include <cstdint>
 
+// The calendar of both programs: the month table, and each program's leap rule with what
+// it counts by it. The predictor's, every fourth year, gives day-of-year times (the whole
+// part is the day of the year, 1 January = day 1, the fraction the time of day) and their
+// split back into month, day, hour and minute; the derivation's, the Gregorian, gives the
+// day of the year and an unbroken count of days.
 // Days of a common year before each month; index 1 is January, index 0 is unused.
 inline constexpr std::array<std::int16_t, 13> daysBeforeMonth = {0,   0,   31,  59,  90,  120, 151,
                                                                  181, 212, 243, 273, 304, 334};
@@ -69,3 +71,14 @@ struct CalendarTime {
 // caller showed last (January when it is no month). Fractions are dropped at every stage,
 // so a time a hair short of a whole minute shows the previous minute.
 CalendarTime SplitDayTime(double t, int monthBefore, int year);
+
+// The computer clock: local date and time, both from one reading.
+struct ClockReading {
+  int year = 0, month = 1, day = 1;
+  int hour = 0, minute = 0, second = 0;
+};
+
+ClockReading ReadClock();
+
+// The same reading in UTC, for what is timed by UTC (NODEFIT's published element sets).
+ClockReading ReadClockUtc();

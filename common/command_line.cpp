@@ -1,6 +1,4 @@
-#include "common/command_line.h"
-
-#include "common/signals.h"
+#include "common/process.h"
 
 #include <cerrno>
 #include <cstring>

@@ -1,7 +1,7 @@
 #include "common/console.h"
 
-#include "common/number_read.h"
-#include "common/printable_text.h"
+#include "common/numbers.h"
+#include "common/text.h"
 
 #include <cerrno>
 #include <cstdio>

@@ -1,6 +1,4 @@
-// The small console layer: the screen is an output stream, the keyboard an input stream,
-// each with its descriptor when it has one. Programs take a Console so that tests can
-// drive a whole run from memory.
+// The console: typed answers, the one screen write, and the key wait.
 #pragma once
 
 #include <iosfwd>
@@ -8,6 +6,9 @@
 #include <string>
 #include <string_view>
 
+// The small console layer: the screen is an output stream, the keyboard an input stream,
+// each with its descriptor when it has one. Programs take a Console so that tests can
+// drive a whole run from memory.
 struct Console {
   std::istream& in;
   std::ostream& out;
@@ -49,7 +50,8 @@ void ClearScreen(Console& console);
 // that failed once stays failed. A screen that is not ready (left non-blocking by another
 // program, and its output held by Ctrl-S or a slow line) is waited for, not failed: the
 // text goes to its descriptor (outFd) whole, in as many writes as it takes. Each program's
-// ShowOrStop (its screen.h) ends the run with its own stop on a failure.
+// ShowOrStop (predictor/velta.h, derivation/runtime_error.h) ends the run with its own stop
+// on a failure.
 int ShowNow(Console& console, std::string_view text = {});
 
 // ShowNow for text sent as it stands (fixed in the program, or fit already), allocating
@@ -91,3 +93,23 @@ std::optional<AnswerLine> ReadAnswerLine(Console& console);
 // a key control, is given as the empty word, which no caller takes for a number. nullopt
 // at the end of the input.
 std::optional<std::string> ReadWord(Console& console);
+
+// VELTA's wait for one key after its age warning, on the keyboard of the console.
+// Waits for one key press, taken without echo. On a terminal the keyboard is put in raw
+// mode for the wait and restored on every way out: the wait's end, and every signal that
+// ends the process (process.h), which still ends it; a signal ignored at start stays
+// ignored, and Ctrl-Z stops it until fg, when the wait goes on. A job in the background is
+// stopped by the terminal until fg and only then reads the modes it puts back. A keyboard
+// left non-blocking by another program is waited for all the same. Keys typed before the
+// wait are dropped, and only the bytes of the one key are taken, what is typed after it
+// being left for the next prompt: the sequence of an arrow or a function key, a UTF-8
+// character, Alt with a key (an escape and that key, sent together), or Esc alone, when
+// what follows it at once may begin an answer (a digit, a sign, a point, a blank or
+// Enter). When the keyboard is not a terminal nothing is read. The signal actions after
+// the wait are those from before it. Where no clearing of the screen follows
+// (ScreenClears), the prompt's line is ended after the wait.
+void WaitForKey(Console& console);
+
+// Puts the keyboard's settings from before the wait back while the wait has it in raw mode;
+// nothing otherwise. Async-signal-safe: the ending-signal handler calls it.
+void PutKeyboardBack();

@@ -1,6 +1,4 @@
-#include "common/designator.h"
-
-#include "common/trim.h"
+#include "common/text.h"
 
 std::string DesignatorOfLine(std::string_view line) {
   return std::string(TrimBlanks(line.substr(0, designatorMaxLength)));

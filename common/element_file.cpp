@@ -1,10 +1,7 @@
 #include "common/element_file.h"
 
-#include "common/designator.h"
-#include "common/number_read.h"
-#include "common/number_text.h"
-#include "common/printable_text.h"
-#include "common/trim.h"
+#include "common/numbers.h"
+#include "common/text.h"
 
 #include <cerrno>
 #include <optional>

@@ -2,8 +2,8 @@
 // predictor reads. It carries no year; the predictor applies the clock's leap-day rule.
 #pragma once
 
-#include "common/designator.h"
-#include "common/line_reader.h"
+#include "common/files.h"
+#include "common/text.h"
 
 #include <array>
 #include <optional>

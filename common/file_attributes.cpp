@@ -1,4 +1,4 @@
-#include "common/file_attributes.h"
+#include "common/files.h"
 
 #include "common/file_seam.h"
 

@@ -1,4 +1,4 @@
-#include "common/file_names.h"
+#include "common/files.h"
 
 std::string ElementFileName(std::string_view designator) {
   return std::string(designator) + std::string(elementFileSuffix);

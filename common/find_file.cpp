@@ -1,6 +1,5 @@
-#include "common/find_file.h"
+#include "common/files.h"
 
-#include "common/file_names.h"
 #include "common/file_seam.h"
 
 #include <cerrno>

@@ -1,7 +1,6 @@
-#include "common/folder_lock.h"
+#include "common/files.h"
 
 #include "common/file_seam.h"
-#include "common/same_file.h"
 
 #include <algorithm>
 #include <cerrno>

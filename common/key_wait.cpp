@@ -1,6 +1,6 @@
-#include "common/key_wait.h"
+#include "common/console.h"
 
-#include "common/signals.h"
+#include "common/process.h"
 
 #include <cerrno>
 #include <csignal>
@@ -175,7 +175,7 @@ static void WaitOnTerminal(Console& console, int fd) {
   rawTerminal.c_cc[VMIN] = 1;
   rawTerminal.c_cc[VTIME] = 0;
 
-  // An ending signal puts the terminal back through PutKeyboardBack (signals.h), its rule
+  // An ending signal puts the terminal back through PutKeyboardBack (process.h), its rule
   // set up here, before the first raw moment, and kept; Ctrl-Z is the wait's own, until
   // the wait is over.
   CatchEndingSignals();

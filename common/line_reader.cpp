@@ -1,4 +1,4 @@
-#include "common/line_reader.h"
+#include "common/files.h"
 
 #include "common/file_seam.h"
 

@@ -1,4 +1,4 @@
-#include "common/number_text.h"
+#include "common/numbers.h"
 
 #include <algorithm>
 #include <charconv>

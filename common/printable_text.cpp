@@ -1,4 +1,4 @@
-#include "common/printable_text.h"
+#include "common/text.h"
 
 #include <algorithm>
 
@@ -127,4 +127,11 @@ std::string FitLines(std::string_view text) {
     text.remove_prefix(end + 1);
   }
   return out;
+}
+
+std::string_view TrimBlanks(std::string_view text) {
+  size_t first = text.find_first_not_of(" \t");
+  if (first == std::string_view::npos) return {};
+  size_t last = text.find_last_not_of(" \t");
+  return text.substr(first, last - first + 1);
 }

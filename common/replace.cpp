@@ -1,10 +1,7 @@
-#include "common/replace.h"
+#include "common/files.h"
 
-#include "common/file_names.h"
 #include "common/file_seam.h"
-#include "common/signals.h"
-#include "common/temporary_names.h"
-#include "common/temporary_registry.h"
+#include "common/process.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,13 +1,8 @@
-#include "common/run_files.h"
+#include "common/files.h"
 
-#include "common/file_attributes.h"
-#include "common/file_names.h"
 #include "common/file_seam.h"
-#include "common/printable_text.h"
-#include "common/same_file.h"
-#include "common/signals.h"
-#include "common/temporary_names.h"
-#include "common/temporary_registry.h"
+#include "common/process.h"
+#include "common/text.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,7 +1,4 @@
-#include "common/run_write.h"
-
-#include "common/same_file.h"
-#include "common/stale_temporaries.h"
+#include "common/files.h"
 
 #include <algorithm>
 #include <cerrno>

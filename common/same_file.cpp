@@ -1,8 +1,6 @@
-#include "common/same_file.h"
+#include "common/files.h"
 
-#include "common/file_names.h"
 #include "common/file_seam.h"
-#include "common/temporary_names.h"
 
 #include <cerrno>
 

@@ -1,7 +1,7 @@
-#include "common/signals.h"
+#include "common/process.h"
 
-#include "common/key_wait.h"
-#include "common/temporary_registry.h"
+#include "common/console.h"
+#include "common/files.h"
 
 namespace {
 // Every signal whose default action ends the process, but SIGKILL and SIGSTOP, which cannot

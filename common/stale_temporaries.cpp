@@ -1,8 +1,6 @@
-#include "common/stale_temporaries.h"
+#include "common/files.h"
 
-#include "common/file_names.h"
 #include "common/file_seam.h"
-#include "common/temporary_names.h"
 
 #include <cerrno>
 #include <dirent.h>

@@ -1,6 +1,6 @@
-#include "common/stop.h"
+#include "common/process.h"
 
-#include "common/printable_text.h"
+#include "common/text.h"
 
 #include <new>
 #include <ostream>

@@ -1,4 +1,4 @@
-#include "common/temporary_names.h"
+#include "common/files.h"
 
 #include <climits>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "common/temporary_registry.h"
+#include "common/files.h"
 
 #include <atomic>
 #include <cstring>

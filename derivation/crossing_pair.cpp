@@ -11,8 +11,8 @@
 #include "derivation/crossing_pair.h"
 
 #include "common/calendar.h"
-#include "common/line_reader.h"
-#include "common/longitude.h"
+#include "common/files.h"
+#include "common/numbers.h"
 #include "derivation/derive.h"
 
 #include <array>

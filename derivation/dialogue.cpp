@@ -1,12 +1,10 @@
 #include "derivation/dialogue.h"
 
-#include "common/designator.h"
 #include "common/element_file.h"
-#include "common/file_names.h"
-#include "common/longitude.h"
-#include "common/number_read.h"
+#include "common/files.h"
+#include "common/numbers.h"
+#include "common/text.h"
 #include "derivation/runtime_error.h"
-#include "derivation/screen.h"
 
 #include <cerrno>
 

@@ -11,7 +11,7 @@
 
 // The designator answer: its first 255 characters, letters a to z made capitals, blanks
 // and tabs around it taken off (DesignatorOfLine). One longer than designatorFileLength
-// (file_names.h) ends the run (code 36); one that breaks the designator rule is refused by
+// (files.h) ends the run (code 36); one that breaks the designator rule is refused by
 // CheckDesignatorText right after, and what else cannot name an element file by
 // CheckSaveFiles.
 std::string TakeDesignator(Console& console);

@@ -1,8 +1,7 @@
 #include "derivation/earlier_elements.h"
 
-#include "common/file_names.h"
 #include "common/file_seam.h"
-#include "common/line_reader.h"
+#include "common/files.h"
 
 std::optional<EarlierElements> ReadEarlierElements(const std::string& folder,
                                                    const std::string& designator) {

@@ -1,12 +1,8 @@
 #include "derivation/file_checks.h"
 
-#include "common/designator.h"
-#include "common/file_names.h"
 #include "common/file_seam.h"
-#include "common/find_file.h"
-#include "common/line_reader.h"
-#include "common/printable_text.h"
-#include "common/temporary_names.h"
+#include "common/files.h"
+#include "common/text.h"
 #include "derivation/runtime_error.h"
 #include "derivation/watch_list.h"
 

@@ -3,7 +3,7 @@
 // fails ends the run with the fatal report, naming the file. Nothing is created.
 #pragma once
 
-#include "common/run_files.h"
+#include "common/files.h"
 #include "derivation/runtime_error.h"
 
 #include <string>
@@ -17,7 +17,7 @@ bool WatchListPresent(const std::string& folder);
 // At the dialogue's start: a watch list that cannot be read ends the run here.
 void CheckWatchListReadable(const std::string& folder);
 
-// A designator that breaks the rule of common/designator.h ends the run, saying how: code 2
+// A designator that breaks the rule of common/text.h ends the run, saying how: code 2
 // for an empty one, 21 for "." or "..", 22 for the rest, at the element file's name.
 void CheckDesignatorText(const std::string& designator);
 

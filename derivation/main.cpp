@@ -1,6 +1,6 @@
 // NODEFIT: derives a satellite's elements from two observed ascending-node crossings.
-#include "common/clock.h"
-#include "common/command_line.h"
+#include "common/calendar.h"
+#include "common/process.h"
 #include "derivation/nodefit_run.h"
 #include "derivation/runtime_error.h"
 

@@ -1,7 +1,7 @@
 // The element derivation program: one dialogue per satellite until the operator declines.
 #pragma once
 
-#include "common/clock.h"
+#include "common/calendar.h"
 #include "common/console.h"
 
 #include <string>

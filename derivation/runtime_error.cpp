@@ -1,7 +1,7 @@
 #include "derivation/runtime_error.h"
 
-#include "common/file_names.h"
-#include "common/printable_text.h"
+#include "common/files.h"
+#include "common/text.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -246,4 +246,8 @@ ProgramStop RuntimeErrorReport(const RuntimeStop& stop, bool earlierSaved) {
   line = Fill(line, "{place}", place);
   report.message = Fill(line, "{detail}", stop.detail) + "\n";
   return report;
+}
+
+void ShowOrStop(Console& console, std::string_view text) {
+  if (int error = ShowNow(console, text)) SystemError(error, {Where::screen});
 }

@@ -6,7 +6,8 @@
 // cause are values until then, so the words are made from them and never from text read back.
 #pragma once
 
-#include "common/stop.h"
+#include "common/console.h"
+#include "common/process.h"
 
 #include <string>
 #include <string_view>
@@ -97,3 +98,10 @@ std::string RuntimeErrorText(int code, const std::string& place);
 // satellites saved earlier in the run it says "nothing more was written, the satellites
 // before were saved" where it would say "nothing was written".
 ProgramStop RuntimeErrorReport(const RuntimeStop& stop, bool earlierSaved = false);
+
+// NODEFIT's screen as a run meets it failing: a screen that cannot take the dialogue ends
+// the run with the run-time report at "screen", which then reaches standard error, as the
+// screen cannot take it.
+// Shows text at once (ShowNow), or ends the run with the system's code at "screen"
+// (SystemError): a full screen file gives 101, one that gives no reason an I/O error.
+void ShowOrStop(Console& console, std::string_view text);

@@ -1,13 +1,9 @@
 #include "derivation/save_both.h"
 
-#include "common/file_names.h"
-#include "common/folder_lock.h"
-#include "common/printable_text.h"
-#include "common/run_write.h"
-#include "common/temporary_names.h"
+#include "common/files.h"
+#include "common/text.h"
 #include "derivation/file_checks.h"
 #include "derivation/runtime_error.h"
-#include "derivation/screen.h"
 
 #include <cstring>
 

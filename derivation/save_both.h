@@ -5,7 +5,7 @@
 
 #include "common/console.h"
 #include "common/element_file.h"
-#include "common/run_files.h"
+#include "common/files.h"
 #include "derivation/watch_list.h"
 
 #include <string>

@@ -3,7 +3,7 @@
 // Every line is checked as the format defines it, and the satellite's set is chosen.
 #pragma once
 
-#include "common/line_reader.h"
+#include "common/files.h"
 #include "derivation/nodes.h"
 #include "derivation/two_line_set.h"
 

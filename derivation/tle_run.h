@@ -2,7 +2,7 @@
 // block made from the satellite's published element set, with no dialogue.
 #pragma once
 
-#include "common/clock.h"
+#include "common/calendar.h"
 #include "common/console.h"
 #include "derivation/nodes.h"
 

@@ -1,6 +1,5 @@
 #include "common/calendar.h"
-#include "common/printable_text.h"
-#include "common/trim.h"
+#include "common/text.h"
 #include "derivation/tle_file.h"
 
 #include <cmath>
@@ -8,7 +7,7 @@
 
 namespace {
 // The longest line kept: a name line is 24 columns, a set's line 69; longer is no such file.
-constexpr size_t lineKeep = 256;
+constexpr size_t setLineKeep = 256;
 
 // One line being checked; columns count from 1 as the format numbers them.
 struct Line {
@@ -286,11 +285,11 @@ SetDamage ReadSatelliteSets(LineReader& reader, std::string_view satellite, UtcT
   bool haveName = false, haveFirst = false;
   long sets = 0;
   BoundedLine line;
-  while (NextBoundedLine(reader, line, lineKeep)) {
+  while (NextBoundedLine(reader, line, setLineKeep)) {
     ++number;
     const Line l{line.text, number};
     if (line.cut)
-      return Damage(l, static_cast<int>(lineKeep) + 1, "the line is longer than any of a set's");
+      return Damage(l, static_cast<int>(setLineKeep) + 1, "the line is longer than any of a set's");
     if (haveFirst) {
       TwoLineSet set;
       set.name = name;

@@ -1,12 +1,9 @@
 #include "derivation/watch_list.h"
 
-#include "common/file_names.h"
 #include "common/file_seam.h"
-#include "common/line_reader.h"
-#include "common/number_read.h"
-#include "common/number_text.h"
-#include "common/printable_text.h"
-#include "common/trim.h"
+#include "common/files.h"
+#include "common/numbers.h"
+#include "common/text.h"
 
 #include <algorithm>
 #include <climits>

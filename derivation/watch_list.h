@@ -12,8 +12,7 @@
 // is a designator line, never a value line.
 #pragma once
 
-#include "common/line_reader.h"
-#include "common/replace.h"
+#include "common/files.h"
 
 #include <string>
 #include <string_view>

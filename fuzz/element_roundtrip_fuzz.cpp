@@ -1,9 +1,8 @@
 // Every element file the derivation's writer can produce reads back through the
 // predictor's loader to the values written, to the written decimals.
-#include "common/designator.h"
 #include "common/element_file.h"
-#include "common/number_read.h"
-#include "common/number_text.h"
+#include "common/numbers.h"
+#include "common/text.h"
 #include "fuzz/fuzz_support.h"
 
 #include <cmath>

@@ -1,8 +1,8 @@
 // The shared line reading: the bounded line reader in pieces and in bounded lines, and
 // typed answers from the keyboard, each against the plain rule it must follow.
 #include "common/console.h"
-#include "common/line_reader.h"
-#include "common/number_read.h"
+#include "common/files.h"
+#include "common/numbers.h"
 #include "fuzz/fuzz_support.h"
 
 #include <sstream>

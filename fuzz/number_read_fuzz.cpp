@@ -1,7 +1,6 @@
 // The shared number reading and number text: the first word of any text, the real and
 // whole-number grammars, and that every number text reads back to the value written.
-#include "common/number_read.h"
-#include "common/number_text.h"
+#include "common/numbers.h"
 #include "fuzz/fuzz_support.h"
 
 #include <cmath>

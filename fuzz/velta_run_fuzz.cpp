@@ -4,7 +4,7 @@
 //
 // Input: 7 clock bytes, then the element file text, "@@@\n", then the typed answers.
 #include "common/element_file.h"
-#include "common/number_read.h"
+#include "common/numbers.h"
 #include "fuzz/fuzz_support.h"
 #include "predictor/velta_run.h"
 

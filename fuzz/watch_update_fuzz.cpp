@@ -2,7 +2,7 @@
 // byte for byte, the four new value lines read back to the values written, and the written
 // list reads back to the same lines. The expected list is worked out from the file layout
 // alone, not from the code that writes it.
-#include "common/temporary_names.h"
+#include "common/files.h"
 #include "derivation/watch_list.h"
 #include "fuzz/fuzz_support.h"
 

@@ -1,14 +1,13 @@
 #include "predictor/elements.h"
 
 #include "common/calendar.h"
+#include "common/console.h"
 #include "common/element_file.h"
-#include "common/file_names.h"
-#include "common/find_file.h"
-#include "common/key_wait.h"
-#include "common/longitude.h"
-#include "common/printable_text.h"
-#include "common/stop.h"
-#include "predictor/screen.h"
+#include "common/files.h"
+#include "common/numbers.h"
+#include "common/process.h"
+#include "common/text.h"
+#include "predictor/velta.h"
 
 #include <cstring>
 #include <ostream>

@@ -1,6 +1,6 @@
 // VELTA: predicts the passes of a polar-orbiting satellite near the ground station.
-#include "common/clock.h"
-#include "common/command_line.h"
+#include "common/calendar.h"
+#include "common/process.h"
 #include "predictor/velta_run.h"
 
 #include <cstdlib>

@@ -2,15 +2,13 @@
 
 #include "common/calendar.h"
 #include "common/element_file.h"
-#include "common/file_names.h"
-#include "common/number_text.h"
-#include "common/printable_text.h"
-#include "common/run_write.h"
-#include "common/stop.h"
-#include "common/temporary_names.h"
+#include "common/files.h"
+#include "common/numbers.h"
+#include "common/process.h"
+#include "common/text.h"
 #include "predictor/report_targets.h"
 #include "predictor/report_time.h"
-#include "predictor/screen.h"
+#include "predictor/velta.h"
 
 #include <cerrno>
 #include <cmath>

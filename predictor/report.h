@@ -2,7 +2,7 @@
 #pragma once
 
 #include "common/console.h"
-#include "common/run_files.h"
+#include "common/files.h"
 #include "predictor/velta.h"
 
 #include <string>

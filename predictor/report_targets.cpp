@@ -1,8 +1,7 @@
 #include "predictor/report_targets.h"
 
-#include "common/file_names.h"
-#include "common/printable_text.h"
-#include "common/temporary_names.h"
+#include "common/files.h"
+#include "common/text.h"
 
 #include <cerrno>
 #include <cstring>

@@ -4,8 +4,8 @@
 // file with other names (hard links), which would keep the old report.
 #pragma once
 
-#include "common/run_files.h"
-#include "common/stop.h"
+#include "common/files.h"
+#include "common/process.h"
 #include "predictor/velta.h"
 
 #include <string>

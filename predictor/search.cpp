@@ -1,9 +1,9 @@
 #include "predictor/search.h"
 
 #include "common/calendar.h"
-#include "common/longitude.h"
-#include "predictor/trig.h"
+#include "common/numbers.h"
 
+#include "common/process.h"
 #include <cmath>
 
 SearchWindow WindowAround(double nowDay) {
@@ -81,4 +81,39 @@ std::vector<PassEntry> SearchPasses(const VeltaRun& run) {
     if (currentDay > window.windowEndDay) break;
   }
   return passes;
+}
+
+TimeBase ClockDayOfYear(const ClockReading& clock) {
+  double hours = clock.hour + clock.minute / 60.0 + clock.second / 3600.0;
+  TimeBase time;
+  time.nowDay = CalendarToDayTime(clock.month, clock.day, hours, clock.year);
+  time.clockYear = static_cast<std::uint16_t>(clock.year);
+  return time;
+}
+
+double COSD(double angle) { return std::cos(angle * degreesToRadians); }
+
+double TAND(double angle) {
+  double r = angle * degreesToRadians;
+  return std::sin(r) / std::cos(r);
+}
+
+std::optional<double> ARCSIND(double x) {
+  double magnitude = std::fabs(x);
+  if (magnitude >= 1 && magnitude < arcsinBandLimit) return x > 0 ? 90 : -90;
+  double d = 1 - x * x;
+  if (d > 0) return std::atan(x / std::sqrt(d)) * radiansToDegrees;
+  return std::nullopt;  // no square root of a negative number is taken
+}
+
+StationGeometry DeriveStationGeometry(const BaseStation& station, double periodMinutes) {
+  StationGeometry g;
+  g.nodeToLatitudeMinutes = periodMinutes * station.baseLatitude / 360;
+  double ratio = TAND(station.baseLatitude) / TAND(inclinationSupplement);
+  std::optional<double> offsetInSpace = ARCSIND(ratio);
+  if (!offsetInSpace)
+    throw ProgramStop{
+        1, "\nWARNING *** ARCSIN error, trying ARCSIN of " + FixedField(ratio, 8, 4) + "\n"};
+  g.crossingOffset = *offsetInSpace + g.nodeToLatitudeMinutes * earthRotationPerMinute;
+  return g;
 }

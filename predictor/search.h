@@ -2,8 +2,10 @@
 // window of days around today and lists every half-orbit that passes near the station.
 #pragma once
 
+#include "common/calendar.h"
 #include "predictor/velta.h"
 
+#include <optional>
 #include <vector>
 
 struct NodeState {
@@ -22,3 +24,24 @@ void AdvanceOneOrbit(NodeState& node, const ReferenceElements& elements);
 void HalfStep(NodeState& node, const ReferenceElements& elements);
 // Runs the whole search; the passes in the order found.
 std::vector<PassEntry> SearchPasses(const VeltaRun& run);
+
+// The present moment as a day-of-year time, from the computer clock.
+TimeBase ClockDayOfYear(const ClockReading& clock);
+
+// Trigonometry in degrees. The conversion factors rest on pi taken as 3.1415927; listings
+// depend on them, so neither is derived from a library pi.
+inline constexpr double degreesToRadians = 0.0174532927778;
+inline constexpr double radiansToDegrees = 57.2957786667;
+inline constexpr double arcsinBandLimit = 1.001;
+
+double COSD(double angle);
+double TAND(double angle);
+// Arcsine in degrees, -90 to 90. A value just past +-1 (below 1.001) counts as +-1; beyond
+// that there is no angle, and nullopt is returned.
+std::optional<double> ARCSIND(double x);
+
+// Where the ground track meets the station's latitude relative to an ascending node: the
+// time from the node and the westward offset, both fixed for the run.
+// Stops the run (ProgramStop, status 1) with the ARCSIN warning for a latitude beyond the
+// orbit's reach.
+StationGeometry DeriveStationGeometry(const BaseStation& station, double periodMinutes);

@@ -1,11 +1,11 @@
 #include "predictor/station.h"
 
-#include "common/longitude.h"
-#include "common/number_read.h"
-#include "common/stop.h"
-#include "predictor/screen.h"
+#include "common/numbers.h"
+#include "common/process.h"
+#include "predictor/velta.h"
 
 #include <cmath>
+#include <cstring>
 #include <string>
 
 static const char latitudePrompt[] = "Enter latitude (0 to 90, North = positive):  ";
@@ -45,4 +45,19 @@ BaseStation EnterStation(Console& console) {
   }
   station.baseLongitude = WestPositiveFromSigned(longitude);
   return station;
+}
+
+void ShowOrStop(Console& console, std::string_view text, std::string_view unshown) {
+  int error = ShowNow(console, text);
+  if (error == 0) return;
+  std::string kept(unshown);
+  if (!kept.empty() && !kept.ends_with('\n')) kept += '\n';
+  throw ProgramStop{1, kept + CannotText("write", "the screen", std::strerror(error))};
+}
+
+void StopForNoStation(const Console& console) {
+  if (console.readError)
+    throw ProgramStop{
+        1, "\n" + CannotText("read", "standard input", std::strerror(console.readError))};
+  throw ProgramStop{1, "\nEnd of input: the station position was not entered.\n"};
 }

@@ -1,17 +1,14 @@
 #include "predictor/velta_run.h"
 
-#include "common/command_line.h"
 #include "common/element_file.h"
-#include "common/printable_text.h"
-#include "common/stop.h"
+#include "common/process.h"
+#include "common/text.h"
 #include "predictor/elements.h"
 #include "predictor/report.h"
 #include "predictor/report_targets.h"
-#include "predictor/screen.h"
 #include "predictor/search.h"
 #include "predictor/station.h"
-#include "predictor/station_geometry.h"
-#include "predictor/time_base.h"
+#include "predictor/velta.h"
 
 #include <exception>
 #include <new>

@@ -1,7 +1,7 @@
 // One run of VELTA, from the command line to the report files.
 #pragma once
 
-#include "common/clock.h"
+#include "common/calendar.h"
 #include "common/console.h"
 
 #include <string>

@@ -3,7 +3,7 @@
 # UpperCamelCase name there (two humps or more, as ReadClock or CommitReplace, or any
 # capitalised word written as a call, "COSD(", or in backticks) must appear in the code of
 # some tracked .cpp or .h file outside its comments, and every source file it names
-# (signals.h, temporary_registry.cpp) must be a tracked file.
+# (process.h, temporary_registry.cpp) must be a tracked file.
 #
 #   tools/header-names-check.sh     lists the names not found and fails, or says how many
 set -euo pipefail

@@ -1,7 +1,5 @@
 // The designator rule both programs keep, and the way text and names are shown.
-#include "common/designator.h"
-#include "common/printable_text.h"
-#include "common/trim.h"
+#include "common/text.h"
 
 #include <gtest/gtest.h>
 

@@ -1,14 +1,5 @@
-#include "common/file_attributes.h"
-#include "common/file_names.h"
 #include "common/file_seam.h"
-#include "common/folder_lock.h"
-#include "common/line_reader.h"
-#include "common/replace.h"
-#include "common/run_write.h"
-#include "common/same_file.h"
-#include "common/stale_temporaries.h"
-#include "common/temporary_names.h"
-#include "common/temporary_registry.h"
+#include "common/files.h"
 
 #include <gtest/gtest.h>
 

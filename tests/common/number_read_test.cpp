@@ -1,4 +1,4 @@
-#include "common/number_read.h"
+#include "common/numbers.h"
 
 #include <gtest/gtest.h>
 

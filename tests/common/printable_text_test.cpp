@@ -1,5 +1,5 @@
 // Lines fit to an 80-column screen: where FitLines breaks a line, and what it never touches.
-#include "common/printable_text.h"
+#include "common/text.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 // after the last one, with the terminating signals held back at every call on a temporary and
 // the caller's own mask given back after. The same is seen through whole runs of both
 // programs.
-#include "common/replace.h"
+#include "common/files.h"
 #include "derivation/nodefit_run.h"
 #include "predictor/velta_run.h"
 

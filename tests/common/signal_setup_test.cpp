@@ -3,7 +3,7 @@
 // every ending signal. Every action is set while every ending signal is held back, so that a
 // signal ignored at start is never caught, not even between taking it and giving its ignore
 // back; a hold lets the fault signals through, and the caller's own mask comes back exactly.
-#include "common/signals.h"
+#include "common/process.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,7 @@
 #include "derivation/crossing_checks.h"
 
 #include "common/file_seam.h"
-#include "common/printable_text.h"
-#include "derivation/doubt_question.h"
+#include "common/text.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // without the satellite's earlier element file, the answers to its question, and the earlier
 // files it goes by or passes over. Each run is piped, in a time zone far from UTC.
 #include "common/element_file.h"
-#include "common/number_text.h"
+#include "common/numbers.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include "derivation/nodefit_run.h"
 
 #include "common/file_seam.h"
-#include "common/temporary_names.h"
+#include "common/files.h"
 
 #include <gtest/gtest.h>
 

@@ -3,9 +3,9 @@
 #include "derivation/runtime_error.h"
 
 #include "common/console.h"
-#include "common/designator.h"
-#include "common/find_file.h"
-#include "common/stop.h"
+#include "common/files.h"
+#include "common/process.h"
+#include "common/text.h"
 
 #include <gtest/gtest.h>
 

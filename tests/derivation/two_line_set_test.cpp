@@ -1,7 +1,7 @@
 // Files of published element sets: every field of both lines, each refusal naming its line
 // and column, the forms a file comes in, and the choice of the satellite's set.
 #include "common/file_seam.h"
-#include "common/line_reader.h"
+#include "common/files.h"
 #include "derivation/tle_file.h"
 
 #include <gtest/gtest.h>

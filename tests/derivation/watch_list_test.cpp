@@ -1,6 +1,6 @@
 #include "derivation/watch_list.h"
 
-#include "common/temporary_names.h"
+#include "common/files.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,8 @@
 // Whole runs of VELTA in-process: a scratch folder, typed answers and a fixed clock.
-#include "common/command_line.h"
 #include "common/element_file.h"
 #include "common/file_seam.h"
-#include "common/folder_lock.h"
-#include "common/temporary_names.h"
+#include "common/files.h"
+#include "common/process.h"
 #include "predictor/velta_run.h"
 
 #include <gtest/gtest.h>

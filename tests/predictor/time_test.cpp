@@ -1,5 +1,5 @@
 #include "predictor/report_time.h"
-#include "predictor/time_base.h"
+#include "predictor/search.h"
 
 #include <gtest/gtest.h>
 

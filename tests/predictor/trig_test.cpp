@@ -1,4 +1,4 @@
-#include "predictor/trig.h"
+#include "predictor/search.h"
 
 #include <gtest/gtest.h>
 

@@ -19,7 +19,7 @@ namespace fs = std::filesystem;
 namespace {
 // Every signal whose default action ends a process and that can be caught, written out
 // here apart from the programs' own list.
-std::set<int> EndingSignals() {
+std::set<int> EndingSignalNumbers() {
   std::set<int> ending = {SIGHUP,  SIGINT,    SIGQUIT,   SIGILL,  SIGTRAP, SIGABRT, SIGBUS,
                           SIGFPE,  SIGUSR1,   SIGSEGV,   SIGUSR2, SIGPIPE, SIGALRM, SIGTERM,
                           SIGXCPU, SIGSTKFLT, SIGVTALRM, SIGPROF, SIGIO,   SIGPWR,  SIGSYS};
@@ -71,7 +71,7 @@ TEST(SignalRule, AtAPromptBothProgramsLeaveEveryEndingSignalToItsDefaultAndKeepW
     std::set<int> ignored = ProcessSignals(child.pid, "SigIgn");
     for (int signalNumber : c.ignoredAtStart)
       EXPECT_EQ(ignored.count(signalNumber), 1u) << strsignal(signalNumber);
-    for (int signalNumber : EndingSignals())
+    for (int signalNumber : EndingSignalNumbers())
       EXPECT_EQ(caught.count(signalNumber), 0u) << strsignal(signalNumber);
     for (int signalNumber : {SIGTSTP, SIGTTIN, SIGTTOU, SIGCONT})
       EXPECT_EQ(caught.count(signalNumber) + ignored.count(signalNumber), 0u)

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "common/element_file.h"
-#include "common/line_reader.h"
+#include "common/files.h"
 
 #include <cstdio>
 #include <optional>

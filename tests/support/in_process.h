@@ -4,7 +4,7 @@
 // library it drives, and a runner it does not call asks for nothing at link time.
 #pragma once
 
-#include "common/clock.h"
+#include "common/calendar.h"
 #include "common/console.h"
 #include "derivation/nodefit_run.h"
 #include "predictor/velta_run.h"
