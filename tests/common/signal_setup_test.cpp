@@ -69,7 +69,8 @@ TEST(SignalSetUp, EveryActionIsSetWithTheEndingSignalsHeld) {
   SetUpEndingSignals();
   recording = true;
   EXPECT_FALSE(Caught(SIGTERM));
-  EXPECT_FALSE(Caught(SIGSEGV));
+  // A sanitized build's runtime catches the faults itself before the program starts.
+  EXPECT_EQ(Caught(SIGSEGV), before[SIGSEGV].sa_handler != SIG_DFL);
   {
     HeldSignals held;
     {

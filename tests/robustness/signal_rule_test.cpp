@@ -71,8 +71,14 @@ TEST(SignalRule, AtAPromptBothProgramsLeaveEveryEndingSignalToItsDefaultAndKeepW
     std::set<int> ignored = ProcessSignals(child.pid, "SigIgn");
     for (int signalNumber : c.ignoredAtStart)
       EXPECT_EQ(ignored.count(signalNumber), 1u) << strsignal(signalNumber);
-    for (int signalNumber : EndingSignalNumbers())
+    for (int signalNumber : EndingSignalNumbers()) {
+      // A sanitized build's runtime catches the faults itself.
+      bool fault = signalNumber == SIGSEGV || signalNumber == SIGBUS || signalNumber == SIGFPE ||
+                   signalNumber == SIGILL || signalNumber == SIGTRAP || signalNumber == SIGABRT ||
+                   signalNumber == SIGSYS;
+      if (sanitizedBuild && fault) continue;
       EXPECT_EQ(caught.count(signalNumber), 0u) << strsignal(signalNumber);
+    }
     for (int signalNumber : {SIGTSTP, SIGTTIN, SIGTTOU, SIGCONT})
       EXPECT_EQ(caught.count(signalNumber) + ignored.count(signalNumber), 0u)
           << strsignal(signalNumber);
