@@ -60,9 +60,23 @@ ClockReading ReadClock() {
           local.tm_hour,        local.tm_min,     local.tm_sec};
 }
 
-ClockReading ReadClockUtc() {
-  std::time_t now = std::time(nullptr);
-  std::tm utc{};
-  gmtime_r(&now, &utc);
-  return {utc.tm_year + 1900, utc.tm_mon + 1, utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec};
+ClockReading UtcClockAt(long long seconds) {
+  long long days = seconds / 86400, second = seconds % 86400;
+  if (second < 0) {
+    second += 86400;
+    --days;
+  }
+  long long day = DayNumber(1970, 1, 1) + days;
+  // A first guess never after the year sought, then counted up to it.
+  int year = static_cast<int>(1970 + (days >= 0 ? days / 366 : days / 365 - 1));
+  while (DayNumber(year + 1, 1, 1) <= day) ++year;
+  int month = 12;
+  while (DayNumber(year, month, 1) > day) --month;
+  int dayOfMonth = static_cast<int>(day - DayNumber(year, month, 1)) + 1;
+  int s = static_cast<int>(second);
+  return {year, month, dayOfMonth, s / 3600, s / 60 % 60, s % 60};
 }
+
+// UTC is counted here rather than by the C library, whose conversion reads the local time
+// zone's file first.
+ClockReading ReadClockUtc() { return UtcClockAt(static_cast<long long>(std::time(nullptr))); }

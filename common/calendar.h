@@ -82,3 +82,5 @@ ClockReading ReadClock();
 
 // The same reading in UTC, for what is timed by UTC (NODEFIT's published element sets).
 ClockReading ReadClockUtc();
+// The UTC date and time of an instant given in seconds since 1970 (before it, negative).
+ClockReading UtcClockAt(long long seconds);

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <limits>
+#include <vector>
 
 TEST(Calendar, SplitDayTime) {
   struct Case {
@@ -88,5 +90,28 @@ TEST(Calendar, WholeDayByEachRounding) {
     EXPECT_EQ(WholeDay(c.t, DayRounding::down), c.down) << c.t;
     EXPECT_EQ(WholeDay(c.t, DayRounding::towardZero), c.towardZero) << c.t;
     EXPECT_EQ(WholeDay(c.t, DayRounding::nearest), c.nearest) << c.t;
+  }
+}
+
+// The UTC date and time of an instant, counted without the C library's time zone, as the C
+// library's gmtime_r gives them: the epoch, a second before it, the turns of years and
+// leap days, the year 2038's limit of 32 bits, and every 967,381 seconds (some 11 days, never
+// the same time of day) over two centuries.
+TEST(Calendar, UtcClockAtAgreesWithTheCLibrary) {
+  std::vector<long long> instants = {0,          -1,         86399,      86400,      951782400,
+                                     951868799,  978307199,  1709164800, 2147483647, 2147483648,
+                                     4107542399, 4107542400, -2208988800};
+  for (long long t = -2208988800; t < 4102444800; t += 9973 * 97) instants.push_back(t);
+  for (long long t : instants) {
+    std::time_t at = static_cast<std::time_t>(t);
+    std::tm utc{};
+    ASSERT_NE(gmtime_r(&at, &utc), nullptr);
+    ClockReading r = UtcClockAt(t);
+    EXPECT_EQ(r.year, utc.tm_year + 1900) << t;
+    EXPECT_EQ(r.month, utc.tm_mon + 1) << t;
+    EXPECT_EQ(r.day, utc.tm_mday) << t;
+    EXPECT_EQ(r.hour, utc.tm_hour) << t;
+    EXPECT_EQ(r.minute, utc.tm_min) << t;
+    EXPECT_EQ(r.second, utc.tm_sec) << t;
   }
 }
