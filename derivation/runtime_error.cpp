@@ -8,77 +8,64 @@
 #include <cstring>
 
 namespace {
-constexpr int any = -1;
-
-// One explanation: for a cause and its number (the code of a run-time code, the errno value
-// of the rest, or any) at the places it is for, and for an answer or the derivation its part
+// One explanation: for a cause and its numbers (codes of a run-time code, errno values of
+// the rest, or any) at the places it is for, and for an answer or the derivation its part
 // (or any, when empty). In the text, {nothing} says that nothing was written (or, after
-// satellites saved, nothing more), {place} is the place, {answer} the answer's name, {reason}
-// the system's words for the errno value, {detail} what the check found. The first row that
-// fits is taken.
+// satellites saved, nothing more), {place} is the place, {answer} the answer's name (the
+// designator's too), {reason} the system's words for the errno value, {detail} what the
+// check found. The first row that fits is taken.
+struct Numbers {
+  int list[4];  // 0 after the last; none at all for any
+};
+constexpr Numbers any = {};
+constexpr Numbers Of(int a, int b = 0, int c = 0, int d = 0) { return {{a, b, c, d}}; }
+
 struct Explanation {
   Cause cause;
-  int number;
-  unsigned places;  // At(where), or eitherFile
+  Numbers numbers;
+  unsigned places;  // At(where), eitherFile or typed
   std::string_view part;
   std::string_view text;
 };
 
 constexpr unsigned At(Where where) { return 1u << static_cast<unsigned>(where); }
 constexpr unsigned eitherFile = At(Where::elementFile) | At(Where::watchList);
-
-// Permission is the remedy only where permission was the reason: a link into a missing
-// folder, a loop of links or a file-size limit is mended otherwise.
-constexpr std::string_view watchListPermission =
-    " {place} cannot be read and replaced here: {reason}; {nothing}. Give this user read and "
-    "write permission to it and its folder.";
-constexpr std::string_view elementFilePermission =
-    " {place} cannot be replaced here: {reason}; {nothing}. Give this user write permission to it "
-    "and its folder.";
-
-constexpr std::string_view lockPermission =
-    " The folder of the files cannot be opened and locked: {reason}; {nothing}. Give this user "
-    "read permission to the folder, or close some files.";
+constexpr unsigned typed = At(Where::answer) | At(Where::designator);
 
 constexpr Explanation explanations[] = {
-    {Cause::runtimeCode, notANumberCode, At(Where::answer), "hour",
+    {Cause::runtimeCode, Of(notANumberCode), At(Where::answer), "hour",
      " The hour is not a number: type the hour and the minutes as two answers, as 9 and then 47; "
      "{nothing}."},
-    {Cause::runtimeCode, notANumberCode, At(Where::answer), "minutes",
+    {Cause::runtimeCode, Of(notANumberCode), At(Where::answer), "minutes",
      " The minutes are not a number: type them in digits, 0 to 59; {nothing}."},
-    {Cause::runtimeCode, notANumberCode, At(Where::answer), "longitude",
+    {Cause::runtimeCode, Of(notANumberCode), At(Where::answer), "longitude",
      " The longitude is not a number: type the degrees in digits, with a point before a "
      "fraction, and the E or W at the next question; {nothing}."},
-    {Cause::runtimeCode, notANumberCode, At(Where::answer), "",
+    {Cause::runtimeCode, Of(notANumberCode), At(Where::answer), "",
      " The {answer} is not a number: type it in digits; {nothing}."},
-    {Cause::runtimeCode, rangeErrorCode, At(Where::answer), "",
+    {Cause::runtimeCode, Of(rangeErrorCode), At(Where::answer), "",
      " The {answer} lies outside -32768 to 32767, which no answer can; {nothing}. Check it and "
      "type it again."},
-    {Cause::runtimeCode, endOfInputCode, At(Where::answer), "",
+    {Cause::runtimeCode, Of(endOfInputCode), typed, "",
      " The typed answers ended at the {answer}; {nothing}. Give every answer, one a line."},
-    {Cause::runtimeCode, endOfInputCode, At(Where::designator), "",
-     " The typed answers ended at the designator; {nothing}. Give every answer, one a line."},
     // An error the system gave at an answer is the keyboard's own failure.
-    {Cause::systemError, any, At(Where::answer), "",
+    {Cause::systemError, any, typed, "",
      " The keyboard could not be read at the {answer}: {reason}; {nothing}. Run NODEFIT where it "
      "can read the typed answers."},
-    {Cause::systemError, any, At(Where::designator), "",
-     " The keyboard could not be read at the designator: {reason}; {nothing}. Run NODEFIT where "
-     "it can read the typed answers."},
     // The satellite before the question was saved whole.
     {Cause::systemError, any, At(Where::repeatQuestion), "",
      " The keyboard could not be read at the repeat question: {reason}; the satellite before it "
      "was saved. Run NODEFIT where it can read the typed answers."},
     {Cause::designatorText, any, At(Where::elementFile), "",
      " The designator {detail}: type the letters and digits of one, such as F8; {nothing}."},
-    {Cause::systemError, ENAMETOOLONG, At(Where::elementFile), "",
+    {Cause::systemError, Of(ENAMETOOLONG), At(Where::elementFile), "",
      " The designator is too long to name the files of the satellite; {nothing}. Type a shorter "
      "one."},
     // The element file's name would be the watch list's, or lead to it through a link.
-    {Cause::systemError, EBUSY, eitherFile, "",
+    {Cause::systemError, Of(EBUSY), eitherFile, "",
      " The element file would be the watch list itself; {nothing}. Type another designator."},
     // A folder put in a file's place while the crossings were typed.
-    {Cause::systemError, EISDIR, eitherFile, "",
+    {Cause::systemError, Of(EISDIR), eitherFile, "",
      " {place} is a folder, not a regular file; {nothing}. Put a plain file there or remove it, "
      "then run NODEFIT again."},
     {Cause::fileKind, any, eitherFile, "",
@@ -88,21 +75,23 @@ constexpr Explanation explanations[] = {
      " {detail}; {nothing}. Put the block's four value lines back under its designator line, or "
      "remove the block."},
     // Replaced, a file with other names would leave them with the old content.
-    {Cause::systemError, EMLINK, eitherFile, "",
+    {Cause::systemError, Of(EMLINK), eitherFile, "",
      " {place} has other names (hard links), which a replacement would leave with the old "
      "content; {nothing}. A symbolic link shares a file safely."},
-    {Cause::systemError, ENOSPC, eitherFile, "",
+    {Cause::systemError, Of(ENOSPC), eitherFile, "",
      " The disk is full: {place} could not be written; {nothing}. Make room and run NODEFIT "
      "again."},
-    {Cause::systemError, EACCES, At(Where::watchList), "", watchListPermission},
-    {Cause::systemError, EPERM, At(Where::watchList), "", watchListPermission},
+    // Permission is the remedy only where permission was the reason: a link into a missing
+    // folder, a loop of links or a file-size limit is mended otherwise.
+    {Cause::systemError, Of(EACCES, EPERM), At(Where::watchList), "",
+     " {place} cannot be read and replaced here: {reason}; {nothing}. Give this user read and "
+     "write permission to it and its folder."},
     {Cause::systemError, any, At(Where::watchList), "",
      " {place} cannot be read and replaced here: {reason}; {nothing}. Put that right, then run "
      "NODEFIT again."},
-    {Cause::systemError, EACCES, At(Where::lock), "", lockPermission},
-    {Cause::systemError, EPERM, At(Where::lock), "", lockPermission},
-    {Cause::systemError, EMFILE, At(Where::lock), "", lockPermission},
-    {Cause::systemError, ENFILE, At(Where::lock), "", lockPermission},
+    {Cause::systemError, Of(EACCES, EPERM, EMFILE, ENFILE), At(Where::lock), "",
+     " The folder of the files cannot be opened and locked: {reason}; {nothing}. Give this user "
+     "read permission to the folder, or close some files."},
     {Cause::systemError, any, At(Where::lock), "",
      " The folder of the files cannot be opened and locked: {reason}; {nothing}. Put that "
      "right, then run NODEFIT again."},
@@ -117,21 +106,22 @@ constexpr Explanation explanations[] = {
      "replace it; {nothing}."},
     {Cause::moved, any, eitherFile, "",
      " {place} was moved or linked elsewhere while it was written; {nothing}."},
-    {Cause::systemError, EACCES, At(Where::elementFile), "", elementFilePermission},
-    {Cause::systemError, EPERM, At(Where::elementFile), "", elementFilePermission},
+    {Cause::systemError, Of(EACCES, EPERM), At(Where::elementFile), "",
+     " {place} cannot be replaced here: {reason}; {nothing}. Give this user write permission to it "
+     "and its folder."},
     {Cause::systemError, any, At(Where::elementFile), "",
      " {place} cannot be replaced here: {reason}; {nothing}. Put that right, then run NODEFIT "
      "again."},
     {Cause::systemError, any, At(Where::screen), "",
      " The screen could not be written: {reason}. Run NODEFIT where its screen can take the "
      "dialogue."},
-    {Cause::runtimeCode, divisionByZeroCode, At(Where::derivation), "orbit count",
+    {Cause::runtimeCode, Of(divisionByZeroCode), At(Where::derivation), "orbit count",
      " The two crossings have the same orbit number; {nothing}. Type each crossing with its own "
      "orbit number."},
-    {Cause::runtimeCode, divisionByZeroCode, At(Where::derivation), "",
+    {Cause::runtimeCode, Of(divisionByZeroCode), At(Where::derivation), "",
      " The two crossings give no period or no node advance; {nothing}. Check the orbit numbers, "
      "the longitudes, the dates and the times."},
-    {Cause::runtimeCode, rangeErrorCode, At(Where::derivation), "",
+    {Cause::runtimeCode, Of(rangeErrorCode), At(Where::derivation), "",
      " These two crossings give no orbit a satellite can have; {nothing}. Check the orbit "
      "numbers, the longitudes with their E or W, the dates and times."},
 };
@@ -140,8 +130,16 @@ constexpr std::string_view anyStop =
     " The run cannot go on: {reason}; {nothing}. Put it right and run NODEFIT again.";
 
 // What an answer is called in a sentence.
-std::string AnswerName(std::string_view part) {
-  return part == "orbit #" ? "orbit number" : std::string(part);
+std::string AnswerName(const StopPlace& place) {
+  if (place.where == Where::designator) return "designator";
+  return place.part == "orbit #" ? "orbit number" : std::string(place.part);
+}
+
+bool ForNumber(const Numbers& numbers, int number) {
+  if (numbers.list[0] == 0) return true;
+  for (int n : numbers.list)
+    if (n == number) return true;
+  return false;
 }
 
 std::string Fill(std::string_view text, std::string_view key, std::string_view value) {
@@ -155,8 +153,8 @@ std::string_view ExplanationText(const RuntimeStop& stop) {
   const StopPlace& place = stop.place;
   int number = stop.cause == Cause::runtimeCode ? stop.code : stop.error;
   for (const Explanation& e : explanations)
-    if (e.cause == stop.cause && (e.number == any || e.number == number) &&
-        (e.places & At(place.where)) && (e.part.empty() || e.part == place.part))
+    if (e.cause == stop.cause && ForNumber(e.numbers, number) && (e.places & At(place.where)) &&
+        (e.part.empty() || e.part == place.part))
       return e.text;
   return anyStop;
 }
@@ -192,41 +190,26 @@ std::string RuntimeErrorText(int code, const std::string& place) {
   return "Runtime error " + std::string(number) + " at " + place + ".\n";
 }
 
-void RuntimeError(int code, StopPlace place) {
-  throw RuntimeStop{code, Cause::runtimeCode, 0, std::move(place)};
+void RuntimeError(int code, StopPlace place, std::string explanation) {
+  throw RuntimeStop{code, Cause::runtimeCode, 0, std::move(place), {}, std::move(explanation)};
 }
 
-void ExplainedRuntimeError(int code, std::string explanation, StopPlace place) {
-  RuntimeStop stop{code, Cause::runtimeCode, 0, std::move(place)};
-  stop.explanation = std::move(explanation);
-  throw stop;
-}
-
-// The code of a failure the system gave as an errno value: that value, except a full disk
-// (ENOSPC), which gives 101 wherever it is met, and no value at all, an I/O error. The one
-// way an errno value becomes a code.
-static int SystemErrorCode(int error) {
-  if (error == ENOSPC) return diskFullCode;
+// The one way an errno value becomes a stop, and its code: that value, except a full disk
+// (ENOSPC), which gives 101 wherever it is met, and no value at all, an I/O error.
+static RuntimeStop SystemStop(int error, StopPlace place, Cause cause, std::string detail,
+                              std::string explanation) {
+  int code = error == ENOSPC ? diskFullCode : error;
   // An operation that failed without saying why still ends the run as an I/O error.
-  return error > 0 ? error : EIO;
-}
-
-// The one way an errno value becomes a stop.
-static RuntimeStop SystemStop(int error, StopPlace place, Cause cause) {
-  int code = SystemErrorCode(error);
-  return {code, cause, error > 0 ? error : code, std::move(place)};
+  if (error <= 0) code = error = EIO;
+  return {code, cause, error, std::move(place), std::move(detail), std::move(explanation)};
 }
 
 void SystemError(int error, StopPlace place, Cause cause, std::string detail) {
-  RuntimeStop stop = SystemStop(error, std::move(place), cause);
-  stop.detail = std::move(detail);
-  throw stop;
+  throw SystemStop(error, std::move(place), cause, std::move(detail), {});
 }
 
 void ExplainedSystemError(int error, std::string explanation, StopPlace place) {
-  RuntimeStop stop = SystemStop(error, std::move(place), Cause::systemError);
-  stop.explanation = std::move(explanation);
-  throw stop;
+  throw SystemStop(error, std::move(place), Cause::systemError, {}, std::move(explanation));
 }
 
 ProgramStop RuntimeErrorReport(const RuntimeStop& stop, bool earlierSaved) {
@@ -241,7 +224,7 @@ ProgramStop RuntimeErrorReport(const RuntimeStop& stop, bool earlierSaved) {
            earlierSaved ? "nothing more was written, the satellites before were saved"
                         : "nothing was written");
   // What the operator typed or a file holds comes last, so nothing in it is taken for a key.
-  line = Fill(line, "{answer}", AnswerName(stop.place.part));
+  line = Fill(line, "{answer}", AnswerName(stop.place));
   line = Fill(line, "{reason}", reason);
   line = Fill(line, "{place}", place);
   report.message = Fill(line, "{detail}", stop.detail) + "\n";

@@ -73,8 +73,9 @@ struct RuntimeStop {
   std::string explanation = {};  // the caller's words in place of the table's, line end included
 };
 
-// A stop with a code of the program's own.
-[[noreturn]] void RuntimeError(int code, StopPlace place);
+// A stop with a code of the program's own; an explanation, given with its line end, takes
+// the place of the table's words where the table has none for it.
+[[noreturn]] void RuntimeError(int code, StopPlace place, std::string explanation = {});
 
 // A stop at an errno value, coded as the system gave it (a full disk, ENOSPC, as 101
 // wherever it is met; no value at all as an I/O error): what the system gave at a file, the
@@ -85,10 +86,6 @@ struct RuntimeStop {
 // The same after the caller's explanation, given with its line end, for a stop the table
 // has no words for: what was replaced.
 [[noreturn]] void ExplainedSystemError(int error, std::string explanation, StopPlace place);
-
-// A stop with a code of the program's own after the caller's explanation, given with its
-// line end: what the table has no words for.
-[[noreturn]] void ExplainedRuntimeError(int code, std::string explanation, StopPlace place);
 
 // The report line, line end included.
 std::string RuntimeErrorText(int code, const std::string& place);

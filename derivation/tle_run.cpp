@@ -25,7 +25,7 @@ constexpr double minutesPerDay = 1440;
 constexpr char nothingWritten[] = "; nothing was written.";
 
 [[noreturn]] void Refuse(int code, const std::string& sentence, const std::string& place) {
-  ExplainedRuntimeError(code, " " + sentence + "\n", {Where::named, place});
+  RuntimeError(code, {Where::named, place}, " " + sentence + "\n");
 }
 
 // The same for what the system gave, an errno value: its words are in the sentence.
