@@ -21,17 +21,6 @@ struct WatchUpdate {
   bool found = false;     // the designator line has been passed
   int toDrop = 0;         // old value lines still to leave out
 };
-static WatchUpdate StartWatchUpdate(std::string_view designator, const WatchValues& values);
-// Appends to `out` what the new list holds for one piece of an old line; lineEnds closes
-// the line. Lines of any length are carried through whole, each ended with CR LF.
-static void PassWatchPiece(WatchUpdate& update, std::string_view piece, bool lineEnds,
-                           std::string& out);
-
-// The block read from a reader opened on the list with the end-of-file mark, so that a
-// run can check the list it holds open; the reader is left open, past the block's last
-// line or its odd line, or at the end when the designator is not in the list.
-static WatchBlock ReadWatchBlock(LineReader& reader, std::string_view designator);
-
 namespace {
 // The columns of a value as the list writes it.
 constexpr size_t valueWidth = 8;
@@ -53,6 +42,8 @@ static WatchUpdate StartWatchUpdate(std::string_view designator, const WatchValu
   return update;
 }
 
+// Appends to `out` what the new list holds for one piece of an old line; lineEnds closes
+// the line. Lines of any length are carried through whole, each ended with CR LF.
 static void PassWatchPiece(WatchUpdate& update, std::string_view piece, bool lineEnds,
                            std::string& out) {
   if (update.atLineStart) {
@@ -93,10 +84,8 @@ WatchStream StreamWatchUpdate(const std::string& path, Replacement& replace,
                               std::string_view designator, const WatchValues& values) {
   WatchStream stream;
   LineReader reader;
-  if (int error = OpenLineReader(reader, path, endOfFileMark)) {
-    stream.readError = error;
-    return stream;
-  }
+  stream.readError = OpenLineReader(reader, path, endOfFileMark);
+  if (stream.readError) return stream;
   WatchUpdate update = StartWatchUpdate(designator, values);
   std::string out;
   std::string_view piece;
@@ -113,8 +102,13 @@ WatchStream StreamWatchUpdate(const std::string& path, Replacement& replace,
   return stream;
 }
 
-static WatchBlock ReadWatchBlock(LineReader& reader, std::string_view designator) {
+// The list is read with the end-of-file mark, past the block's last line or its odd line,
+// or to the end when the designator is not in the list.
+WatchBlock FindWatchBlock(const std::string& path, std::string_view designator) {
   WatchBlock block;
+  LineReader reader;
+  block.readError = OpenLineReader(reader, path, endOfFileMark);
+  if (block.readError) return block;
   // More than a value line can hold: such a line is no number, whatever follows.
   constexpr size_t kept = 64;
   WatchUpdate update = StartWatchUpdate(designator, {});
@@ -140,18 +134,6 @@ static WatchBlock ReadWatchBlock(LineReader& reader, std::string_view designator
     cut = false;
     if (update.found && update.toDrop == 0) break;
   }
-  block.readError = reader.error;
-  return block;
-}
-
-WatchBlock FindWatchBlock(const std::string& path, std::string_view designator) {
-  LineReader reader;
-  if (int error = OpenLineReader(reader, path, endOfFileMark)) {
-    WatchBlock block;
-    block.readError = error;
-    return block;
-  }
-  WatchBlock block = ReadWatchBlock(reader, designator);
   block.readError = CloseLineReader(reader);
   return block;
 }
