@@ -33,21 +33,16 @@ PaceCheck CheckSunPace(const Derivation& derived, double firstWest) {
 
 namespace {
 // Days in one unbroken count, so that years and leap days fall where they are.
-double Moment(int year, int month, int day, int hour, int minute) {
-  return static_cast<double>(DayNumber(year, month, day)) + (hour * 60 + minute) / minutesPerDay;
+double Moment(int year, const NodalCrossing& c) {
+  return static_cast<double>(DayNumber(year, c.month, c.day)) +
+         (c.hour * 60 + c.minute) / minutesPerDay;
 }
 
-double MomentOf(const CrossingEntry& entry) {
-  const NodalCrossing& c = entry.typed;
-  return Moment(entry.year, c.month, c.day, c.hour, c.minute);
-}
+double MomentOf(const CrossingEntry& entry) { return Moment(entry.year, entry.typed); }
 
 double ReferenceMoment(const NodalCrossing& reference, const CrossingEntry& latest) {
-  double moment =
-      Moment(latest.year, reference.month, reference.day, reference.hour, reference.minute);
-  if (moment - MomentOf(latest) > 1)
-    moment =
-        Moment(latest.year - 1, reference.month, reference.day, reference.hour, reference.minute);
+  double moment = Moment(latest.year, reference);
+  if (moment - MomentOf(latest) > 1) moment = Moment(latest.year - 1, reference);
   return moment;
 }
 
