@@ -17,7 +17,8 @@ static std::string WatchPath(const std::string& folder) { return InFolder(folder
   SystemError(kind == S_IFDIR ? EISDIR : EINVAL, place, Cause::fileKind, FileKindText(kind));
 }
 
-bool WatchListPresent(const std::string& folder) {
+// True when the folder holds the watch list.
+static bool WatchListPresent(const std::string& folder) {
   struct stat status {};
   if (SysStat(WatchPath(folder).c_str(), &status) == 0) {
     if (!S_ISREG(status.st_mode)) RefuseOddFile(status, {Where::watchList});
@@ -33,7 +34,9 @@ bool WatchListPresent(const std::string& folder) {
   return false;
 }
 
-void CheckWatchListReadable(const std::string& folder) {
+void CheckWatchList(const std::string& folder) {
+  if (!WatchListPresent(folder))
+    throw ProgramStop{0, " File " + std::string(watchListName) + " not found.\n"};
   LineReader reader;
   int error = OpenLineReader(reader, WatchPath(folder));
   if (!error) error = CloseLineReader(reader);

@@ -8,14 +8,12 @@
 
 #include <string>
 
-// True when the folder holds the watch list. A file of its name that is no regular file (a
-// folder, a named pipe, a device, a socket) ends the run, named for what it is, and so do
-// a name that cannot be looked at (an I/O error, no search permission) and a symbolic
-// link to a file that is not there.
-bool WatchListPresent(const std::string& folder);
-
-// At the dialogue's start: a watch list that cannot be read ends the run here.
-void CheckWatchListReadable(const std::string& folder);
+// At the dialogue's start: a folder without the watch list ends the run with status 0 and
+// " File WATCH.DAT not found."; a file of its name that is no regular file (a folder, a
+// named pipe, a device, a socket) ends it with the fatal report, named for what it is, and
+// so do a name that cannot be looked at (an I/O error, no search permission), a symbolic
+// link to a file that is not there and a watch list that cannot be read.
+void CheckWatchList(const std::string& folder);
 
 // A designator that breaks the rule of common/text.h ends the run, saying how: code 2
 // for an empty one, 21 for "." or "..", 22 for the rest, at the element file's name.

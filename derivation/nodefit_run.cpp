@@ -63,9 +63,7 @@ TakenCrossings TakeCrossings(Console& console, const std::string& folder,
 // One satellite, from the watch list test to the repeat question. True to go on. No file
 // is written before both crossings are taken and the elements derived.
 bool ProcessSatellite(Console& console, const std::string& folder) {
-  if (!WatchListPresent(folder))
-    throw ProgramStop{0, " File " + std::string(watchListName) + " not found.\n"};
-  CheckWatchListReadable(folder);
+  CheckWatchList(folder);
 
   std::string designator = TakeDesignator(console);
   CheckDesignatorText(designator);

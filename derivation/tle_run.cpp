@@ -241,9 +241,7 @@ UtcTenths UtcInstant(const ClockReading& utc) {
 
 void RunTleCommand(const TleCommand& command, UtcTenths now, Console& console,
                    const std::string& folder) {
-  if (!WatchListPresent(folder))
-    throw ProgramStop{0, " File " + std::string(watchListName) + " not found.\n"};
-  CheckWatchListReadable(folder);
+  CheckWatchList(folder);
   std::string designator = DesignatorOfAnswer(command.designator);
   CheckDesignatorText(designator);
   const std::string place = ShownName(command.file);
