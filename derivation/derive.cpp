@@ -43,11 +43,10 @@ DerivationResult ComputeDerivation(const NodalCrossing& first, double lambda1, i
   // count that brings the whole advance nearest to the Earth's turn of 15 degrees an hour:
   // counting whole days in the elapsed hours puts crossings a whole number of days apart,
   // to within the typed minute, one turn out.
-  double remainder = lambda2 - lambda1;
-  if (lambda2 < lambda1) remainder += 360;
+  const double turn = lambda2 < lambda1 ? 360 : 0;
+  const double remainder = lambda2 - lambda1 + turn;
   d.wholeDays = std::floor((d.elapsedHours * 15 - remainder) / 360 + 0.5);
-  d.nodeAdvance = d.wholeDays * 360 + (lambda2 - lambda1);
-  if (lambda2 < lambda1) d.nodeAdvance += 360;
+  d.nodeAdvance = d.wholeDays * 360 + (lambda2 - lambda1) + turn;
 
   auto fail = [&](int code, std::string_view lack) {
     result.code = code;

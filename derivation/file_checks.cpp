@@ -28,9 +28,8 @@ static bool WatchListPresent(const std::string& folder) {
   // and so is a link that leads nowhere.
   int error = errno;
   if (error != ENOENT && error != ENOTDIR) SystemError(error, {Where::watchList});
-  std::string target;
-  if (error == ENOENT && IsDanglingLink(WatchPath(folder), target))
-    ExplainedSystemError(error, DanglingLinkText(target), {Where::watchList});
+  std::string dangling = error == ENOENT ? DanglingLinkText(WatchPath(folder)) : "";
+  if (!dangling.empty()) ExplainedSystemError(error, dangling, {Where::watchList});
   return false;
 }
 

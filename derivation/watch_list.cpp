@@ -138,19 +138,14 @@ WatchBlock FindWatchBlock(const std::string& path, std::string_view designator) 
   return block;
 }
 
-bool IsDanglingLink(const std::string& path, std::string& target) {
+std::string DanglingLinkText(const std::string& path) {
   // Only the words of the stop depend on these: a list not found stays not found.
   BenignFileSteps benign;
   struct stat status {};
-  if (SysLstat(path.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) return false;
+  if (SysLstat(path.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) return {};
   char link[PATH_MAX];
   ssize_t n = SysReadlink(path.c_str(), link, sizeof link);
-  target.assign(link, n > 0 ? static_cast<size_t>(n) : 0);
-  return true;
-}
-
-std::string DanglingLinkText(std::string_view target) {
-  std::string to = target.empty() ? "a file" : ShownName(target);
+  std::string to = n > 0 ? ShownName(std::string_view(link, static_cast<size_t>(n))) : "a file";
   return " " + std::string(watchListName) + " is a symbolic link to " + to +
          ", which is not there; nothing was written. Put the watch list where the link "
          "leads, or the list in place of the link.\n";

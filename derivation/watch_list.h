@@ -52,9 +52,8 @@ struct WatchBlock {
 // The designator's block of the list at path, opened and closed here.
 WatchBlock FindWatchBlock(const std::string& path, std::string_view designator);
 
-// True when the list at path, not found, is a symbolic link that leads to no file (its
-// target moved, or on a drive not mounted): `target` is where it points, as the link holds
-// it, or empty when that cannot be read.
-bool IsDanglingLink(const std::string& path, std::string& target);
-// What the operator is told of it, line end included.
-std::string DanglingLinkText(std::string_view target);
+// When the list at path, not found, is a symbolic link that leads to no file (its target
+// moved, or on a drive not mounted): what the operator is told of it, naming where it
+// points as the link holds it ("a file" when that cannot be read), line end included.
+// Empty when it is no such link.
+std::string DanglingLinkText(const std::string& path);
