@@ -103,8 +103,10 @@ std::vector<CrossingOff> CheckAgainstEarlier(const CrossingEntry& first,
   return off;
 }
 
-PeriodCheck CheckPeriodAgainstEarlier(const CrossingEntry& first, const CrossingEntry& second,
-                                      const Derivation& derived, const EarlierElements& earlier) {
+// The pair's period against the earlier elements', over the longest span they give.
+static PeriodCheck CheckPeriodAgainstEarlier(const CrossingEntry& first,
+                                             const CrossingEntry& second, const Derivation& derived,
+                                             const EarlierElements& earlier) {
   PeriodCheck check;
   const ElementSet& e = earlier.elements;
   CrossingOff firstOff = PlaceAgainstEarlier(first, earlier, second);

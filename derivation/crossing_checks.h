@@ -82,8 +82,6 @@ struct PeriodCheck {
   double slack = 0;                          // minutes
   long long fromOrbit = 0, toOrbit = 0;      // the span earlierPeriod is taken over
 };
-PeriodCheck CheckPeriodAgainstEarlier(const CrossingEntry& first, const CrossingEntry& second,
-                                      const Derivation& derived, const EarlierElements& earlier);
 
 struct Doubts {
   CrossingEntry first, second;  // as typed

@@ -44,8 +44,6 @@ void CheckWatchList(const std::string& folder) {
 
 static int DesignatorFaultError(DesignatorFault fault) {
   switch (fault) {
-    case DesignatorFault::none:
-      return 0;
     case DesignatorFault::empty:
       return ENOENT;
     case DesignatorFault::dots:
