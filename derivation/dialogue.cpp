@@ -49,10 +49,6 @@ constexpr Entry dayEntry = {"Enter day:      ", "day", 1, 31};
 constexpr Entry hourEntry = {"Enter hour:     ", "hour", 0, 23};
 constexpr Entry minuteEntry = {"Enter minutes:  ", "minutes", 0, 59};
 
-StopPlace EntryPlace(const std::string& which, const Entry& entry) {
-  return {Where::answer, which, entry.place};
-}
-
 // The first word of the next answer that holds one; blank answers are waited through.
 std::string TakeWord(Console& console, const StopPlace& place) {
   std::optional<std::string> word = ReadWord(console);
@@ -62,7 +58,7 @@ std::string TakeWord(Console& console, const StopPlace& place) {
 
 // A whole number, asked again until it lies in the entry's range.
 int TakeWhole(Console& console, const std::string& which, const Entry& entry) {
-  StopPlace place = EntryPlace(which, entry);
+  const StopPlace place{Where::answer, which, entry.place};
   for (;;) {
     ShowOrStop(console, entry.prompt);
     WholeNumber whole = ParseWhole(TakeWord(console, place), int16Low, int16High);
@@ -74,7 +70,7 @@ int TakeWhole(Console& console, const std::string& which, const Entry& entry) {
 
 // A real, asked again until it lies in the entry's range (both ends taken).
 double TakeReal(Console& console, const std::string& which, const Entry& entry) {
-  StopPlace place = EntryPlace(which, entry);
+  const StopPlace place{Where::answer, which, entry.place};
   for (;;) {
     ShowOrStop(console, entry.prompt);
     std::optional<double> real = ParseReal(TakeWord(console, place));
@@ -87,7 +83,7 @@ double TakeReal(Console& console, const std::string& which, const Entry& entry) 
 // The first character of the answer, made a capital; asked again until it is E or W. An
 // answer holding a key control is asked again too: "W" and a Left is not what it shows.
 char TakeLetter(Console& console, const std::string& which, const Entry& entry) {
-  StopPlace place = EntryPlace(which, entry);
+  const StopPlace place{Where::answer, which, entry.place};
   for (;;) {
     ShowOrStop(console, entry.prompt);
     std::optional<AnswerLine> answer = ReadAnswerLine(console);
