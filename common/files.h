@@ -7,6 +7,7 @@
 #include "common/console.h"
 #include "common/process.h"
 
+#include <cerrno>
 #include <cstddef>
 #include <deque>
 #include <optional>
@@ -162,6 +163,9 @@ void RemoveStaleTemporaries(const std::string& folder, std::string_view kind);
 // The same for a folder open already (its lock's descriptor, not read before), listed there.
 void RemoveStaleTemporaries(int folderFd, const std::string& folder, std::string_view kind);
 
+// Nothing there, or a path through something that is no folder: the file is not there.
+inline bool NotThere(int error) { return error == ENOENT || error == ENOTDIR; }
+
 // The one way a file or folder is told, by its device and inode, and whether a file has
 // names besides the one a run replaces it by: a replacement must never part a file from its
 // other names (hard links), which would keep the old content while the name replaced gets
@@ -258,6 +262,10 @@ struct FileLook {
   struct stat folderStatus {};
   int folderError = 0;
 };
+
+// Why the file looked at cannot be read or replaced as a regular file: EISDIR for a folder,
+// EINVAL for any other kind; 0 for a regular file or none there.
+int NotRegularError(const FileLook& look);
 
 // Follows the symbolic links of path (a chain of them, up to the system's own limit) and
 // looks at the file they lead to, which may not exist yet.

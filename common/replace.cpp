@@ -69,22 +69,16 @@ CommitResult CloseTemporaries(Replacements replacements, bool durable) {
 // a link that fails costs nothing unless a rename fails too.
 std::vector<SecondName> KeepSecondNames(Replacements replacements) {
   BenignFileSteps benign;
-  std::vector<SecondName> names;
-  size_t left = replacements.size();
-  for (Replacement* r : replacements) {
-    SecondName name;
-    if (--left == 0) {  // the last rename has none after it to fail
-      names.push_back(name);
-      break;
-    }
+  std::vector<SecondName> names(replacements.size());
+  // The last rename has none after it to fail.
+  for (size_t i = 0; i + 1 < replacements.size(); ++i) {
+    const Replacement* r = replacements[i];
+    SecondName& name = names[i];
     name.path = r->temp + "~";
-    if (!r->oldFile)
-      name.old = OldFile::none;
-    else if (SysLink(r->target.c_str(), name.path.c_str()) == 0)
+    if (r->oldFile && SysLink(r->target.c_str(), name.path.c_str()) == 0)
       name.old = OldFile::kept;
-    else
-      name.old = errno == ENOENT ? OldFile::none : OldFile::unkept;
-    names.push_back(name);
+    else if (r->oldFile && errno != ENOENT)
+      name.old = OldFile::unkept;
   }
   return names;
 }
@@ -173,9 +167,8 @@ Replacement::~Replacement() { AbortReplace(*this); }
 
 int BeginReplace(Replacement& replace, const std::string& path, std::string_view kind) {
   FileLook look = LookAtFile(path);
-  if (look.error) return replace.error = look.error;
-  if (look.there && !S_ISREG(look.status.st_mode))
-    return replace.error = S_ISDIR(look.status.st_mode) ? EISDIR : EINVAL;
+  int error = look.error ? look.error : NotRegularError(look);
+  if (error) return replace.error = error;
   return BeginReplace(replace, look, kind);
 }
 

@@ -13,9 +13,6 @@
 namespace {
 constexpr int linkHopLimit = 40;  // the system's own limit of links followed in one path
 
-// Nothing there, or a path through something that is no folder: the file is not there.
-bool NotThere(int error) { return error == ENOENT || error == ENOTDIR; }
-
 // A name ending in .DAT in any letter case: an element file or a watch list.
 bool EndsWithDat(const std::string& name) {
   return name.size() >= elementFileSuffix.size() &&
@@ -68,8 +65,7 @@ const FolderFacts& FactsOf(std::vector<FolderFacts>& known, const std::string& f
 // What refuses one replaced file by itself, in its folder.
 Refusal RefuseReplaced(const RunFile& f, size_t index, int folderWriteError) {
   const FileLook& look = f.look;
-  if (look.there && !S_ISREG(look.status.st_mode))
-    return Refused(FileRefusal::notRegular, index, S_ISDIR(look.status.st_mode) ? EISDIR : EINVAL);
+  if (int error = NotRegularError(look)) return Refused(FileRefusal::notRegular, index, error);
   // Before the permission: an immutable file is refused by access too, with an EPERM that
   // no permission mends.
   if (look.appendOnly) return Refused(FileRefusal::appendOnly, index, EPERM);
@@ -172,6 +168,11 @@ FileLook LookAtFile(const std::string& path) {
   }
   look.error = ELOOP;
   return look;
+}
+
+int NotRegularError(const FileLook& look) {
+  if (!look.there || S_ISREG(look.status.st_mode)) return 0;
+  return S_ISDIR(look.status.st_mode) ? EISDIR : EINVAL;
 }
 
 RunFile ReadRunFile(const std::string& name, const std::string& path) {

@@ -13,6 +13,13 @@ WriteStop Stopped(WriteStep step, int error, size_t file = 0) {
   return stop;
 }
 
+// A file of the model refused: the write phase stops at it.
+WriteStop RefusedAt(const Refusal& refusal) {
+  WriteStop stop = Stopped(WriteStep::refused, refusal.error, refusal.file);
+  stop.refusal = refusal;
+  return stop;
+}
+
 // The folder is one of those opened for the lock at the check; any, when the lock opened
 // its own.
 bool LockedFolder(const RunFiles& files, const struct stat& folder) {
@@ -56,13 +63,9 @@ WriteStop BeginRunWrite(RunWrite& write, RunFiles& files, std::string_view kind,
       // since the files were checked.
       FileLook& look = files.files[i].look;
       look = LookAtFile(files.files[i].path);
-      if (look.there && !S_ISREG(look.status.st_mode)) {
-        // Nothing is read from, or renamed over, what became a folder or a pipe.
-        WriteStop stop =
-            Stopped(WriteStep::refused, S_ISDIR(look.status.st_mode) ? EISDIR : EINVAL, i);
-        stop.refusal = {FileRefusal::notRegular, i, 0, stop.error, {}};
-        return AbortedAt(write, stop);
-      }
+      // Nothing is read from, or renamed over, what became a folder or a pipe.
+      if (int error = NotRegularError(look))
+        return AbortedAt(write, RefusedAt({FileRefusal::notRegular, i, 0, error, {}}));
       int begun = look.error ? look.error : BeginReplace(write.files[i], look, kind);
       if (begun) return AbortedAt(write, Stopped(WriteStep::begin, begun, i));
     }
@@ -71,20 +74,15 @@ WriteStop BeginRunWrite(RunWrite& write, RunFiles& files, std::string_view kind,
 
 WriteStop CommitRunWrite(RunWrite& write, RunFiles& files, const std::vector<size_t>& order,
                          Durability durability) {
-  WriteStop stop;
-  stop.refusal = CheckRunFiles(files, true);
+  Refusal refusal = CheckRunFiles(files, true);
   // A file moved to another place since its temporary was begun is refused too, and so is
   // one whose folder is no longer the one opened for the lock when the files were checked.
-  for (size_t i = 0; stop.refusal.cause == FileRefusal::none && i < files.files.size(); ++i)
+  for (size_t i = 0; refusal.cause == FileRefusal::none && i < files.files.size(); ++i)
     if (files.files[i].replaced && (files.files[i].look.file != write.files[i].target ||
                                     !LockedFolder(files, files.files[i].look.folderStatus)))
-      stop.refusal = {FileRefusal::moved, i, 0, ESTALE, {}};
-  if (stop.refusal.cause != FileRefusal::none) {
-    stop.step = WriteStep::refused;
-    stop.file = stop.refusal.file;
-    stop.error = stop.refusal.error;
-    return AbortedAt(write, stop);
-  }
+      refusal = {FileRefusal::moved, i, 0, ESTALE, {}};
+  if (refusal.cause != FileRefusal::none) return AbortedAt(write, RefusedAt(refusal));
+  WriteStop stop;
   std::vector<Replacement*> committed;
   for (size_t i : order) {
     // A target found missing under the lock has no old file to keep a second name of.
