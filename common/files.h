@@ -341,10 +341,6 @@ Refusal CheckRunFiles(RunFiles& files, bool underLock = false);
 // shown before any answer; empty when every file keeps all it carries.
 std::string UnkeptText(const RunFiles& files);
 
-// Two looks at one file: the same device and inode; for two files not there yet, the same
-// folder and name.
-bool SameRunFile(const FileLook& one, const FileLook& other);
-
 // Replacement of files: the new content goes to a temporary beside the target, and the
 // commit renames it into place. Until then the target keeps its old content, and a
 // replacement that is aborted, or that goes out of scope uncommitted, removes its

@@ -34,13 +34,6 @@ struct SecondName {
   std::string path;
 };
 
-CommitResult Failure(int error, size_t failed) {
-  CommitResult result;
-  result.error = error;
-  result.failed = failed;
-  return result;
-}
-
 // Every temporary complete and closed. A failed fsync is never retried: the pages it
 // covered may already be lost.
 CommitResult CloseTemporaries(Replacements replacements, bool durable) {
@@ -58,7 +51,7 @@ CommitResult CloseTemporaries(Replacements replacements, bool durable) {
       r->fd = -1;
       if (SysClose(fd) != 0 && !error) error = errno;
     }
-    if (error) return Failure(r->error = error, index);
+    if (error) return {.error = r->error = error, .failed = index};
     ++index;
   }
   return {};
@@ -88,7 +81,7 @@ size_t RenameInOrder(Replacements replacements, CommitResult& result) {
   size_t renamed = 0;
   for (Replacement* r : replacements) {
     if (SysRename(r->temp.c_str(), r->target.c_str()) != 0) {
-      result = Failure(r->error = errno, renamed);
+      result = {.error = r->error = errno, .failed = renamed};
       return renamed;
     }
     ForgetTemporary(r->temp);

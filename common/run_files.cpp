@@ -131,6 +131,16 @@ void TryHardLinks(RunFiles& files) {
   }
 }
 
+// Two looks at one file: the same device and inode; for two files not there yet, the same
+// folder and name.
+bool SameRunFile(const FileLook& one, const FileLook& other) {
+  if (one.there || other.there)
+    return one.there && other.there && SameInode(one.status, other.status);
+  return !one.folderError && !other.folderError && !one.file.empty() && !other.file.empty() &&
+         SameInode(one.folderStatus, other.folderStatus) &&
+         BaseName(one.file) == BaseName(other.file);
+}
+
 // The first file the run replaces: a folder that cannot be locked is named by it.
 size_t FirstReplaced(const RunFiles& files) {
   size_t i = 0;
@@ -199,14 +209,6 @@ void AddStandardInput(RunFiles& files) {
   f.look.there = true;
   f.look.status = status;
   files.files.push_back(f);
-}
-
-bool SameRunFile(const FileLook& one, const FileLook& other) {
-  if (one.there || other.there)
-    return one.there && other.there && SameInode(one.status, other.status);
-  return !one.folderError && !other.folderError && !one.file.empty() && !other.file.empty() &&
-         SameInode(one.folderStatus, other.folderStatus) &&
-         BaseName(one.file) == BaseName(other.file);
 }
 
 Refusal CheckRunFiles(RunFiles& files, bool underLock) {

@@ -5,19 +5,10 @@
 #include <utility>
 
 namespace {
-WriteStop Stopped(WriteStep step, int error, size_t file = 0) {
-  WriteStop stop;
-  stop.step = step;
-  stop.error = error;
-  stop.file = file;
-  return stop;
-}
-
 // A file of the model refused: the write phase stops at it.
 WriteStop RefusedAt(const Refusal& refusal) {
-  WriteStop stop = Stopped(WriteStep::refused, refusal.error, refusal.file);
-  stop.refusal = refusal;
-  return stop;
+  return {
+      .step = WriteStep::refused, .error = refusal.error, .file = refusal.file, .refusal = refusal};
 }
 
 // The folder is one of those opened for the lock at the check; any, when the lock opened
@@ -29,13 +20,9 @@ bool LockedFolder(const RunFiles& files, const struct stat& folder) {
   return false;
 }
 
-void AbortAll(RunWrite& write) {
-  for (Replacement& r : write.files) AbortReplace(r);
-}
-
 // The temporaries gone, the signals held meanwhile are let through.
 WriteStop AbortedAt(RunWrite& write, WriteStop stop) {
-  AbortAll(write);
+  for (Replacement& r : write.files) AbortReplace(r);
   write.held.reset();
   return stop;
 }
@@ -47,10 +34,10 @@ WriteStop BeginRunWrite(RunWrite& write, RunFiles& files, std::string_view kind,
   int error = LockFolders(write.locks, files.folders, false);
   if (error == EWOULDBLOCK) {
     // No lock is held while the line is shown: a screen that waits never holds up a run.
-    if (int shown = ShowNow(console, waitLine)) return Stopped(WriteStep::screen, shown);
+    if (int shown = ShowNow(console, waitLine)) return {.step = WriteStep::screen, .error = shown};
     error = LockFolders(write.locks, files.folders, true);
   }
-  if (error) return Stopped(WriteStep::lock, error);
+  if (error) return {.step = WriteStep::lock, .error = error};
   for (size_t i = 0; i < write.locks.fds.size(); ++i)
     RemoveStaleTemporaries(write.locks.fds[i], write.locks.folders[i], kind);
   // A signal that comes from here on waits until the files are whole, or the temporaries
@@ -67,7 +54,7 @@ WriteStop BeginRunWrite(RunWrite& write, RunFiles& files, std::string_view kind,
       if (int error = NotRegularError(look))
         return AbortedAt(write, RefusedAt({FileRefusal::notRegular, i, 0, error, {}}));
       int begun = look.error ? look.error : BeginReplace(write.files[i], look, kind);
-      if (begun) return AbortedAt(write, Stopped(WriteStep::begin, begun, i));
+      if (begun) return AbortedAt(write, {.step = WriteStep::begin, .error = begun, .file = i});
     }
   return {};
 }
