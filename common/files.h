@@ -253,7 +253,7 @@ std::vector<std::string> UnkeptAttributes(const std::string& file, const struct 
 // that whatever changed meanwhile is refused as at the start and nothing is replaced.
 // A file as a path leads to it now, links followed.
 struct FileLook {
-  std::string file;         // the path the links lead to
+  std::string file{};       // the path the links lead to
   bool there = false;       // `status` is the file's own
   bool appendOnly = false;  // append-only or immutable: no rename may replace it
   struct stat status {};
@@ -272,13 +272,13 @@ int NotRegularError(const FileLook& look);
 FileLook LookAtFile(const std::string& path);
 
 struct RunFile {
-  std::string name;           // as the operator knows it, for the messages
-  std::string path;           // as the run opens it
+  std::string name{};         // as the operator knows it, for the messages
+  std::string path{};         // as the run opens it
   bool replaced = false;      // the run replaces it; otherwise it only reads it
   bool report = false;        // a report: it never leads to an element file or a watch list
   bool putBack = false;       // renamed before another file of the run: its old file is kept by
                               // a second name (a hard link) until the last rename, to be put back
-  FileLook look;              // what CheckRunFiles found
+  FileLook look{};            // what CheckRunFiles found
   bool noSecondName = false;  // found by CheckRunFiles: no hard link can be made beside it
 };
 
@@ -433,10 +433,10 @@ struct RunWrite {
 enum class WriteStep { none, screen, lock, begin, refused, commit };
 struct WriteStop {
   WriteStep step = WriteStep::none;
-  int error = 0;        // an errno value
-  size_t file = 0;      // the file of the model it stopped at
-  Refusal refusal;      // for refused
-  CommitResult commit;  // for commit
+  int error = 0;          // an errno value
+  size_t file = 0;        // the file of the model it stopped at
+  Refusal refusal{};      // for refused
+  CommitResult commit{};  // for commit
 };
 
 // Takes the lock, first without waiting: when another run holds it, `waitLine` is shown

@@ -186,17 +186,11 @@ int NotRegularError(const FileLook& look) {
 }
 
 RunFile ReadRunFile(const std::string& name, const std::string& path) {
-  RunFile f;
-  f.name = name;
-  f.path = path;
-  return f;
+  return {.name = name, .path = path};
 }
 
 RunFile ReplacedRunFile(const std::string& name, const std::string& path, bool report) {
-  RunFile f = ReadRunFile(name, path);
-  f.replaced = true;
-  f.report = report;
-  return f;
+  return {.name = name, .path = path, .replaced = true, .report = report};
 }
 
 void AddStandardInput(RunFiles& files) {
@@ -205,10 +199,7 @@ void AddStandardInput(RunFiles& files) {
     BenignFileSteps benign;  // no standard input (EBADF) is no file to keep
     if (SysFstat(0, &status) != 0 || !S_ISREG(status.st_mode)) return;
   }
-  RunFile f;
-  f.look.there = true;
-  f.look.status = status;
-  files.files.push_back(f);
+  files.files.push_back({.look = {.there = true, .status = status}});
 }
 
 Refusal CheckRunFiles(RunFiles& files, bool underLock) {

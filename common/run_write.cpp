@@ -51,8 +51,8 @@ WriteStop BeginRunWrite(RunWrite& write, RunFiles& files, std::string_view kind,
       FileLook& look = files.files[i].look;
       look = LookAtFile(files.files[i].path);
       // Nothing is read from, or renamed over, what became a folder or a pipe.
-      if (int error = NotRegularError(look))
-        return AbortedAt(write, RefusedAt({FileRefusal::notRegular, i, 0, error, {}}));
+      if (int notRegular = NotRegularError(look))
+        return AbortedAt(write, RefusedAt({FileRefusal::notRegular, i, 0, notRegular, {}}));
       int begun = look.error ? look.error : BeginReplace(write.files[i], look, kind);
       if (begun) return AbortedAt(write, {.step = WriteStep::begin, .error = begun, .file = i});
     }
