@@ -31,9 +31,8 @@ void NoteFolders(RunFiles& files) {
   seen.clear();
   for (RunFile& f : files.files) {
     if (!f.replaced || f.look.folderError) continue;
-    bool known = false;
-    for (const struct stat& s : seen) known = known || SameInode(s, f.look.folderStatus);
-    if (known) continue;
+    auto same = [&](const struct stat& s) { return SameInode(s, f.look.folderStatus); };
+    if (std::any_of(seen.begin(), seen.end(), same)) continue;
     seen.push_back(f.look.folderStatus);
     files.folders.push_back(FolderOf(f.look.file));
   }
@@ -204,9 +203,7 @@ void AddStandardInput(RunFiles& files) {
 
 Refusal CheckRunFiles(RunFiles& files, bool underLock) {
   std::vector<FolderFacts> folders;
-  std::vector<int> folderWriteErrors(files.files.size());
-  for (size_t i = 0; i < files.files.size(); ++i) {
-    RunFile& f = files.files[i];
+  for (RunFile& f : files.files) {
     // Standard input is looked at once; under the lock only what is replaced again.
     if (f.path.empty() || (underLock && !f.replaced)) continue;
     f.look = LookAtFile(f.path);
@@ -214,7 +211,6 @@ Refusal CheckRunFiles(RunFiles& files, bool underLock) {
     const FolderFacts& folder = FactsOf(folders, FolderOf(f.look.file), underLock);
     f.look.folderStatus = folder.status;
     f.look.folderError = folder.error;
-    folderWriteErrors[i] = folder.writeError;
   }
   for (size_t i = 0; i < files.files.size(); ++i) {
     const RunFile& f = files.files[i];
@@ -229,8 +225,9 @@ Refusal CheckRunFiles(RunFiles& files, bool underLock) {
     if (f.look.there && S_ISREG(f.look.status.st_mode) &&
         OtherNames(f.look.file, f.look.status) > 0)
       return Refused(FileRefusal::otherNames, i, EMLINK);
-    if (Refusal r = RefuseReplaced(f, i, folderWriteErrors[i]); r.cause != FileRefusal::none)
-      return r;
+    // Its folder was looked at above: the facts are known.
+    const FolderFacts& folder = FactsOf(folders, FolderOf(f.look.file), underLock);
+    if (Refusal r = RefuseReplaced(f, i, folder.writeError); r.cause != FileRefusal::none) return r;
   }
   NoteFolders(files);
   // Under the lock the folders are open already.
