@@ -246,11 +246,11 @@ std::string UnkeptText(const RunFiles& files) {
     for (const std::string& unkept : UnkeptAttributes(f.look.file, f.look.status))
       text += " " + ShownName(f.name) + " will be replaced without " + unkept + ".\n";
   }
+  // The file renamed after those put back, whose failure would leave them new.
+  auto later = std::find_if(files.files.begin(), files.files.end(),
+                            [](const RunFile& g) { return g.replaced && !g.putBack; });
   for (const RunFile& f : files.files) {
-    if (!f.noSecondName) continue;
-    auto later = std::find_if(files.files.begin(), files.files.end(),
-                              [](const RunFile& g) { return g.replaced && !g.putBack; });
-    if (later == files.files.end()) continue;
+    if (!f.noSecondName || later == files.files.end()) continue;
     const std::string name = ShownName(f.name);
     text += " No hard links can be made where " + name + " lives: should " +
             ShownName(later->name) + " then fail to be replaced, " + name +
