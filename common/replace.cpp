@@ -129,19 +129,20 @@ void NoteUnsynced(int error, CommitResult& result) {
   }
 }
 
+// One folder open at fd synced: 0 or the errno value.
+int SyncFolder(int fd) { return SysFsync(fd) == 0 || errno == EINVAL ? 0 : errno; }
+
 void SyncFolders(const std::vector<std::string>& folders, CommitResult& result) {
   for (const std::string& folder : folders) {
     int fd = SysOpen(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    int error = fd < 0 ? errno : 0;
-    if (!error && SysFsync(fd) != 0 && errno != EINVAL) error = errno;
+    int error = fd < 0 ? errno : SyncFolder(fd);
     if (fd >= 0 && SysClose(fd) != 0 && !error) error = errno;
     NoteUnsynced(error, result);
   }
 }
 
 void SyncOpenFolders(const std::vector<int>& fds, CommitResult& result) {
-  for (int fd : fds)
-    if (SysFsync(fd) != 0 && errno != EINVAL) NoteUnsynced(errno, result);
+  for (int fd : fds) NoteUnsynced(SyncFolder(fd), result);
 }
 
 // The targets' folders as named, each once.
