@@ -100,16 +100,14 @@ void PutBackOrDrop(Replacements replacements, std::vector<SecondName>& names, si
   for (Replacement* r : replacements) {
     SecondName& name = names[index];
     if (result.error && index < renamed) {
-      if (name.old == OldFile::kept) {
-        if (SysRename(name.path.c_str(), r->target.c_str()) == 0)
-          name.old = OldFile::none;
-        else
-          result.earlierReplaced = true;
+      bool back = false;  // the target as it was before the commit
+      if (name.old == OldFile::kept && SysRename(name.path.c_str(), r->target.c_str()) == 0) {
+        name.old = OldFile::none;  // the second name is the target's again
+        back = true;
       } else if (name.old == OldFile::none) {
-        if (SysUnlink(r->target.c_str()) != 0) result.earlierReplaced = true;
-      } else {
-        result.earlierReplaced = true;
+        back = SysUnlink(r->target.c_str()) == 0;
       }
+      if (!back) result.earlierReplaced = true;
     }
     if (name.old == OldFile::kept) {
       BenignFileSteps benign;  // a second name left over is the next run's to remove
