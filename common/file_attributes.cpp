@@ -28,42 +28,38 @@ bool InGroup(gid_t group) {
   return false;
 }
 
-// The names of the file's extended attributes; a file system without them has none.
-int ListNames(const std::string& file, std::vector<std::string>& names) {
-  names.clear();
+// One attribute's value (ENODATA when it went meanwhile), or with no name the list of the
+// file's attribute names: its size asked first, then read whole.
+int ReadWhole(const std::string& file, const char* name, std::string& text) {
+  text.clear();
   for (int attempt = 0; attempt < listAttempts; ++attempt) {
-    ssize_t size = SysListxattr(file.c_str(), nullptr, 0);
-    if (size < 0) return errno == ENOTSUP ? 0 : errno;
+    ssize_t size =
+        name ? SysGetxattr(file.c_str(), name, nullptr, 0) : SysListxattr(file.c_str(), nullptr, 0);
+    if (size < 0) return errno;
     if (size == 0) return 0;
-    std::string list(static_cast<size_t>(size), '\0');
-    size = SysListxattr(file.c_str(), list.data(), list.size());
+    text.assign(static_cast<size_t>(size), '\0');
+    size = name ? SysGetxattr(file.c_str(), name, text.data(), text.size())
+                : SysListxattr(file.c_str(), text.data(), text.size());
     if (size < 0 && errno == ERANGE) continue;
     if (size < 0) return errno;
-    list.resize(static_cast<size_t>(size));
-    for (size_t at = 0; at < list.size();) {
-      size_t end = list.find('\0', at);
-      if (end == std::string::npos) end = list.size();
-      if (end > at) names.push_back(list.substr(at, end - at));
-      at = end + 1;
-    }
+    text.resize(static_cast<size_t>(size));
     return 0;
   }
   return ERANGE;
 }
 
-// One attribute's value; ENODATA when it went meanwhile.
-int ReadValue(const std::string& file, const std::string& name, std::string& value) {
-  for (int attempt = 0; attempt < listAttempts; ++attempt) {
-    ssize_t size = SysGetxattr(file.c_str(), name.c_str(), nullptr, 0);
-    if (size < 0) return errno;
-    value.assign(static_cast<size_t>(size), '\0');
-    size = SysGetxattr(file.c_str(), name.c_str(), value.data(), value.size());
-    if (size < 0 && errno == ERANGE) continue;
-    if (size < 0) return errno;
-    value.resize(static_cast<size_t>(size));
-    return 0;
+// The names of the file's extended attributes; a file system without them has none.
+int ListNames(const std::string& file, std::vector<std::string>& names) {
+  names.clear();
+  std::string list;
+  if (int error = ReadWhole(file, nullptr, list)) return error == ENOTSUP ? 0 : error;
+  for (size_t at = 0; at < list.size();) {
+    size_t end = list.find('\0', at);
+    if (end == std::string::npos) end = list.size();
+    if (end > at) names.push_back(list.substr(at, end - at));
+    at = end + 1;
   }
-  return ERANGE;
+  return 0;
 }
 }  // namespace
 
@@ -74,7 +70,7 @@ int ReadExtendedAttributes(const std::string& file, std::vector<ExtendedAttribut
   for (const std::string& name : names) {
     if (!MayKeep(name)) continue;
     ExtendedAttribute attribute{name, {}};
-    int error = ReadValue(file, name, attribute.value);
+    int error = ReadWhole(file, name.c_str(), attribute.value);
     if (error == ENODATA) continue;
     if (error) return error;
     kept.push_back(std::move(attribute));

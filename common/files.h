@@ -7,6 +7,7 @@
 #include "common/console.h"
 #include "common/process.h"
 
+#include <cerrno>
 #include <cstddef>
 #include <deque>
 #include <optional>
@@ -162,6 +163,9 @@ void RemoveStaleTemporaries(const std::string& folder, std::string_view kind);
 // The same for a folder open already (its lock's descriptor, not read before), listed there.
 void RemoveStaleTemporaries(int folderFd, const std::string& folder, std::string_view kind);
 
+// Nothing there, or a path through something that is no folder: the file is not there.
+inline bool NotThere(int error) { return error == ENOENT || error == ENOTDIR; }
+
 // The one way a file or folder is told, by its device and inode, and whether a file has
 // names besides the one a run replaces it by: a replacement must never part a file from its
 // other names (hard links), which would keep the old content while the name replaced gets
@@ -249,7 +253,7 @@ std::vector<std::string> UnkeptAttributes(const std::string& file, const struct 
 // that whatever changed meanwhile is refused as at the start and nothing is replaced.
 // A file as a path leads to it now, links followed.
 struct FileLook {
-  std::string file;         // the path the links lead to
+  std::string file{};       // the path the links lead to
   bool there = false;       // `status` is the file's own
   bool appendOnly = false;  // append-only or immutable: no rename may replace it
   struct stat status {};
@@ -259,18 +263,22 @@ struct FileLook {
   int folderError = 0;
 };
 
+// Why the file looked at cannot be read or replaced as a regular file: EISDIR for a folder,
+// EINVAL for any other kind; 0 for a regular file or none there.
+int NotRegularError(const FileLook& look);
+
 // Follows the symbolic links of path (a chain of them, up to the system's own limit) and
 // looks at the file they lead to, which may not exist yet.
 FileLook LookAtFile(const std::string& path);
 
 struct RunFile {
-  std::string name;           // as the operator knows it, for the messages
-  std::string path;           // as the run opens it
+  std::string name{};         // as the operator knows it, for the messages
+  std::string path{};         // as the run opens it
   bool replaced = false;      // the run replaces it; otherwise it only reads it
   bool report = false;        // a report: it never leads to an element file or a watch list
   bool putBack = false;       // renamed before another file of the run: its old file is kept by
                               // a second name (a hard link) until the last rename, to be put back
-  FileLook look;              // what CheckRunFiles found
+  FileLook look{};            // what CheckRunFiles found
   bool noSecondName = false;  // found by CheckRunFiles: no hard link can be made beside it
 };
 
@@ -332,10 +340,6 @@ Refusal CheckRunFiles(RunFiles& files, bool underLock = false);
 // lives: should WATCH.DAT then fail to be replaced, F8.DAT keeps its new content."), to be
 // shown before any answer; empty when every file keeps all it carries.
 std::string UnkeptText(const RunFiles& files);
-
-// Two looks at one file: the same device and inode; for two files not there yet, the same
-// folder and name.
-bool SameRunFile(const FileLook& one, const FileLook& other);
 
 // Replacement of files: the new content goes to a temporary beside the target, and the
 // commit renames it into place. Until then the target keeps its old content, and a
@@ -429,10 +433,10 @@ struct RunWrite {
 enum class WriteStep { none, screen, lock, begin, refused, commit };
 struct WriteStop {
   WriteStep step = WriteStep::none;
-  int error = 0;        // an errno value
-  size_t file = 0;      // the file of the model it stopped at
-  Refusal refusal;      // for refused
-  CommitResult commit;  // for commit
+  int error = 0;          // an errno value
+  size_t file = 0;        // the file of the model it stopped at
+  Refusal refusal{};      // for refused
+  CommitResult commit{};  // for commit
 };
 
 // Takes the lock, first without waiting: when another run holds it, `waitLine` is shown

@@ -33,12 +33,9 @@ static FoundFile TryOpen(LineReader& reader, const std::string& path, const std:
     found.lookup = Lookup::opened;
   } else if (error == ENOENT || error == ENOTDIR || error == ENAMETOOLONG) {
     found.lookup = Lookup::missing;
-  } else if (error == EISDIR) {
+  } else if (error == EISDIR || (error == EINVAL && kind != 0)) {
     found.lookup = Lookup::notRegular;
-    found.kind = S_IFDIR;
-  } else if (error == EINVAL && kind != 0) {
-    found.lookup = Lookup::notRegular;
-    found.kind = kind;
+    found.kind = error == EISDIR ? S_IFDIR : kind;
   } else {
     // A socket cannot be opened at all (ENXIO); say what it is rather than why not.
     struct stat status {};
@@ -86,11 +83,10 @@ FoundFile OpenIgnoringCase(LineReader& reader, const std::string& folder, const 
   const std::string& match = regular.empty() ? special : regular;
   if (match.empty() && (exactFolder || folderMatch.empty())) return exact;
   if (match.empty()) {
-    FoundFile found;
-    found.lookup = Lookup::notRegular;
-    found.kind = S_IFDIR;
-    found.name = InFolder(shownFolder, folderMatch);
-    return found;
+    exact.lookup = Lookup::notRegular;
+    exact.kind = S_IFDIR;
+    exact.name = InFolder(shownFolder, folderMatch);
+    return exact;
   }
   return TryOpen(reader, InFolder(listed, match), InFolder(shownFolder, match));
 }

@@ -34,13 +34,6 @@ struct SecondName {
   std::string path;
 };
 
-CommitResult Failure(int error, size_t failed) {
-  CommitResult result;
-  result.error = error;
-  result.failed = failed;
-  return result;
-}
-
 // Every temporary complete and closed. A failed fsync is never retried: the pages it
 // covered may already be lost.
 CommitResult CloseTemporaries(Replacements replacements, bool durable) {
@@ -58,7 +51,7 @@ CommitResult CloseTemporaries(Replacements replacements, bool durable) {
       r->fd = -1;
       if (SysClose(fd) != 0 && !error) error = errno;
     }
-    if (error) return Failure(r->error = error, index);
+    if (error) return {.error = r->error = error, .failed = index};
     ++index;
   }
   return {};
@@ -69,22 +62,16 @@ CommitResult CloseTemporaries(Replacements replacements, bool durable) {
 // a link that fails costs nothing unless a rename fails too.
 std::vector<SecondName> KeepSecondNames(Replacements replacements) {
   BenignFileSteps benign;
-  std::vector<SecondName> names;
-  size_t left = replacements.size();
-  for (Replacement* r : replacements) {
-    SecondName name;
-    if (--left == 0) {  // the last rename has none after it to fail
-      names.push_back(name);
-      break;
-    }
+  std::vector<SecondName> names(replacements.size());
+  // The last rename has none after it to fail.
+  for (size_t i = 0; i + 1 < replacements.size(); ++i) {
+    const Replacement* r = replacements[i];
+    SecondName& name = names[i];
     name.path = r->temp + "~";
-    if (!r->oldFile)
-      name.old = OldFile::none;
-    else if (SysLink(r->target.c_str(), name.path.c_str()) == 0)
+    if (r->oldFile && SysLink(r->target.c_str(), name.path.c_str()) == 0)
       name.old = OldFile::kept;
-    else
-      name.old = errno == ENOENT ? OldFile::none : OldFile::unkept;
-    names.push_back(name);
+    else if (r->oldFile && errno != ENOENT)
+      name.old = OldFile::unkept;
   }
   return names;
 }
@@ -94,7 +81,7 @@ size_t RenameInOrder(Replacements replacements, CommitResult& result) {
   size_t renamed = 0;
   for (Replacement* r : replacements) {
     if (SysRename(r->temp.c_str(), r->target.c_str()) != 0) {
-      result = Failure(r->error = errno, renamed);
+      result = {.error = r->error = errno, .failed = renamed};
       return renamed;
     }
     ForgetTemporary(r->temp);
@@ -113,16 +100,14 @@ void PutBackOrDrop(Replacements replacements, std::vector<SecondName>& names, si
   for (Replacement* r : replacements) {
     SecondName& name = names[index];
     if (result.error && index < renamed) {
-      if (name.old == OldFile::kept) {
-        if (SysRename(name.path.c_str(), r->target.c_str()) == 0)
-          name.old = OldFile::none;
-        else
-          result.earlierReplaced = true;
+      bool back = false;  // the target as it was before the commit
+      if (name.old == OldFile::kept && SysRename(name.path.c_str(), r->target.c_str()) == 0) {
+        name.old = OldFile::none;  // the second name is the target's again
+        back = true;
       } else if (name.old == OldFile::none) {
-        if (SysUnlink(r->target.c_str()) != 0) result.earlierReplaced = true;
-      } else {
-        result.earlierReplaced = true;
+        back = SysUnlink(r->target.c_str()) == 0;
       }
+      if (!back) result.earlierReplaced = true;
     }
     if (name.old == OldFile::kept) {
       BenignFileSteps benign;  // a second name left over is the next run's to remove
@@ -142,19 +127,20 @@ void NoteUnsynced(int error, CommitResult& result) {
   }
 }
 
+// One folder open at fd synced: 0 or the errno value.
+int SyncFolder(int fd) { return SysFsync(fd) == 0 || errno == EINVAL ? 0 : errno; }
+
 void SyncFolders(const std::vector<std::string>& folders, CommitResult& result) {
   for (const std::string& folder : folders) {
     int fd = SysOpen(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    int error = fd < 0 ? errno : 0;
-    if (!error && SysFsync(fd) != 0 && errno != EINVAL) error = errno;
+    int error = fd < 0 ? errno : SyncFolder(fd);
     if (fd >= 0 && SysClose(fd) != 0 && !error) error = errno;
     NoteUnsynced(error, result);
   }
 }
 
 void SyncOpenFolders(const std::vector<int>& fds, CommitResult& result) {
-  for (int fd : fds)
-    if (SysFsync(fd) != 0 && errno != EINVAL) NoteUnsynced(errno, result);
+  for (int fd : fds) NoteUnsynced(SyncFolder(fd), result);
 }
 
 // The targets' folders as named, each once.
@@ -173,9 +159,8 @@ Replacement::~Replacement() { AbortReplace(*this); }
 
 int BeginReplace(Replacement& replace, const std::string& path, std::string_view kind) {
   FileLook look = LookAtFile(path);
-  if (look.error) return replace.error = look.error;
-  if (look.there && !S_ISREG(look.status.st_mode))
-    return replace.error = S_ISDIR(look.status.st_mode) ? EISDIR : EINVAL;
+  int error = look.error ? look.error : NotRegularError(look);
+  if (error) return replace.error = error;
   return BeginReplace(replace, look, kind);
 }
 

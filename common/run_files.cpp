@@ -13,9 +13,6 @@
 namespace {
 constexpr int linkHopLimit = 40;  // the system's own limit of links followed in one path
 
-// Nothing there, or a path through something that is no folder: the file is not there.
-bool NotThere(int error) { return error == ENOENT || error == ENOTDIR; }
-
 // A name ending in .DAT in any letter case: an element file or a watch list.
 bool EndsWithDat(const std::string& name) {
   return name.size() >= elementFileSuffix.size() &&
@@ -34,9 +31,8 @@ void NoteFolders(RunFiles& files) {
   seen.clear();
   for (RunFile& f : files.files) {
     if (!f.replaced || f.look.folderError) continue;
-    bool known = false;
-    for (const struct stat& s : seen) known = known || SameInode(s, f.look.folderStatus);
-    if (known) continue;
+    auto same = [&](const struct stat& s) { return SameInode(s, f.look.folderStatus); };
+    if (std::any_of(seen.begin(), seen.end(), same)) continue;
     seen.push_back(f.look.folderStatus);
     files.folders.push_back(FolderOf(f.look.file));
   }
@@ -68,8 +64,7 @@ const FolderFacts& FactsOf(std::vector<FolderFacts>& known, const std::string& f
 // What refuses one replaced file by itself, in its folder.
 Refusal RefuseReplaced(const RunFile& f, size_t index, int folderWriteError) {
   const FileLook& look = f.look;
-  if (look.there && !S_ISREG(look.status.st_mode))
-    return Refused(FileRefusal::notRegular, index, S_ISDIR(look.status.st_mode) ? EISDIR : EINVAL);
+  if (int error = NotRegularError(look)) return Refused(FileRefusal::notRegular, index, error);
   // Before the permission: an immutable file is refused by access too, with an EPERM that
   // no permission mends.
   if (look.appendOnly) return Refused(FileRefusal::appendOnly, index, EPERM);
@@ -135,6 +130,16 @@ void TryHardLinks(RunFiles& files) {
   }
 }
 
+// Two looks at one file: the same device and inode; for two files not there yet, the same
+// folder and name.
+bool SameRunFile(const FileLook& one, const FileLook& other) {
+  if (one.there || other.there)
+    return one.there && other.there && SameInode(one.status, other.status);
+  return !one.folderError && !other.folderError && !one.file.empty() && !other.file.empty() &&
+         SameInode(one.folderStatus, other.folderStatus) &&
+         BaseName(one.file) == BaseName(other.file);
+}
+
 // The first file the run replaces: a folder that cannot be locked is named by it.
 size_t FirstReplaced(const RunFiles& files) {
   size_t i = 0;
@@ -174,18 +179,17 @@ FileLook LookAtFile(const std::string& path) {
   return look;
 }
 
+int NotRegularError(const FileLook& look) {
+  if (!look.there || S_ISREG(look.status.st_mode)) return 0;
+  return S_ISDIR(look.status.st_mode) ? EISDIR : EINVAL;
+}
+
 RunFile ReadRunFile(const std::string& name, const std::string& path) {
-  RunFile f;
-  f.name = name;
-  f.path = path;
-  return f;
+  return {.name = name, .path = path};
 }
 
 RunFile ReplacedRunFile(const std::string& name, const std::string& path, bool report) {
-  RunFile f = ReadRunFile(name, path);
-  f.replaced = true;
-  f.report = report;
-  return f;
+  return {.name = name, .path = path, .replaced = true, .report = report};
 }
 
 void AddStandardInput(RunFiles& files) {
@@ -194,25 +198,12 @@ void AddStandardInput(RunFiles& files) {
     BenignFileSteps benign;  // no standard input (EBADF) is no file to keep
     if (SysFstat(0, &status) != 0 || !S_ISREG(status.st_mode)) return;
   }
-  RunFile f;
-  f.look.there = true;
-  f.look.status = status;
-  files.files.push_back(f);
-}
-
-bool SameRunFile(const FileLook& one, const FileLook& other) {
-  if (one.there || other.there)
-    return one.there && other.there && SameInode(one.status, other.status);
-  return !one.folderError && !other.folderError && !one.file.empty() && !other.file.empty() &&
-         SameInode(one.folderStatus, other.folderStatus) &&
-         BaseName(one.file) == BaseName(other.file);
+  files.files.push_back({.look = {.there = true, .status = status}});
 }
 
 Refusal CheckRunFiles(RunFiles& files, bool underLock) {
   std::vector<FolderFacts> folders;
-  std::vector<int> folderWriteErrors(files.files.size());
-  for (size_t i = 0; i < files.files.size(); ++i) {
-    RunFile& f = files.files[i];
+  for (RunFile& f : files.files) {
     // Standard input is looked at once; under the lock only what is replaced again.
     if (f.path.empty() || (underLock && !f.replaced)) continue;
     f.look = LookAtFile(f.path);
@@ -220,7 +211,6 @@ Refusal CheckRunFiles(RunFiles& files, bool underLock) {
     const FolderFacts& folder = FactsOf(folders, FolderOf(f.look.file), underLock);
     f.look.folderStatus = folder.status;
     f.look.folderError = folder.error;
-    folderWriteErrors[i] = folder.writeError;
   }
   for (size_t i = 0; i < files.files.size(); ++i) {
     const RunFile& f = files.files[i];
@@ -235,8 +225,9 @@ Refusal CheckRunFiles(RunFiles& files, bool underLock) {
     if (f.look.there && S_ISREG(f.look.status.st_mode) &&
         OtherNames(f.look.file, f.look.status) > 0)
       return Refused(FileRefusal::otherNames, i, EMLINK);
-    if (Refusal r = RefuseReplaced(f, i, folderWriteErrors[i]); r.cause != FileRefusal::none)
-      return r;
+    // Its folder was looked at above: the facts are known.
+    const FolderFacts& folder = FactsOf(folders, FolderOf(f.look.file), underLock);
+    if (Refusal r = RefuseReplaced(f, i, folder.writeError); r.cause != FileRefusal::none) return r;
   }
   NoteFolders(files);
   // Under the lock the folders are open already.
@@ -255,11 +246,11 @@ std::string UnkeptText(const RunFiles& files) {
     for (const std::string& unkept : UnkeptAttributes(f.look.file, f.look.status))
       text += " " + ShownName(f.name) + " will be replaced without " + unkept + ".\n";
   }
+  // The file renamed after those put back, whose failure would leave them new.
+  auto later = std::find_if(files.files.begin(), files.files.end(),
+                            [](const RunFile& g) { return g.replaced && !g.putBack; });
   for (const RunFile& f : files.files) {
-    if (!f.noSecondName) continue;
-    auto later = std::find_if(files.files.begin(), files.files.end(),
-                              [](const RunFile& g) { return g.replaced && !g.putBack; });
-    if (later == files.files.end()) continue;
+    if (!f.noSecondName || later == files.files.end()) continue;
     const std::string name = ShownName(f.name);
     text += " No hard links can be made where " + name + " lives: should " +
             ShownName(later->name) + " then fail to be replaced, " + name +

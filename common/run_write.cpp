@@ -5,12 +5,10 @@
 #include <utility>
 
 namespace {
-WriteStop Stopped(WriteStep step, int error, size_t file = 0) {
-  WriteStop stop;
-  stop.step = step;
-  stop.error = error;
-  stop.file = file;
-  return stop;
+// A file of the model refused: the write phase stops at it.
+WriteStop RefusedAt(const Refusal& refusal) {
+  return {
+      .step = WriteStep::refused, .error = refusal.error, .file = refusal.file, .refusal = refusal};
 }
 
 // The folder is one of those opened for the lock at the check; any, when the lock opened
@@ -22,13 +20,9 @@ bool LockedFolder(const RunFiles& files, const struct stat& folder) {
   return false;
 }
 
-void AbortAll(RunWrite& write) {
-  for (Replacement& r : write.files) AbortReplace(r);
-}
-
 // The temporaries gone, the signals held meanwhile are let through.
 WriteStop AbortedAt(RunWrite& write, WriteStop stop) {
-  AbortAll(write);
+  for (Replacement& r : write.files) AbortReplace(r);
   write.held.reset();
   return stop;
 }
@@ -40,10 +34,10 @@ WriteStop BeginRunWrite(RunWrite& write, RunFiles& files, std::string_view kind,
   int error = LockFolders(write.locks, files.folders, false);
   if (error == EWOULDBLOCK) {
     // No lock is held while the line is shown: a screen that waits never holds up a run.
-    if (int shown = ShowNow(console, waitLine)) return Stopped(WriteStep::screen, shown);
+    if (int shown = ShowNow(console, waitLine)) return {.step = WriteStep::screen, .error = shown};
     error = LockFolders(write.locks, files.folders, true);
   }
-  if (error) return Stopped(WriteStep::lock, error);
+  if (error) return {.step = WriteStep::lock, .error = error};
   for (size_t i = 0; i < write.locks.fds.size(); ++i)
     RemoveStaleTemporaries(write.locks.fds[i], write.locks.folders[i], kind);
   // A signal that comes from here on waits until the files are whole, or the temporaries
@@ -56,35 +50,26 @@ WriteStop BeginRunWrite(RunWrite& write, RunFiles& files, std::string_view kind,
       // since the files were checked.
       FileLook& look = files.files[i].look;
       look = LookAtFile(files.files[i].path);
-      if (look.there && !S_ISREG(look.status.st_mode)) {
-        // Nothing is read from, or renamed over, what became a folder or a pipe.
-        WriteStop stop =
-            Stopped(WriteStep::refused, S_ISDIR(look.status.st_mode) ? EISDIR : EINVAL, i);
-        stop.refusal = {FileRefusal::notRegular, i, 0, stop.error, {}};
-        return AbortedAt(write, stop);
-      }
+      // Nothing is read from, or renamed over, what became a folder or a pipe.
+      if (int notRegular = NotRegularError(look))
+        return AbortedAt(write, RefusedAt({FileRefusal::notRegular, i, 0, notRegular, {}}));
       int begun = look.error ? look.error : BeginReplace(write.files[i], look, kind);
-      if (begun) return AbortedAt(write, Stopped(WriteStep::begin, begun, i));
+      if (begun) return AbortedAt(write, {.step = WriteStep::begin, .error = begun, .file = i});
     }
   return {};
 }
 
 WriteStop CommitRunWrite(RunWrite& write, RunFiles& files, const std::vector<size_t>& order,
                          Durability durability) {
-  WriteStop stop;
-  stop.refusal = CheckRunFiles(files, true);
+  Refusal refusal = CheckRunFiles(files, true);
   // A file moved to another place since its temporary was begun is refused too, and so is
   // one whose folder is no longer the one opened for the lock when the files were checked.
-  for (size_t i = 0; stop.refusal.cause == FileRefusal::none && i < files.files.size(); ++i)
+  for (size_t i = 0; refusal.cause == FileRefusal::none && i < files.files.size(); ++i)
     if (files.files[i].replaced && (files.files[i].look.file != write.files[i].target ||
                                     !LockedFolder(files, files.files[i].look.folderStatus)))
-      stop.refusal = {FileRefusal::moved, i, 0, ESTALE, {}};
-  if (stop.refusal.cause != FileRefusal::none) {
-    stop.step = WriteStep::refused;
-    stop.file = stop.refusal.file;
-    stop.error = stop.refusal.error;
-    return AbortedAt(write, stop);
-  }
+      refusal = {FileRefusal::moved, i, 0, ESTALE, {}};
+  if (refusal.cause != FileRefusal::none) return AbortedAt(write, RefusedAt(refusal));
+  WriteStop stop;
   std::vector<Replacement*> committed;
   for (size_t i : order) {
     // A target found missing under the lock has no old file to keep a second name of.

@@ -4,11 +4,6 @@
 
 #include <cerrno>
 
-namespace {
-// Nothing there, or a path through something that is no folder: the file is not there.
-bool NotThere(int error) { return error == ENOENT || error == ENOTDIR; }
-}  // namespace
-
 bool SameInode(const struct stat& one, const struct stat& other) {
   return one.st_dev == other.st_dev && one.st_ino == other.st_ino;
 }
