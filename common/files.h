@@ -136,6 +136,9 @@ inline constexpr size_t temporarySuffixLength = 6;
 // alone, no folder), different for every call of this process and unlikely to meet another
 // process's.
 std::string TemporaryName(std::string_view kind, std::string_view target);
+// The second name beside a temporary, its path with "~" added, under which a commit keeps
+// the old file (or a run tries whether a hard link can be made there).
+std::string SecondNameOf(std::string_view temporary);
 // The process id in a name TemporaryName makes of that kind, with or without the "~"; 0 for
 // every other name.
 pid_t TemporaryMaker(std::string_view name, std::string_view kind);

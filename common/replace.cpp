@@ -67,7 +67,7 @@ std::vector<SecondName> KeepSecondNames(Replacements replacements) {
   for (size_t i = 0; i + 1 < replacements.size(); ++i) {
     const Replacement* r = replacements[i];
     SecondName& name = names[i];
-    name.path = r->temp + "~";
+    name.path = SecondNameOf(r->temp);
     if (r->oldFile && SysLink(r->target.c_str(), name.path.c_str()) == 0)
       name.old = OldFile::kept;
     else if (r->oldFile && errno != ENOENT)

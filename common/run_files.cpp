@@ -118,8 +118,8 @@ void TryHardLinks(RunFiles& files) {
   BenignFileSteps benign;  // a link that fails for any other cause is the commit's to meet
   for (RunFile& f : files.files) {
     if (!f.replaced || !f.putBack || !f.look.there || !S_ISREG(f.look.status.st_mode)) continue;
-    std::string probe =
-        InFolder(FolderOf(f.look.file), TemporaryName(files.kind, BaseName(f.look.file))) + "~";
+    std::string probe = SecondNameOf(
+        InFolder(FolderOf(f.look.file), TemporaryName(files.kind, BaseName(f.look.file))));
     HeldSignals held;  // a signal finds the name gone, or one it removes
     NoteTemporary(probe);
     if (SysLink(f.look.file.c_str(), probe.c_str()) == 0)

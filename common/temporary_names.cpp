@@ -30,6 +30,8 @@ std::string_view FittedTarget(std::string_view kind, std::string_view target) {
 }
 }  // namespace
 
+std::string SecondNameOf(std::string_view temporary) { return std::string(temporary) + "~"; }
+
 std::string TemporaryName(std::string_view kind, std::string_view target) {
   static unsigned long long state = 0;
   static const pid_t maker = ::getpid();  // asked once: neither program forks
