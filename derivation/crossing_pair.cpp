@@ -31,28 +31,6 @@ constexpr UtcTenths aimedLate = tenthsPerMinute / 2;
 constexpr long long orbitFieldHighest = 32767;
 constexpr double pi = 3.14159265358979323846;
 
-struct UtcMinute {
-  int year = 1970, month = 1, day = 1, hour = 0, minute = 0;
-};
-
-// The whole minute `minutes` after 1970 as a Gregorian date and time of day.
-UtcMinute ToMinute(long long minutes) {
-  UtcMinute m;
-  long long days = minutes / 1440;
-  m.hour = static_cast<int>(minutes % 1440 / 60);
-  m.minute = static_cast<int>(minutes % 60);
-  for (;; m.year++) {
-    int length = IsLeapYearGregorian(m.year) ? 366 : 365;
-    if (days < length) break;
-    days -= length;
-  }
-  auto dayOfYear = static_cast<int>(days) + 1;
-  auto daysBefore = [&](int month) { return DayOfYear(m.year, month, 1) - 1; };
-  for (m.month = 12; daysBefore(m.month) >= dayOfYear;) m.month--;
-  m.day = dayOfYear - daysBefore(m.month);
-  return m;
-}
-
 // The whole minutes after 1970 at and after an instant: the one it falls in and the next
 // (the same twice on a whole minute, which the pair choice then merely weighs twice).
 std::array<long long, 2> MinutesAround(UtcTenths t) {
@@ -69,7 +47,7 @@ double CrossingSeconds(const NodalCrossing& c, int year) {
 // A model node as typed: at the minute `minutes` after 1970, the West longitude to
 // hundredths (360.00 is 0).
 NodalCrossing AsTyped(const AscendingNode& node, long long minutes, long long orbit, int& year) {
-  UtcMinute m = ToMinute(minutes);
+  ClockReading m = UtcClockAt(minutes * 60);
   NodalCrossing c;
   c.orbit = orbit;
   c.longitude = std::round(node.westLongitude * 100) / 100;

@@ -357,23 +357,11 @@ SetDamage ReadSatelliteSets(LineReader& reader, std::string_view satellite, UtcT
 }
 
 std::string EpochText(const TwoLineSet& set) {
-  long long seconds = std::llround((set.epochDay - 1) * 86400);
-  int year = set.epochYear;
-  int dayOfYear = static_cast<int>(seconds / 86400) + 1;
-  int secondOfDay = static_cast<int>(seconds % 86400);
-  // The last second of a year, rounded, is the first of the next.
-  if (dayOfYear > (IsLeapYearGregorian(year) ? 366 : 365)) {
-    ++year;
-    dayOfYear = 1;
-  }
-  int month = 12;
-  auto before = [&](int m) {
-    return daysBeforeMonth[static_cast<size_t>(m)] + (m > 2 && IsLeapYearGregorian(year) ? 1 : 0);
-  };
-  while (month > 1 && before(month) >= dayOfYear) --month;
+  // To the second: the last second of a year, rounded, is the first of the next.
+  long long days = DayNumber(set.epochYear, 1, 1) - DayNumber(1970, 1, 1);
+  ClockReading t = UtcClockAt(days * 86400 + std::llround((set.epochDay - 1) * 86400));
   char text[64];
-  std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d UTC", year, month,
-                dayOfYear - before(month), secondOfDay / 3600, secondOfDay / 60 % 60,
-                secondOfDay % 60);
+  std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d UTC", t.year, t.month, t.day,
+                t.hour, t.minute, t.second);
   return text;
 }
