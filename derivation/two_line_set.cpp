@@ -30,18 +30,24 @@ std::string Found(const Line& l, int from, int to) {
          "\")";
 }
 
+// Digits in every column from `first` to the field's last; `wrong` says what the field
+// from `from` is not.
+SetDamage Digits(const Line& l, int from, int first, int to, const std::string& wrong,
+                 long& value) {
+  value = 0;
+  for (int c = first; c <= to; ++c) {
+    if (!IsDigit(At(l, c))) return Damage(l, c, wrong + Found(l, from, to));
+    value = value * 10 + (At(l, c) - '0');
+  }
+  return {};
+}
+
 // A field that is blanks, then digits to its last column, at least one.
 SetDamage WholeField(const Line& l, int from, int to, const char* name, long& value) {
   int c = from;
   while (c <= to && At(l, c) == ' ') ++c;
   if (c > to) return Damage(l, from, std::string(name) + " is blank");
-  value = 0;
-  for (; c <= to; ++c) {
-    if (!IsDigit(At(l, c)))
-      return Damage(l, c, std::string(name) + " is not a whole number" + Found(l, from, to));
-    value = value * 10 + (At(l, c) - '0');
-  }
-  return {};
+  return Digits(l, from, c, to, std::string(name) + " is not a whole number", value);
 }
 
 // A number with its decimal point at a fixed column: blanks, perhaps a sign, digits (none
@@ -116,10 +122,7 @@ SetDamage CatalogueField(const Line& l, long& catalogue) {
   char first = At(l, 3);
   if (first >= 'A' && first <= 'Z' && first != 'I' && first != 'O') {
     long rest = 0;
-    for (int c = 4; c <= 7; ++c)
-      if (!IsDigit(At(l, c)))
-        return Damage(l, c, "the catalogue number is not a number" + Found(l, 3, 7));
-    SetDamage d = WholeField(l, 4, 7, "the catalogue number", rest);
+    SetDamage d = Digits(l, 3, 4, 7, "the catalogue number is not a number", rest);
     if (d.line) return d;
     long letter = first - 'A' + 10;
     if (first > 'I') --letter;
@@ -179,10 +182,7 @@ SetDamage FirstLine(const Line& l, TwoLineSet& set) {
     if (At(l, c) < ' ' || At(l, c) > '~')
       return Damage(l, c, "the international designator holds a control or non-ASCII byte");
   long year = 0;
-  for (int c = 19; c <= 20; ++c)
-    if (!IsDigit(At(l, c)))
-      return Damage(l, c, "the epoch year is not two digits" + Found(l, 19, 20));
-  CHECK(WholeField(l, 19, 20, "the epoch year", year));
+  CHECK(Digits(l, 19, 19, 20, "the epoch year is not two digits", year));
   set.epochYear = static_cast<int>(year < 57 ? 2000 + year : 1900 + year);
   CHECK(PointField(l, 21, 32, 24, false, "the epoch day", "ddd.dddddddd", set.epochDay));
   int yearLength = IsLeapYearGregorian(set.epochYear) ? 366 : 365;
@@ -224,12 +224,8 @@ SetDamage SecondLine(const Line& l, long catalogue, TwoLineSet& set) {
   CHECK(Angle(l, 9, "the inclination", 180, set.inclination));
   CHECK(Angle(l, 18, "the right ascension of the node", 360, set.rightAscension));
   long eccentricity = 0;
-  for (int c = 27; c <= 33; ++c)
-    if (!IsDigit(At(l, c)))
-      return Damage(
-          l, c,
-          "the eccentricity is not seven digits (0.ddddddd, its point implied)" + Found(l, 27, 33));
-  CHECK(WholeField(l, 27, 33, "the eccentricity", eccentricity));
+  CHECK(Digits(l, 27, 27, 33, "the eccentricity is not seven digits (0.ddddddd, its point implied)",
+               eccentricity));
   set.eccentricity = static_cast<double>(eccentricity) * 1e-7;
   CHECK(Angle(l, 35, "the argument of perigee", 360, set.argumentOfPerigee));
   CHECK(Angle(l, 44, "the mean anomaly", 360, set.meanAnomaly));
@@ -322,16 +318,12 @@ SetDamage ReadSatelliteSets(LineReader& reader, std::string_view satellite, UtcT
     }
     if (StartsSetLine(line.text, '2'))
       return Damage(l, 1, "line 2 of a set with no line 1 before it (are the two swapped?)");
-    if (TrimBlanks(line.text).empty()) {
-      if (haveName)
-        return Damage(
-            l, 1, "line 1 of the set named on line " + std::to_string(nameLine) + " belongs here");
-      continue;  // empty lines between sets
-    }
+    bool empty = TrimBlanks(line.text).empty();
     if (haveName)
       return Damage(l, 1,
                     "line 1 of the set named on line " + std::to_string(nameLine) +
-                        " belongs here, and begins with 1");
+                        " belongs here" + (empty ? "" : ", and begins with 1"));
+    if (empty) continue;  // empty lines between sets
     // The catalogue's three-line form may begin a name line with "0 ".
     std::string_view text = line.text;
     if (text.starts_with("0 ")) text.remove_prefix(2);
