@@ -30,6 +30,12 @@ std::string Found(const Line& l, int from, int to) {
          "\")";
 }
 
+#define CHECK(call)         \
+  do {                      \
+    SetDamage d_ = (call);  \
+    if (d_.line) return d_; \
+  } while (false)
+
 // Digits in every column from `first` to the field's last; `wrong` says what the field
 // from `from` is not.
 SetDamage Digits(const Line& l, int from, int first, int to, const std::string& wrong,
@@ -54,10 +60,7 @@ SetDamage WholeField(const Line& l, int from, int to, const char* name, long& va
 // when a point begins the number), the point, and digits to the field's last column.
 SetDamage PointField(const Line& l, int from, int to, int point, bool sign, const char* name,
                      const char* form, double& value) {
-  auto bad = [&](int column) {
-    return Damage(l, column,
-                  std::string(name) + " is not of the form " + form + Found(l, from, to));
-  };
+  const std::string wrong = std::string(name) + " is not of the form " + form;
   int c = from;
   while (c < point && At(l, c) == ' ') ++c;
   double negative = 1;
@@ -65,20 +68,12 @@ SetDamage PointField(const Line& l, int from, int to, int point, bool sign, cons
     if (At(l, c) == '-') negative = -1;
     ++c;
   }
-  double whole = 0;
-  for (; c < point; ++c) {
-    if (!IsDigit(At(l, c))) return bad(c);
-    whole = whole * 10 + (At(l, c) - '0');
-  }
-  if (At(l, point) != '.') return bad(point);
-  if (point == to) return bad(point);
-  double fraction = 0, scale = 1;
-  for (c = point + 1; c <= to; ++c) {
-    if (!IsDigit(At(l, c))) return bad(c);
-    fraction = fraction * 10 + (At(l, c) - '0');
-    scale *= 10;
-  }
-  value = negative * (whole + fraction / scale);
+  long whole = 0, fraction = 0;
+  CHECK(Digits(l, from, c, point - 1, wrong, whole));
+  if (At(l, point) != '.' || point == to) return Damage(l, point, wrong + Found(l, from, to));
+  CHECK(Digits(l, from, point + 1, to, wrong, fraction));
+  double scale = std::pow(10.0, to - point);
+  value = negative * (static_cast<double>(whole) + static_cast<double>(fraction) / scale);
   return {};
 }
 
@@ -86,27 +81,21 @@ SetDamage PointField(const Line& l, int from, int to, int point, bool sign, cons
 // read as 0.ddddd (blanks before them allowed), the exponent's sign and its one digit.
 SetDamage ExponentField(const Line& l, int from, const char* name, double& value) {
   const int to = from + 7;
-  auto bad = [&](int column) {
-    return Damage(l, column,
-                  std::string(name) +
-                      " is not of the form +ddddd-d (0.ddddd times a power of ten)" +
-                      Found(l, from, to));
-  };
+  const std::string wrong =
+      std::string(name) + " is not of the form +ddddd-d (0.ddddd times a power of ten)";
+  auto bad = [&](int column) { return Damage(l, column, wrong + Found(l, from, to)); };
   char s = At(l, from);
   if (s != ' ' && s != '+' && s != '-') return bad(from);
   int c = from + 1;
   while (c < from + 6 && At(l, c) == ' ') ++c;
   if (c == from + 6) return bad(c - 1);
-  double mantissa = 0;
-  for (; c < from + 6; ++c) {
-    if (!IsDigit(At(l, c))) return bad(c);
-    mantissa = mantissa * 10 + (At(l, c) - '0');
-  }
+  long mantissa = 0;
+  CHECK(Digits(l, from, c, from + 5, wrong, mantissa));
   char e = At(l, from + 6);
   if (e != '+' && e != '-') return bad(from + 6);
   if (!IsDigit(At(l, to))) return bad(to);
   int exponent = (At(l, to) - '0') * (e == '-' ? -1 : 1);
-  value = (s == '-' ? -1 : 1) * mantissa * 1e-5 * std::pow(10.0, exponent);
+  value = (s == '-' ? -1 : 1) * static_cast<double>(mantissa) * 1e-5 * std::pow(10.0, exponent);
   return {};
 }
 
@@ -122,8 +111,7 @@ SetDamage CatalogueField(const Line& l, long& catalogue) {
   char first = At(l, 3);
   if (first >= 'A' && first <= 'Z' && first != 'I' && first != 'O') {
     long rest = 0;
-    SetDamage d = Digits(l, 3, 4, 7, "the catalogue number is not a number", rest);
-    if (d.line) return d;
+    CHECK(Digits(l, 3, 4, 7, "the catalogue number is not a number", rest));
     long letter = first - 'A' + 10;
     if (first > 'I') --letter;
     if (first > 'O') --letter;
@@ -164,12 +152,6 @@ SetDamage Frame(const Line& l, char number) {
     return Damage(l, 70, "text after the 69 columns of a set's line");
   return Checksum(l);
 }
-
-#define CHECK(call)         \
-  do {                      \
-    SetDamage d_ = (call);  \
-    if (d_.line) return d_; \
-  } while (false)
 
 SetDamage FirstLine(const Line& l, TwoLineSet& set) {
   CHECK(Frame(l, '1'));
