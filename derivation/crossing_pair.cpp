@@ -38,12 +38,6 @@ std::array<long long, 2> MinutesAround(UtcTenths t) {
   return {down, t % tenthsPerMinute == 0 ? down : down + 1};
 }
 
-// The instant, in seconds since 1970, of a crossing as the file gives it in `year`.
-double CrossingSeconds(const NodalCrossing& c, int year) {
-  long long days = DayNumber(year, c.month, c.day) - DayNumber(1970, 1, 1);
-  return static_cast<double>(days) * 86400 + c.hour * 3600.0 + c.minute * 60.0;
-}
-
 // A model node as typed: at the minute `minutes` after 1970, the West longitude to
 // hundredths (360.00 is 0).
 NodalCrossing AsTyped(const AscendingNode& node, long long minutes, long long orbit, int& year) {
@@ -87,7 +81,8 @@ std::optional<ElementSet> AsVeltaReads(const CrossingPair& pair) {
 // nodes[reference] is the node the file's reference crossing was taken from.
 double WorstMiss(const ElementSet& e, int year, const std::vector<AscendingNode>& nodes,
                  size_t reference, double inclination) {
-  double start = CrossingSeconds(e.first, year);
+  const NodalCrossing& c = e.first;
+  double start = static_cast<double>(UtcInstant({year, c.month, c.day, c.hour, c.minute, 0})) / 10;
   double longitude = WestPositive(e.first.longitude, e.first.letter);
   double across = std::fabs(std::sin(inclination * pi / 180)) * e.periodMinutes / 360;
   UtcTenths end = nodes[reference].time + checkedSpan;

@@ -234,11 +234,6 @@ std::optional<TleCommand> TleCommandOf(const std::vector<std::string>& args) {
   return command;
 }
 
-UtcTenths UtcInstant(const ClockReading& utc) {
-  long long days = DayNumber(utc.year, utc.month, utc.day) - DayNumber(1970, 1, 1);
-  return (days * 86400 + utc.hour * 3600 + utc.minute * 60 + utc.second) * 10;
-}
-
 void RunTleCommand(const TleCommand& command, UtcTenths now, Console& console,
                    const std::string& folder) {
   if (!WatchListPresent(folder))

@@ -29,9 +29,6 @@ struct TleCommand {
 // --force, or the run ends, code 22); nullopt for any other command line.
 std::optional<TleCommand> TleCommandOf(const std::vector<std::string>& args);
 
-// The clock's UTC reading as an instant.
-UtcTenths UtcInstant(const ClockReading& utc);
-
 // The whole command in `folder`, at the instant `now`: the set chosen and checked, the pair
 // of crossings written through the dialogue's save. A refusal ends the run with the fatal
 // report; nothing is written before every check has passed.
