@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <strings.h>
 
 namespace {
 // The longest line kept: a name line is 24 columns, a set's line 69; longer is no such file.
@@ -222,15 +223,6 @@ bool StartsSetLine(std::string_view text, char number) {
   return text.size() >= 2 && text[0] == number && text[1] == ' ';
 }
 
-bool SameLetters(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
-    if (lower(a[i]) != lower(b[i])) return false;
-  }
-  return true;
-}
-
 std::string HeldText(const TwoLineSet& set) {
   return std::to_string(set.catalogue) + (set.name.empty() ? "" : " " + set.name);
 }
@@ -251,7 +243,9 @@ bool NamesSet(std::string_view satellite, const TwoLineSet& set) {
     digits = digits && IsDigit(c);
     if (digits) number = number * 10 + (c - '0');
   }
-  return (digits && number == set.catalogue) || (!set.name.empty() && SameLetters(asked, set.name));
+  // Neither holds a NUL, and the C locale's case is ASCII's.
+  return (digits && number == set.catalogue) ||
+         (!set.name.empty() && strcasecmp(std::string(asked).c_str(), set.name.c_str()) == 0);
 }
 
 SetDamage ReadSatelliteSets(LineReader& reader, std::string_view satellite, UtcTenths now,
