@@ -226,14 +226,8 @@ bool StartsSetLine(std::string_view text, char number) {
 std::string HeldText(const TwoLineSet& set) {
   return std::to_string(set.catalogue) + (set.name.empty() ? "" : " " + set.name);
 }
-}  // namespace
-
-SetDamage ReadSetLines(std::string_view line1, std::string_view line2, long firstLine,
-                       TwoLineSet& set) {
-  CHECK(FirstLine({line1, firstLine}, set));
-  return SecondLine({line2, firstLine + 1}, set.catalogue, set);
-}
-
+// True when `satellite` names the set: its catalogue number (leading zeros allowed) or its
+// name line, blanks around either and letter case ignored.
 bool NamesSet(std::string_view satellite, const TwoLineSet& set) {
   std::string_view asked = TrimBlanks(satellite);
   if (asked.empty()) return false;
@@ -246,6 +240,13 @@ bool NamesSet(std::string_view satellite, const TwoLineSet& set) {
   // Neither holds a NUL, and the C locale's case is ASCII's.
   return (digits && number == set.catalogue) ||
          (!set.name.empty() && strcasecmp(std::string(asked).c_str(), set.name.c_str()) == 0);
+}
+}  // namespace
+
+SetDamage ReadSetLines(std::string_view line1, std::string_view line2, long firstLine,
+                       TwoLineSet& set) {
+  CHECK(FirstLine({line1, firstLine}, set));
+  return SecondLine({line2, firstLine + 1}, set.catalogue, set);
 }
 
 SetDamage ReadSatelliteSets(LineReader& reader, std::string_view satellite, UtcTenths now,
