@@ -42,30 +42,18 @@ std::array<long long, 2> MinutesAround(UtcTenths t) {
 // hundredths (360.00 is 0).
 NodalCrossing AsTyped(const AscendingNode& node, long long minutes, long long orbit, int& year) {
   ClockReading m = UtcClockAt(minutes * 60);
-  NodalCrossing c;
-  c.orbit = orbit;
-  c.longitude = std::round(node.westLongitude * 100) / 100;
-  if (c.longitude >= 360) c.longitude = 0;
-  c.letter = 'W';
-  c.month = m.month;
-  c.day = m.day;
-  c.hour = m.hour;
-  c.minute = m.minute;
+  double longitude = std::round(node.westLongitude * 100) / 100;
   year = m.year;
-  return c;
+  return {orbit, longitude >= 360 ? 0 : longitude, 'W', m.month, m.day, m.hour, m.minute};
 }
 
 // What VELTA reads of the file the pair gives, or nothing when the derivation refuses it.
 std::optional<ElementSet> AsVeltaReads(const CrossingPair& pair) {
-  ElementSet written;
-  written.first = pair.first;
-  written.second = pair.second;
   DerivationResult result = ComputeDerivation(pair.first, pair.first.longitude, pair.firstYear,
                                               pair.second, pair.second.longitude, pair.secondYear);
   if (result.code) return std::nullopt;
-  written.periodMinutes = result.derived.periodMinutes;
-  written.precessionPerOrbit = result.derived.precessionPerOrbit;
-  written.meanMotion = result.derived.meanMotion;
+  const Derivation& d = result.derived;
+  ElementSet written{pair.first, pair.second, d.periodMinutes, d.precessionPerOrbit, d.meanMotion};
   std::string text;
   for (const std::string& line : ElementFileLines("X", written)) text += line + "\r\n";
   LineReader reader;
