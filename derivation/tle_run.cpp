@@ -208,10 +208,6 @@ std::string CompareEarlier(const TleCommand& command, const std::string& folder,
     lines += "The elements of " + file + " had drifted " + off + " from the set.\n";
   return lines;
 }
-
-std::string PathOf(const std::string& folder, const std::string& file) {
-  return file.starts_with("/") ? file : InFolder(folder, file);
-}
 }  // namespace
 
 std::optional<TleCommand> TleCommandOf(const std::vector<std::string>& args) {
@@ -242,7 +238,7 @@ void RunTleCommand(const TleCommand& command, UtcTenths now, Console& console,
   std::string designator = DesignatorOfAnswer(command.designator);
   CheckDesignatorText(designator);
   const std::string place = ShownName(command.file);
-  const std::string path = PathOf(folder, command.file);
+  const std::string path = InFolder(folder, command.file);
   // The file of sets is read by the run, so neither file it writes may be it.
   RunFiles files = SaveFiles(folder, designator);
   files.files.push_back(ReadRunFile(place, path));

@@ -2,6 +2,7 @@
 #include "common/text.h"
 #include "derivation/tle_file.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <strings.h>
@@ -273,9 +274,8 @@ SetDamage ReadSatelliteSets(LineReader& reader, std::string_view satellite, UtcT
       CHECK(ReadSetLines(first, line.text, number - 1, set));
       ++sets;
       std::string held = HeldText(set);
-      bool known = false;
-      for (const std::string& h : found.held) known = known || h == held;
-      if (!known && found.held.size() < heldLimit) found.held.push_back(held);
+      std::vector<std::string>& h = found.held;
+      if (h.size() < heldLimit && std::find(h.begin(), h.end(), held) == h.end()) h.push_back(held);
       if (NamesSet(satellite, set)) {
         double off = std::fabs(EpochUtcSeconds(set) - static_cast<double>(now) / 10);
         if (found.count == 0 || off < nearestOff) {
