@@ -28,8 +28,6 @@ constexpr UtcTenths pairSpan = 7 * tenthsPerDay;
 constexpr UtcTenths pairSlack = tenthsPerDay / 2;
 constexpr UtcTenths checkedSpan = 14 * tenthsPerDay;
 constexpr UtcTenths aimedLate = tenthsPerMinute / 2;
-constexpr long long orbitFieldHighest = 32767;
-constexpr double pi = 3.14159265358979323846;
 
 // The whole minutes after 1970 at and after an instant: the one it falls in and the next
 // (the same twice on a whole minute, which the pair choice then merely weighs twice).
@@ -105,7 +103,7 @@ CrossingPair ChooseCrossingPair(const TwoLineSet& set, const Sgp4Model& model, U
     long long last = nodes[r].revolution;
     for (size_t k = r; k < nodes.size() && nodes[k].time <= nodes[r].time + checkedSpan; k++)
       last = nodes[k].revolution;
-    long long reduction = last > orbitFieldHighest ? nodes[r].revolution / 10000 * 10000 : 0;
+    long long reduction = last > int16High ? nodes[r].revolution / 10000 * 10000 : 0;
     for (size_t s = r + 1; s < nodes.size(); s++) {
       UtcTenths apart = nodes[s].time - nodes[r].time;
       if (apart < pairSpan - pairSlack) continue;

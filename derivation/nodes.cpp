@@ -10,7 +10,6 @@
 
 namespace {
 
-constexpr double pi = 3.14159265358979323846;
 constexpr double secondsPerDay = 86400;
 constexpr UtcTenths sampleStep = 600;  // a minute: far less than half the shortest orbit
 

@@ -10,7 +10,6 @@
 
 namespace {
 
-constexpr double pi = 3.14159265358979323846;
 constexpr double twoPi = 2 * pi;
 constexpr double degree = pi / 180;
 constexpr double minutesPerDay = 1440;

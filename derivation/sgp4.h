@@ -5,6 +5,8 @@
 
 #include "derivation/two_line_set.h"
 
+inline constexpr double pi = 3.14159265358979323846;  // the model's and its nodes' angles
+
 // The model's error codes, numbered as the published model numbers them.
 enum class Sgp4Error {
   none = 0,
