@@ -12,7 +12,6 @@ namespace {
 
 constexpr double twoPi = 2 * pi;
 constexpr double degree = pi / 180;
-constexpr double minutesPerDay = 1440;
 
 // WGS-72, the constants the element sets are fitted with.
 constexpr double earthRadiusKm = 6378.135;

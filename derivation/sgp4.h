@@ -6,6 +6,7 @@
 #include "derivation/two_line_set.h"
 
 inline constexpr double pi = 3.14159265358979323846;  // the model's and its nodes' angles
+inline constexpr double minutesPerDay = 1440;         // the sets' mean motion is per day
 
 // The model's error codes, numbered as the published model numbers them.
 enum class Sgp4Error {

@@ -21,7 +21,6 @@
 #include <sys/stat.h>
 
 namespace {
-constexpr double minutesPerDay = 1440;
 constexpr char nothingWritten[] = "; nothing was written.";
 
 [[noreturn]] void Refuse(int code, const std::string& sentence, const std::string& place) {
