@@ -23,10 +23,6 @@ constexpr double j3oj2 = j3 / j2;
 const double xke = 60.0 / std::sqrt(earthRadiusKm * earthRadiusKm * earthRadiusKm / mu);
 const double velocityKmPerSecond = earthRadiusKm * xke / 60.0;
 
-// Period at and above which the set is deep space, where the model adds the Sun's and the
-// Moon's terms and the resonances that this branch has not.
-constexpr double deepSpaceMinutes = 225;
-
 // The atmosphere's reference heights: q0 = 120 km, s = 78 km above the surface.
 constexpr double heightS = 78;
 constexpr double heightQ0 = 120;

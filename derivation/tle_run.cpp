@@ -110,7 +110,7 @@ void CheckSetServed(const TwoLineSet& set, const Sgp4Model& model, UtcTenths now
                " Fetch the satellite's set of today.",
            place);
   double period = minutesPerDay / set.meanMotion;
-  if (period >= deepSpacePeriodMinutes || model.initError == Sgp4Error::deepSpace)
+  if (period >= deepSpaceMinutes || model.initError == Sgp4Error::deepSpace)
     Refuse(tleUnservedCode,
            name + " has a period of " + FixedText(period, 1) +
                " minutes: a deep-space orbit (225 minutes or more), which NODEFIT does not "

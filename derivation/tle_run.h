@@ -17,8 +17,7 @@ inline constexpr int tleNotInFileCode = 2;        // SATELLITE names no set of F
 inline constexpr int tleUnservedCode = 201;       // a set too old, deep-space, or off the track
 inline constexpr int tleOtherSatelliteCode = 22;  // the earlier element file's orbit is not there
 
-inline constexpr double tleLongestAgeDays = 30;        // a set further from the clock is refused
-inline constexpr double deepSpacePeriodMinutes = 225;  // the near-Earth model's last period
+inline constexpr double tleLongestAgeDays = 30;  // a set further from the clock is refused
 
 struct TleCommand {
   std::string file, designator, satellite;
