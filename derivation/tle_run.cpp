@@ -159,16 +159,15 @@ EarlierMeeting MeetEarlier(const CrossingEntry& reference, const EarlierElements
   EarlierMeeting meeting;
   if (std::fabs(moment - start) > earlierLongestAge) return meeting;
   meeting.compared = true;
+  // The file's orbit nearest in time, placed as a typed crossing of that orbit is.
   long long orbits = std::llround((moment - start) * minutesPerDay / e.periodMinutes);
-  meeting.orbit = e.first.orbit + orbits;
-  double expected = start + static_cast<double>(orbits) * e.periodMinutes / minutesPerDay;
-  meeting.minutes = std::fabs(moment - expected) * minutesPerDay;
-  double longitude = WestPositive(e.first.longitude, e.first.letter) +
-                     static_cast<double>(orbits) * e.precessionPerOrbit;
-  meeting.degrees = std::fabs(ShortWayRound(reference.westLongitude - longitude));
   CrossingEntry asNumbered = reference;
+  meeting.orbit = e.first.orbit + orbits;
   asNumbered.typed.orbit = meeting.orbit;
-  meeting.fits = CheckAgainstEarlier(asNumbered, asNumbered, earlier).empty();
+  CrossingOff place = PlaceAgainstEarlier(asNumbered, earlier);
+  meeting.minutes = place.minutes;
+  meeting.degrees = place.degrees;
+  meeting.fits = !place.off;
   return meeting;
 }
 
