@@ -28,30 +28,6 @@ constexpr UtcTenths pairSpan = 7 * tenthsPerDay;
 constexpr UtcTenths pairSlack = tenthsPerDay / 2;
 constexpr UtcTenths checkedSpan = 14 * tenthsPerDay;
 constexpr UtcTenths aimedLate = tenthsPerMinute / 2;
-constexpr long long orbitFieldHighest = 32767;
-constexpr double pi = 3.14159265358979323846;
-
-struct UtcMinute {
-  int year = 1970, month = 1, day = 1, hour = 0, minute = 0;
-};
-
-// The whole minute `minutes` after 1970 as a Gregorian date and time of day.
-UtcMinute ToMinute(long long minutes) {
-  UtcMinute m;
-  long long days = minutes / 1440;
-  m.hour = static_cast<int>(minutes % 1440 / 60);
-  m.minute = static_cast<int>(minutes % 60);
-  for (;; m.year++) {
-    int length = IsLeapYearGregorian(m.year) ? 366 : 365;
-    if (days < length) break;
-    days -= length;
-  }
-  auto dayOfYear = static_cast<int>(days) + 1;
-  auto daysBefore = [&](int month) { return DayOfYear(m.year, month, 1) - 1; };
-  for (m.month = 12; daysBefore(m.month) >= dayOfYear;) m.month--;
-  m.day = dayOfYear - daysBefore(m.month);
-  return m;
-}
 
 // The whole minutes after 1970 at and after an instant: the one it falls in and the next
 // (the same twice on a whole minute, which the pair choice then merely weighs twice).
@@ -60,40 +36,22 @@ std::array<long long, 2> MinutesAround(UtcTenths t) {
   return {down, t % tenthsPerMinute == 0 ? down : down + 1};
 }
 
-// The instant, in seconds since 1970, of a crossing as the file gives it in `year`.
-double CrossingSeconds(const NodalCrossing& c, int year) {
-  long long days = DayNumber(year, c.month, c.day) - DayNumber(1970, 1, 1);
-  return static_cast<double>(days) * 86400 + c.hour * 3600.0 + c.minute * 60.0;
-}
-
 // A model node as typed: at the minute `minutes` after 1970, the West longitude to
 // hundredths (360.00 is 0).
 NodalCrossing AsTyped(const AscendingNode& node, long long minutes, long long orbit, int& year) {
-  UtcMinute m = ToMinute(minutes);
-  NodalCrossing c;
-  c.orbit = orbit;
-  c.longitude = std::round(node.westLongitude * 100) / 100;
-  if (c.longitude >= 360) c.longitude = 0;
-  c.letter = 'W';
-  c.month = m.month;
-  c.day = m.day;
-  c.hour = m.hour;
-  c.minute = m.minute;
+  ClockReading m = UtcClockAt(minutes * 60);
+  double longitude = std::round(node.westLongitude * 100) / 100;
   year = m.year;
-  return c;
+  return {orbit, longitude >= 360 ? 0 : longitude, 'W', m.month, m.day, m.hour, m.minute};
 }
 
 // What VELTA reads of the file the pair gives, or nothing when the derivation refuses it.
 std::optional<ElementSet> AsVeltaReads(const CrossingPair& pair) {
-  ElementSet written;
-  written.first = pair.first;
-  written.second = pair.second;
   DerivationResult result = ComputeDerivation(pair.first, pair.first.longitude, pair.firstYear,
                                               pair.second, pair.second.longitude, pair.secondYear);
   if (result.code) return std::nullopt;
-  written.periodMinutes = result.derived.periodMinutes;
-  written.precessionPerOrbit = result.derived.precessionPerOrbit;
-  written.meanMotion = result.derived.meanMotion;
+  const Derivation& d = result.derived;
+  ElementSet written{pair.first, pair.second, d.periodMinutes, d.precessionPerOrbit, d.meanMotion};
   std::string text;
   for (const std::string& line : ElementFileLines("X", written)) text += line + "\r\n";
   LineReader reader;
@@ -109,7 +67,8 @@ std::optional<ElementSet> AsVeltaReads(const CrossingPair& pair) {
 // nodes[reference] is the node the file's reference crossing was taken from.
 double WorstMiss(const ElementSet& e, int year, const std::vector<AscendingNode>& nodes,
                  size_t reference, double inclination) {
-  double start = CrossingSeconds(e.first, year);
+  const NodalCrossing& c = e.first;
+  double start = static_cast<double>(UtcInstant({year, c.month, c.day, c.hour, c.minute, 0})) / 10;
   double longitude = WestPositive(e.first.longitude, e.first.letter);
   double across = std::fabs(std::sin(inclination * pi / 180)) * e.periodMinutes / 360;
   UtcTenths end = nodes[reference].time + checkedSpan;
@@ -144,7 +103,7 @@ CrossingPair ChooseCrossingPair(const TwoLineSet& set, const Sgp4Model& model, U
     long long last = nodes[r].revolution;
     for (size_t k = r; k < nodes.size() && nodes[k].time <= nodes[r].time + checkedSpan; k++)
       last = nodes[k].revolution;
-    long long reduction = last > orbitFieldHighest ? nodes[r].revolution / 10000 * 10000 : 0;
+    long long reduction = last > int16High ? nodes[r].revolution / 10000 * 10000 : 0;
     for (size_t s = r + 1; s < nodes.size(); s++) {
       UtcTenths apart = nodes[s].time - nodes[r].time;
       if (apart < pairSpan - pairSlack) continue;

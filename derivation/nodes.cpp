@@ -10,7 +10,6 @@
 
 namespace {
 
-constexpr double pi = 3.14159265358979323846;
 constexpr double secondsPerDay = 86400;
 constexpr UtcTenths sampleStep = 600;  // a minute: far less than half the shortest orbit
 
@@ -46,6 +45,11 @@ std::optional<Root> Refine(const Sgp4Model& model, double epoch, UtcTenths lo, d
 }
 
 }  // namespace
+
+UtcTenths UtcInstant(const ClockReading& utc) {
+  long long days = DayNumber(utc.year, utc.month, utc.day) - DayNumber(1970, 1, 1);
+  return (days * 86400 + utc.hour * 3600 + utc.minute * 60 + utc.second) * 10;
+}
 
 double EpochUtcSeconds(const TwoLineSet& set) {
   double days = static_cast<double>(DayNumber(set.epochYear, 1, 1) - DayNumber(1970, 1, 1));

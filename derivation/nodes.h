@@ -2,6 +2,7 @@
 // coordinate turns from negative to positive, and the West longitude under it there.
 #pragma once
 
+#include "common/calendar.h"
 #include "derivation/sgp4.h"
 
 #include <vector>
@@ -9,6 +10,9 @@
 // An instant in whole tenths of a second UTC since 1970-01-01 0h: an integer, so that a
 // node refined to 0.1 s is held exactly however many years lie between two instants.
 using UtcTenths = long long;
+
+// A UTC date and time (a clock's reading, a crossing's minute) as an instant.
+UtcTenths UtcInstant(const ClockReading& utc);
 
 // The set's epoch in seconds UTC since 1970-01-01 0h: a double, as the epoch's day fraction
 // (eight decimals, about a millisecond) needs more than whole tenths.

@@ -10,10 +10,8 @@
 
 namespace {
 
-constexpr double pi = 3.14159265358979323846;
 constexpr double twoPi = 2 * pi;
 constexpr double degree = pi / 180;
-constexpr double minutesPerDay = 1440;
 
 // WGS-72, the constants the element sets are fitted with.
 constexpr double earthRadiusKm = 6378.135;
@@ -24,10 +22,6 @@ constexpr double j4 = -0.00000165597;
 constexpr double j3oj2 = j3 / j2;
 const double xke = 60.0 / std::sqrt(earthRadiusKm * earthRadiusKm * earthRadiusKm / mu);
 const double velocityKmPerSecond = earthRadiusKm * xke / 60.0;
-
-// Period at and above which the set is deep space, where the model adds the Sun's and the
-// Moon's terms and the resonances that this branch has not.
-constexpr double deepSpaceMinutes = 225;
 
 // The atmosphere's reference heights: q0 = 120 km, s = 78 km above the surface.
 constexpr double heightS = 78;
@@ -156,7 +150,6 @@ Sgp4Model Sgp4Init(const TwoLineSet& set) {
 }
 
 Sgp4State Sgp4Propagate(const Sgp4Model& m, double t) {
-  Sgp4State state;
   // Secular gravity and drag.
   double xmdf = m.meanAnomaly + m.mdot * t;
   double argpdf = m.argumentOfPerigee + m.argpdot * t;
@@ -180,17 +173,11 @@ Sgp4State Sgp4Propagate(const Sgp4Model& m, double t) {
     templ += m.t3cof * t3 + t4 * (m.t4cof + t * m.t5cof);
   }
   double nm = m.meanMotion;
-  if (nm <= 0) {
-    state.error = Sgp4Error::meanMotion;
-    return state;
-  }
+  if (nm <= 0) return Sgp4State{Sgp4Error::meanMotion};
   double am = std::pow(xke / nm, 2.0 / 3.0) * tempa * tempa;
   nm = xke / std::pow(am, 1.5);
   double em = m.eccentricity - tempe;
-  if (em >= 1 || em < -0.001) {
-    state.error = Sgp4Error::eccentricity;
-    return state;
-  }
+  if (em >= 1 || em < -0.001) return Sgp4State{Sgp4Error::eccentricity};
   if (em < 1e-6) em = 1e-6;
   mm += m.meanMotion * templ;
   double xlm = mm + argpm + nodem;
@@ -223,10 +210,7 @@ Sgp4State Sgp4Propagate(const Sgp4Model& m, double t) {
   double esine = axnl * sineo1 - aynl * coseo1;
   double el2 = axnl * axnl + aynl * aynl;
   double pl = am * (1 - el2);
-  if (pl < 0) {
-    state.error = Sgp4Error::semiLatusRectum;
-    return state;
-  }
+  if (pl < 0) return Sgp4State{Sgp4Error::semiLatusRectum};
   double rl = am * (1 - ecose);
   double rdotl = std::sqrt(am) * esine / rl;
   double rvdotl = std::sqrt(pl) / rl;
@@ -250,23 +234,18 @@ Sgp4State Sgp4Propagate(const Sgp4Model& m, double t) {
   double rvdot = rvdotl + nm * temp1 * (m.x1mth2 * cos2u + 1.5 * m.con41) / xke;
 
   // Orientation vectors, and the state in km and km/s.
+  Sgp4State state;
   double sinsu = std::sin(su), cossu = std::cos(su);
   double snod = std::sin(xnode), cnod = std::cos(xnode);
   double sini = std::sin(xinc), cosi = std::cos(xinc);
   double xmx = -snod * cosi;
   double xmy = cnod * cosi;
-  double ux = xmx * sinsu + cnod * cossu;
-  double uy = xmy * sinsu + snod * cossu;
-  double uz = sini * sinsu;
-  double vx = xmx * cossu - cnod * sinsu;
-  double vy = xmy * cossu - snod * sinsu;
-  double vz = sini * cossu;
-  state.position[0] = mrt * ux * earthRadiusKm;
-  state.position[1] = mrt * uy * earthRadiusKm;
-  state.position[2] = mrt * uz * earthRadiusKm;
-  state.velocity[0] = (mvt * ux + rvdot * vx) * velocityKmPerSecond;
-  state.velocity[1] = (mvt * uy + rvdot * vy) * velocityKmPerSecond;
-  state.velocity[2] = (mvt * uz + rvdot * vz) * velocityKmPerSecond;
+  const double uvec[3] = {xmx * sinsu + cnod * cossu, xmy * sinsu + snod * cossu, sini * sinsu};
+  const double vvec[3] = {xmx * cossu - cnod * sinsu, xmy * cossu - snod * sinsu, sini * cossu};
+  for (int i = 0; i < 3; i++) {
+    state.position[i] = mrt * uvec[i] * earthRadiusKm;
+    state.velocity[i] = (mvt * uvec[i] + rvdot * vvec[i]) * velocityKmPerSecond;
+  }
   // Below the Earth's surface: the published model gives the state and the error both.
   if (mrt < 1) state.error = Sgp4Error::decayed;
   return state;

@@ -5,6 +5,13 @@
 
 #include "derivation/two_line_set.h"
 
+inline constexpr double pi = 3.14159265358979323846;  // the model's and its nodes' angles
+inline constexpr double minutesPerDay = 1440;         // the sets' mean motion is per day
+
+// Period at and above which a set is deep space, where the model adds the Sun's and the
+// Moon's terms and the resonances that this branch has not.
+inline constexpr double deepSpaceMinutes = 225;
+
 // The model's error codes, numbered as the published model numbers them.
 enum class Sgp4Error {
   none = 0,

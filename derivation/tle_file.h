@@ -39,12 +39,10 @@ struct SatelliteSets {
 };
 inline constexpr size_t heldLimit = 24;  // more than a screen line shows
 
-// True when `satellite` names the set: its catalogue number (leading zeros allowed) or its
-// name line, blanks around either and letter case ignored.
-bool NamesSet(std::string_view satellite, const TwoLineSet& set);
-
-// Reads the whole file from `reader`, keeping the satellite's set nearest `now`; the first
-// damaged line ends the reading. A file with no set at all is damaged at its end.
+// Reads the whole file from `reader`, keeping the set nearest `now` of those `satellite` names
+// (by its catalogue number, leading zeros allowed, or its name line, blanks around either and
+// letter case ignored); the first damaged line ends the reading. A file with no set at all is
+// damaged at its end.
 SetDamage ReadSatelliteSets(LineReader& reader, std::string_view satellite, UtcTenths now,
                             SatelliteSets& found);
 

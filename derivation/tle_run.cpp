@@ -21,7 +21,6 @@
 #include <sys/stat.h>
 
 namespace {
-constexpr double minutesPerDay = 1440;
 constexpr char nothingWritten[] = "; nothing was written.";
 
 [[noreturn]] void Refuse(int code, const std::string& sentence, const std::string& place) {
@@ -111,7 +110,7 @@ void CheckSetServed(const TwoLineSet& set, const Sgp4Model& model, UtcTenths now
                " Fetch the satellite's set of today.",
            place);
   double period = minutesPerDay / set.meanMotion;
-  if (period >= deepSpacePeriodMinutes || model.initError == Sgp4Error::deepSpace)
+  if (period >= deepSpaceMinutes || model.initError == Sgp4Error::deepSpace)
     Refuse(tleUnservedCode,
            name + " has a period of " + FixedText(period, 1) +
                " minutes: a deep-space orbit (225 minutes or more), which NODEFIT does not "
@@ -160,16 +159,15 @@ EarlierMeeting MeetEarlier(const CrossingEntry& reference, const EarlierElements
   EarlierMeeting meeting;
   if (std::fabs(moment - start) > earlierLongestAge) return meeting;
   meeting.compared = true;
+  // The file's orbit nearest in time, placed as a typed crossing of that orbit is.
   long long orbits = std::llround((moment - start) * minutesPerDay / e.periodMinutes);
-  meeting.orbit = e.first.orbit + orbits;
-  double expected = start + static_cast<double>(orbits) * e.periodMinutes / minutesPerDay;
-  meeting.minutes = std::fabs(moment - expected) * minutesPerDay;
-  double longitude = WestPositive(e.first.longitude, e.first.letter) +
-                     static_cast<double>(orbits) * e.precessionPerOrbit;
-  meeting.degrees = std::fabs(ShortWayRound(reference.westLongitude - longitude));
   CrossingEntry asNumbered = reference;
+  meeting.orbit = e.first.orbit + orbits;
   asNumbered.typed.orbit = meeting.orbit;
-  meeting.fits = CheckAgainstEarlier(asNumbered, asNumbered, earlier).empty();
+  CrossingOff place = PlaceAgainstEarlier(asNumbered, earlier);
+  meeting.minutes = place.minutes;
+  meeting.degrees = place.degrees;
+  meeting.fits = !place.off;
   return meeting;
 }
 
@@ -208,10 +206,6 @@ std::string CompareEarlier(const TleCommand& command, const std::string& folder,
     lines += "The elements of " + file + " had drifted " + off + " from the set.\n";
   return lines;
 }
-
-std::string PathOf(const std::string& folder, const std::string& file) {
-  return file.starts_with("/") ? file : InFolder(folder, file);
-}
 }  // namespace
 
 std::optional<TleCommand> TleCommandOf(const std::vector<std::string>& args) {
@@ -234,18 +228,13 @@ std::optional<TleCommand> TleCommandOf(const std::vector<std::string>& args) {
   return command;
 }
 
-UtcTenths UtcInstant(const ClockReading& utc) {
-  long long days = DayNumber(utc.year, utc.month, utc.day) - DayNumber(1970, 1, 1);
-  return (days * 86400 + utc.hour * 3600 + utc.minute * 60 + utc.second) * 10;
-}
-
 void RunTleCommand(const TleCommand& command, UtcTenths now, Console& console,
                    const std::string& folder) {
   CheckWatchList(folder);
   std::string designator = DesignatorOfAnswer(command.designator);
   CheckDesignatorText(designator);
   const std::string place = ShownName(command.file);
-  const std::string path = PathOf(folder, command.file);
+  const std::string path = InFolder(folder, command.file);
   // The file of sets is read by the run, so neither file it writes may be it.
   RunFiles files = SaveFiles(folder, designator);
   files.files.push_back(ReadRunFile(place, path));

@@ -17,8 +17,7 @@ inline constexpr int tleNotInFileCode = 2;        // SATELLITE names no set of F
 inline constexpr int tleUnservedCode = 201;       // a set too old, deep-space, or off the track
 inline constexpr int tleOtherSatelliteCode = 22;  // the earlier element file's orbit is not there
 
-inline constexpr double tleLongestAgeDays = 30;        // a set further from the clock is refused
-inline constexpr double deepSpacePeriodMinutes = 225;  // the near-Earth model's last period
+inline constexpr double tleLongestAgeDays = 30;  // a set further from the clock is refused
 
 struct TleCommand {
   std::string file, designator, satellite;
@@ -28,9 +27,6 @@ struct TleCommand {
 // The command when the first argument is --tle (then FILE, DESIGNATOR, SATELLITE and perhaps
 // --force, or the run ends, code 22); nullopt for any other command line.
 std::optional<TleCommand> TleCommandOf(const std::vector<std::string>& args);
-
-// The clock's UTC reading as an instant.
-UtcTenths UtcInstant(const ClockReading& utc);
 
 // The whole command in `folder`, at the instant `now`: the set chosen and checked, the pair
 // of crossings written through the dialogue's save. A refusal ends the run with the fatal

@@ -2,8 +2,10 @@
 #include "common/text.h"
 #include "derivation/tle_file.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <strings.h>
 
 namespace {
 // The longest line kept: a name line is 24 columns, a set's line 69; longer is no such file.
@@ -30,28 +32,37 @@ std::string Found(const Line& l, int from, int to) {
          "\")";
 }
 
+#define CHECK(call)         \
+  do {                      \
+    SetDamage d_ = (call);  \
+    if (d_.line) return d_; \
+  } while (false)
+
+// Digits in every column from `first` to the field's last; `wrong` says what the field
+// from `from` is not.
+SetDamage Digits(const Line& l, int from, int first, int to, const std::string& wrong,
+                 long& value) {
+  value = 0;
+  for (int c = first; c <= to; ++c) {
+    if (!IsDigit(At(l, c))) return Damage(l, c, wrong + Found(l, from, to));
+    value = value * 10 + (At(l, c) - '0');
+  }
+  return {};
+}
+
 // A field that is blanks, then digits to its last column, at least one.
 SetDamage WholeField(const Line& l, int from, int to, const char* name, long& value) {
   int c = from;
   while (c <= to && At(l, c) == ' ') ++c;
   if (c > to) return Damage(l, from, std::string(name) + " is blank");
-  value = 0;
-  for (; c <= to; ++c) {
-    if (!IsDigit(At(l, c)))
-      return Damage(l, c, std::string(name) + " is not a whole number" + Found(l, from, to));
-    value = value * 10 + (At(l, c) - '0');
-  }
-  return {};
+  return Digits(l, from, c, to, std::string(name) + " is not a whole number", value);
 }
 
 // A number with its decimal point at a fixed column: blanks, perhaps a sign, digits (none
 // when a point begins the number), the point, and digits to the field's last column.
 SetDamage PointField(const Line& l, int from, int to, int point, bool sign, const char* name,
                      const char* form, double& value) {
-  auto bad = [&](int column) {
-    return Damage(l, column,
-                  std::string(name) + " is not of the form " + form + Found(l, from, to));
-  };
+  const std::string wrong = std::string(name) + " is not of the form " + form;
   int c = from;
   while (c < point && At(l, c) == ' ') ++c;
   double negative = 1;
@@ -59,20 +70,12 @@ SetDamage PointField(const Line& l, int from, int to, int point, bool sign, cons
     if (At(l, c) == '-') negative = -1;
     ++c;
   }
-  double whole = 0;
-  for (; c < point; ++c) {
-    if (!IsDigit(At(l, c))) return bad(c);
-    whole = whole * 10 + (At(l, c) - '0');
-  }
-  if (At(l, point) != '.') return bad(point);
-  if (point == to) return bad(point);
-  double fraction = 0, scale = 1;
-  for (c = point + 1; c <= to; ++c) {
-    if (!IsDigit(At(l, c))) return bad(c);
-    fraction = fraction * 10 + (At(l, c) - '0');
-    scale *= 10;
-  }
-  value = negative * (whole + fraction / scale);
+  long whole = 0, fraction = 0;
+  CHECK(Digits(l, from, c, point - 1, wrong, whole));
+  if (At(l, point) != '.' || point == to) return Damage(l, point, wrong + Found(l, from, to));
+  CHECK(Digits(l, from, point + 1, to, wrong, fraction));
+  double scale = std::pow(10.0, to - point);
+  value = negative * (static_cast<double>(whole) + static_cast<double>(fraction) / scale);
   return {};
 }
 
@@ -80,27 +83,21 @@ SetDamage PointField(const Line& l, int from, int to, int point, bool sign, cons
 // read as 0.ddddd (blanks before them allowed), the exponent's sign and its one digit.
 SetDamage ExponentField(const Line& l, int from, const char* name, double& value) {
   const int to = from + 7;
-  auto bad = [&](int column) {
-    return Damage(l, column,
-                  std::string(name) +
-                      " is not of the form +ddddd-d (0.ddddd times a power of ten)" +
-                      Found(l, from, to));
-  };
+  const std::string wrong =
+      std::string(name) + " is not of the form +ddddd-d (0.ddddd times a power of ten)";
+  auto bad = [&](int column) { return Damage(l, column, wrong + Found(l, from, to)); };
   char s = At(l, from);
   if (s != ' ' && s != '+' && s != '-') return bad(from);
   int c = from + 1;
   while (c < from + 6 && At(l, c) == ' ') ++c;
   if (c == from + 6) return bad(c - 1);
-  double mantissa = 0;
-  for (; c < from + 6; ++c) {
-    if (!IsDigit(At(l, c))) return bad(c);
-    mantissa = mantissa * 10 + (At(l, c) - '0');
-  }
+  long mantissa = 0;
+  CHECK(Digits(l, from, c, from + 5, wrong, mantissa));
   char e = At(l, from + 6);
   if (e != '+' && e != '-') return bad(from + 6);
   if (!IsDigit(At(l, to))) return bad(to);
   int exponent = (At(l, to) - '0') * (e == '-' ? -1 : 1);
-  value = (s == '-' ? -1 : 1) * mantissa * 1e-5 * std::pow(10.0, exponent);
+  value = (s == '-' ? -1 : 1) * static_cast<double>(mantissa) * 1e-5 * std::pow(10.0, exponent);
   return {};
 }
 
@@ -116,11 +113,7 @@ SetDamage CatalogueField(const Line& l, long& catalogue) {
   char first = At(l, 3);
   if (first >= 'A' && first <= 'Z' && first != 'I' && first != 'O') {
     long rest = 0;
-    for (int c = 4; c <= 7; ++c)
-      if (!IsDigit(At(l, c)))
-        return Damage(l, c, "the catalogue number is not a number" + Found(l, 3, 7));
-    SetDamage d = WholeField(l, 4, 7, "the catalogue number", rest);
-    if (d.line) return d;
+    CHECK(Digits(l, 3, 4, 7, "the catalogue number is not a number", rest));
     long letter = first - 'A' + 10;
     if (first > 'I') --letter;
     if (first > 'O') --letter;
@@ -162,12 +155,6 @@ SetDamage Frame(const Line& l, char number) {
   return Checksum(l);
 }
 
-#define CHECK(call)         \
-  do {                      \
-    SetDamage d_ = (call);  \
-    if (d_.line) return d_; \
-  } while (false)
-
 SetDamage FirstLine(const Line& l, TwoLineSet& set) {
   CHECK(Frame(l, '1'));
   CHECK(Blanks(l, {2, 9, 18, 33, 44, 53, 62, 64}));
@@ -179,10 +166,7 @@ SetDamage FirstLine(const Line& l, TwoLineSet& set) {
     if (At(l, c) < ' ' || At(l, c) > '~')
       return Damage(l, c, "the international designator holds a control or non-ASCII byte");
   long year = 0;
-  for (int c = 19; c <= 20; ++c)
-    if (!IsDigit(At(l, c)))
-      return Damage(l, c, "the epoch year is not two digits" + Found(l, 19, 20));
-  CHECK(WholeField(l, 19, 20, "the epoch year", year));
+  CHECK(Digits(l, 19, 19, 20, "the epoch year is not two digits", year));
   set.epochYear = static_cast<int>(year < 57 ? 2000 + year : 1900 + year);
   CHECK(PointField(l, 21, 32, 24, false, "the epoch day", "ddd.dddddddd", set.epochDay));
   int yearLength = IsLeapYearGregorian(set.epochYear) ? 366 : 365;
@@ -224,12 +208,8 @@ SetDamage SecondLine(const Line& l, long catalogue, TwoLineSet& set) {
   CHECK(Angle(l, 9, "the inclination", 180, set.inclination));
   CHECK(Angle(l, 18, "the right ascension of the node", 360, set.rightAscension));
   long eccentricity = 0;
-  for (int c = 27; c <= 33; ++c)
-    if (!IsDigit(At(l, c)))
-      return Damage(
-          l, c,
-          "the eccentricity is not seven digits (0.ddddddd, its point implied)" + Found(l, 27, 33));
-  CHECK(WholeField(l, 27, 33, "the eccentricity", eccentricity));
+  CHECK(Digits(l, 27, 27, 33, "the eccentricity is not seven digits (0.ddddddd, its point implied)",
+               eccentricity));
   set.eccentricity = static_cast<double>(eccentricity) * 1e-7;
   CHECK(Angle(l, 35, "the argument of perigee", 360, set.argumentOfPerigee));
   CHECK(Angle(l, 44, "the mean anomaly", 360, set.meanAnomaly));
@@ -244,26 +224,11 @@ bool StartsSetLine(std::string_view text, char number) {
   return text.size() >= 2 && text[0] == number && text[1] == ' ';
 }
 
-bool SameLetters(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
-    if (lower(a[i]) != lower(b[i])) return false;
-  }
-  return true;
-}
-
 std::string HeldText(const TwoLineSet& set) {
   return std::to_string(set.catalogue) + (set.name.empty() ? "" : " " + set.name);
 }
-}  // namespace
-
-SetDamage ReadSetLines(std::string_view line1, std::string_view line2, long firstLine,
-                       TwoLineSet& set) {
-  CHECK(FirstLine({line1, firstLine}, set));
-  return SecondLine({line2, firstLine + 1}, set.catalogue, set);
-}
-
+// True when `satellite` names the set: its catalogue number (leading zeros allowed) or its
+// name line, blanks around either and letter case ignored.
 bool NamesSet(std::string_view satellite, const TwoLineSet& set) {
   std::string_view asked = TrimBlanks(satellite);
   if (asked.empty()) return false;
@@ -273,7 +238,16 @@ bool NamesSet(std::string_view satellite, const TwoLineSet& set) {
     digits = digits && IsDigit(c);
     if (digits) number = number * 10 + (c - '0');
   }
-  return (digits && number == set.catalogue) || (!set.name.empty() && SameLetters(asked, set.name));
+  // Neither holds a NUL, and the C locale's case is ASCII's.
+  return (digits && number == set.catalogue) ||
+         (!set.name.empty() && strcasecmp(std::string(asked).c_str(), set.name.c_str()) == 0);
+}
+}  // namespace
+
+SetDamage ReadSetLines(std::string_view line1, std::string_view line2, long firstLine,
+                       TwoLineSet& set) {
+  CHECK(FirstLine({line1, firstLine}, set));
+  return SecondLine({line2, firstLine + 1}, set.catalogue, set);
 }
 
 SetDamage ReadSatelliteSets(LineReader& reader, std::string_view satellite, UtcTenths now,
@@ -300,9 +274,8 @@ SetDamage ReadSatelliteSets(LineReader& reader, std::string_view satellite, UtcT
       CHECK(ReadSetLines(first, line.text, number - 1, set));
       ++sets;
       std::string held = HeldText(set);
-      bool known = false;
-      for (const std::string& h : found.held) known = known || h == held;
-      if (!known && found.held.size() < heldLimit) found.held.push_back(held);
+      std::vector<std::string>& h = found.held;
+      if (h.size() < heldLimit && std::find(h.begin(), h.end(), held) == h.end()) h.push_back(held);
       if (NamesSet(satellite, set)) {
         double off = std::fabs(EpochUtcSeconds(set) - static_cast<double>(now) / 10);
         if (found.count == 0 || off < nearestOff) {
@@ -322,16 +295,12 @@ SetDamage ReadSatelliteSets(LineReader& reader, std::string_view satellite, UtcT
     }
     if (StartsSetLine(line.text, '2'))
       return Damage(l, 1, "line 2 of a set with no line 1 before it (are the two swapped?)");
-    if (TrimBlanks(line.text).empty()) {
-      if (haveName)
-        return Damage(
-            l, 1, "line 1 of the set named on line " + std::to_string(nameLine) + " belongs here");
-      continue;  // empty lines between sets
-    }
+    bool empty = TrimBlanks(line.text).empty();
     if (haveName)
       return Damage(l, 1,
                     "line 1 of the set named on line " + std::to_string(nameLine) +
-                        " belongs here, and begins with 1");
+                        " belongs here" + (empty ? "" : ", and begins with 1"));
+    if (empty) continue;  // empty lines between sets
     // The catalogue's three-line form may begin a name line with "0 ".
     std::string_view text = line.text;
     if (text.starts_with("0 ")) text.remove_prefix(2);
@@ -357,23 +326,11 @@ SetDamage ReadSatelliteSets(LineReader& reader, std::string_view satellite, UtcT
 }
 
 std::string EpochText(const TwoLineSet& set) {
-  long long seconds = std::llround((set.epochDay - 1) * 86400);
-  int year = set.epochYear;
-  int dayOfYear = static_cast<int>(seconds / 86400) + 1;
-  int secondOfDay = static_cast<int>(seconds % 86400);
-  // The last second of a year, rounded, is the first of the next.
-  if (dayOfYear > (IsLeapYearGregorian(year) ? 366 : 365)) {
-    ++year;
-    dayOfYear = 1;
-  }
-  int month = 12;
-  auto before = [&](int m) {
-    return daysBeforeMonth[static_cast<size_t>(m)] + (m > 2 && IsLeapYearGregorian(year) ? 1 : 0);
-  };
-  while (month > 1 && before(month) >= dayOfYear) --month;
+  // To the second: the last second of a year, rounded, is the first of the next.
+  long long days = DayNumber(set.epochYear, 1, 1) - DayNumber(1970, 1, 1);
+  ClockReading t = UtcClockAt(days * 86400 + std::llround((set.epochDay - 1) * 86400));
   char text[64];
-  std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d UTC", year, month,
-                dayOfYear - before(month), secondOfDay / 3600, secondOfDay / 60 % 60,
-                secondOfDay % 60);
+  std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d UTC", t.year, t.month, t.day,
+                t.hour, t.minute, t.second);
   return text;
 }

@@ -27,7 +27,8 @@ std::string Reason(const RunFiles& files, const Refusal& r) {
     case FileRefusal::notRegular:
       return r.error == EINVAL ? "not a regular file" : std::strerror(r.error);
     case FileRefusal::otherNames:
-      return otherNamesReason;
+      return "it has other names (hard links), which a new report would leave with the old "
+             "one; a symbolic link shares a file safely";
     case FileRefusal::appendOnly:
       return "it is append-only or immutable (chattr), so it cannot be replaced";
     case FileRefusal::stickyFolder:

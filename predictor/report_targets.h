@@ -10,11 +10,6 @@
 
 #include <string>
 
-// Why a report file with other names is not replaced.
-inline constexpr char otherNamesReason[] =
-    "it has other names (hard links), which a new report would leave with the old one; a "
-    "symbolic link shares a file safely";
-
 // The model's files, in this order.
 enum ReportFile : size_t { headerFile, rowsFile, elementFile };
 
