@@ -9,14 +9,16 @@ bool SameInode(const struct stat& one, const struct stat& other) {
 }
 
 nlink_t OtherNames(const std::string& file, const struct stat& status) {
-  // A commit keeps a second name of the old file beside its temporary while it renames; a
-  // killed one leaves it behind. A run at once may make or drop one while the folder is
-  // listed, so the count holds only when the file's links stayed as they were.
+  // A commit keeps a second name of the old file beside its temporary while it renames, and
+  // a run tries one for a moment when it looks at its files; a killed one leaves it behind.
+  // A run at once may make or drop one while the folder is listed, so a count of other
+  // names holds only when two looks in a row, the file's links unchanged over each, give it.
   const std::string folder = FolderOf(file);
   struct stat now = status;
-  nlink_t others = 0;
+  nlink_t last = 0;
+  bool seen = false;
   for (int look = 0; look < 10 && now.st_nlink > 1; ++look) {
-    others = now.st_nlink - 1;
+    nlink_t others = now.st_nlink - 1;
     DIR* dir = SysOpendir(folder.c_str());
     if (!dir) return others;
     while (struct dirent* entry = SysReaddir(dir)) {
@@ -31,9 +33,17 @@ nlink_t OtherNames(const std::string& file, const struct stat& status) {
     SysClosedir(dir);
     struct stat again {};
     if (SysStat(file.c_str(), &again) != 0) return NotThere(errno) ? 0 : others;
-    if (SameInode(again, now) && again.st_nlink == now.st_nlink) return others;
+    bool unchanged = SameInode(again, now) && again.st_nlink == now.st_nlink;
     now = again;
-    others = 0;
+    if (!unchanged) {
+      seen = false;
+      continue;
+    }
+    if (others == 0 || (seen && others == last)) return others;
+    seen = true;
+    last = others;
   }
-  return others;
+  // A folder that never settles: every other name counts, so that no file is parted.
+  if (now.st_nlink <= 1) return 0;
+  return seen ? last : now.st_nlink - 1;
 }
