@@ -91,9 +91,8 @@ HeldSignals::HeldSignals() {
   faultsCaught = true;
   ::sigprocmask(SIG_BLOCK, &held, &old);
   for (int signalNumber : faultSignals) TakeIfDefault(signalNumber, EndBySignal);
-  sigset_t now = old;
-  for (int signalNumber = 1; signalNumber < NSIG; ++signalNumber)
-    if (sigismember(&held, signalNumber) == 1) sigaddset(&now, signalNumber);
+  sigset_t now;
+  sigorset(&now, &old, &held);
   for (int signalNumber : faultSignals)
     if (sigismember(&old, signalNumber) != 1) sigdelset(&now, signalNumber);
   ::sigprocmask(SIG_SETMASK, &now, nullptr);
