@@ -18,8 +18,7 @@ int benignDepth = 0;       // how many BenignFileSteps are alive
 bool faultBenign = false;  // the fault given fell on a benign step
 bool tracing = false;
 std::vector<std::string> trace;
-std::map<int, std::string> tracedFds;  // the paths descriptors were opened with
-std::map<DIR*, std::string> tracedDirs;
+std::map<int, std::string> tracedFds;  // the paths descriptors and folders were opened with
 
 void Note(const char* call, const std::string& path) {
   if (tracing) trace.push_back(std::string(call) + " " + path);
@@ -76,7 +75,6 @@ void TraceFileCalls(bool on) {
   tracing = on;
   trace.clear();
   tracedFds.clear();
-  tracedDirs.clear();
 }
 
 const std::vector<std::string>& FileCallTrace() { return trace; }
@@ -150,17 +148,15 @@ int SysClearNonblocking(int fd) {
 
 DIR* SysOpendir(const char* path) {
   DIR* dir = Fails("opendir", path) ? nullptr : ::opendir(path);
-  if (tracing && dir) tracedDirs[dir] = path;
+  if (tracing && dir) tracedFds[::dirfd(dir)] = path;
   return dir;
 }
 struct dirent* SysReaddir(DIR* dir) {
-  if (tracing) Note("readdir", tracedDirs[dir]);
-  if (Faulted()) return nullptr;
+  if (Fails("readdir", ::dirfd(dir))) return nullptr;
   return ::readdir(dir);
 }
 int SysClosedir(DIR* dir) {
-  if (tracing) Note("closedir", tracedDirs[dir]);
-  bool fault = Faulted();
+  bool fault = Fails("closedir", ::dirfd(dir));
   return Closed(fault, ::closedir(dir));
 }
 
