@@ -1,5 +1,7 @@
 #include "common/text.h"
 
+#include <iterator>
+
 std::string DesignatorOfLine(std::string_view line) {
   return std::string(TrimBlanks(line.substr(0, designatorMaxLength)));
 }
@@ -95,35 +97,22 @@ DesignatorFault CheckDesignator(std::string_view designator) {
 }
 
 const char* DesignatorFaultText(DesignatorFault fault) {
-  switch (fault) {
-    case DesignatorFault::none:
-      return "is sound";
-    case DesignatorFault::empty:
-      return "is empty";
-    case DesignatorFault::dots:
-      return "is a folder's name";
-    case DesignatorFault::slash:
-      return "holds a '/'";
-    case DesignatorFault::control:
-      return "holds a control character";
-    case DesignatorFault::notUtf8:
-      return "holds bytes that are not UTF-8 text";
-    case DesignatorFault::direction:
-      return "holds a mark that changes the direction of the text";
-    case DesignatorFault::byteOrderMark:
-      return "holds a byte order mark";
-    case DesignatorFault::format:
-      return "holds an invisible format character";
-    case DesignatorFault::separator:
-      return "holds a line or paragraph separator";
-    case DesignatorFault::otherBlank:
-      return "holds a blank other than the space";
-    case DesignatorFault::variationSelector:
-      return "holds a variation selector";
-    case DesignatorFault::noncharacter:
-      return "holds a noncharacter";
-    case DesignatorFault::privateUse:
-      return "holds a private-use character";
-  }
-  return "cannot be used";
+  // What each fault says, in the order of DesignatorFault.
+  static const char* const texts[] = {"is sound",
+                                      "is empty",
+                                      "is a folder's name",
+                                      "holds a '/'",
+                                      "holds a control character",
+                                      "holds bytes that are not UTF-8 text",
+                                      "holds a mark that changes the direction of the text",
+                                      "holds a byte order mark",
+                                      "holds an invisible format character",
+                                      "holds a line or paragraph separator",
+                                      "holds a blank other than the space",
+                                      "holds a variation selector",
+                                      "holds a noncharacter",
+                                      "holds a private-use character"};
+  static_assert(std::size(texts) == static_cast<size_t>(DesignatorFault::privateUse) + 1);
+  auto index = static_cast<size_t>(fault);
+  return index < std::size(texts) ? texts[index] : "cannot be used";
 }

@@ -86,7 +86,7 @@ struct Reader {
     auto real = ParseReal(split.word);
     if (!real || !(*real >= low && *real <= high)) return FailText(expected, split.word);
     value = *real;
-    return label.empty() || Label(expected, split.rest, label);
+    return Label(expected, split.rest, label);
   }
   bool Whole(std::string_view expected, int low, int high, int& value, std::string_view label) {
     WordSplit split;
@@ -108,13 +108,7 @@ bool Reader::Label(std::string_view expected, std::string_view rest, std::string
 
 // Line 2's orbit field: the first 8 characters, blanks on either side passed over, hold a
 // signed whole number. A tab is no blank here: it is part of the field.
-std::string_view OrbitField(std::string_view text) {
-  std::string_view field = text.substr(0, 8);
-  size_t start = field.find_first_not_of(' ');
-  if (start == std::string_view::npos) return {};
-  size_t end = field.find_last_not_of(' ');
-  return field.substr(start, end - start + 1);
-}
+std::string_view OrbitField(std::string_view text) { return TrimBlanks(text.substr(0, 8), " "); }
 
 // What follows line 2's or line 9's orbit field.
 std::string_view OrbitLabel(std::string_view text) { return text.size() > 8 ? text.substr(8) : ""; }

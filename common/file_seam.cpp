@@ -18,14 +18,10 @@ int benignDepth = 0;       // how many BenignFileSteps are alive
 bool faultBenign = false;  // the fault given fell on a benign step
 bool tracing = false;
 std::vector<std::string> trace;
-std::map<int, std::string> tracedFds;  // the paths descriptors were opened with
-std::map<DIR*, std::string> tracedDirs;
+std::map<int, std::string> tracedFds;  // the paths descriptors and folders were opened with
 
 void Note(const char* call, const std::string& path) {
   if (tracing) trace.push_back(std::string(call) + " " + path);
-}
-void NoteFd(const char* call, int fd) {
-  if (tracing) Note(call, tracedFds[fd]);
 }
 
 // Counts one file operation; true when it must fail, errno then set.
@@ -40,6 +36,16 @@ bool Faulted() {
   faultError = nextError;
   nextError = 0;
   return true;
+}
+// Notes one operation on a path, or on a descriptor by the path it was opened with, and
+// counts it: true when it must fail, errno then set.
+bool Fails(const char* call, const std::string& path) {
+  Note(call, path);
+  return Faulted();
+}
+bool Fails(const char* call, int fd) {
+  if (tracing) Note(call, tracedFds[fd]);
+  return Faulted();
 }
 // A close is made even when it is to fail, since the descriptor must go either way; the
 // fault is then given as the close's result.
@@ -69,14 +75,12 @@ void TraceFileCalls(bool on) {
   tracing = on;
   trace.clear();
   tracedFds.clear();
-  tracedDirs.clear();
 }
 
 const std::vector<std::string>& FileCallTrace() { return trace; }
 
 int SysOpen(const char* path, int flags, mode_t mode) {
-  Note("open", path);
-  if (Faulted()) return -1;
+  if (Fails("open", path)) return -1;
   int fd;
   do fd = ::open(path, flags, mode);
   while (fd < 0 && errno == EINTR);
@@ -85,8 +89,7 @@ int SysOpen(const char* path, int flags, mode_t mode) {
 }
 
 ssize_t SysRead(int fd, void* buffer, size_t size) {
-  NoteFd("read", fd);
-  if (Faulted()) return -1;
+  if (Fails("read", fd)) return -1;
   ssize_t n;
   do n = ::read(fd, buffer, size);
   while (n < 0 && errno == EINTR);
@@ -94,8 +97,7 @@ ssize_t SysRead(int fd, void* buffer, size_t size) {
 }
 
 ssize_t SysWrite(int fd, const void* data, size_t size) {
-  NoteFd("write", fd);
-  if (Faulted()) return -1;
+  if (Fails("write", fd)) return -1;
   ssize_t n;
   do n = ::write(fd, data, size);
   while (n < 0 && errno == EINTR);
@@ -103,26 +105,19 @@ ssize_t SysWrite(int fd, const void* data, size_t size) {
 }
 
 int SysClose(int fd) {
-  NoteFd("close", fd);
-  bool fault = Faulted();
+  bool fault = Fails("close", fd);
   return Closed(fault, ::close(fd));
 }
 
-int SysFstat(int fd, struct stat* status) {
-  NoteFd("fstat", fd);
-  return Faulted() ? -1 : ::fstat(fd, status);
-}
+int SysFstat(int fd, struct stat* status) { return Fails("fstat", fd) ? -1 : ::fstat(fd, status); }
 int SysStat(const char* path, struct stat* status) {
-  Note("stat", path);
-  return Faulted() ? -1 : ::stat(path, status);
+  return Fails("stat", path) ? -1 : ::stat(path, status);
 }
 int SysLstat(const char* path, struct stat* status) {
-  Note("lstat", path);
-  return Faulted() ? -1 : ::lstat(path, status);
+  return Fails("lstat", path) ? -1 : ::lstat(path, status);
 }
 int SysLstatFlags(const char* path, struct stat* status, bool& appendOnly) {
-  Note("lstat", path);
-  if (Faulted()) return -1;
+  if (Fails("lstat", path)) return -1;
   struct statx x {};
   if (::statx(AT_FDCWD, path, AT_SYMLINK_NOFOLLOW, STATX_BASIC_STATS, &x) != 0) return -1;
   *status = {};
@@ -137,45 +132,37 @@ int SysLstatFlags(const char* path, struct stat* status, bool& appendOnly) {
   return 0;
 }
 int SysAccess(const char* path, int how) {
-  Note("access", path);
-  return Faulted() ? -1 : ::access(path, how);
+  return Fails("access", path) ? -1 : ::access(path, how);
 }
 long SysPathconf(const char* path, int name) {
-  Note("pathconf", path);
-  return Faulted() ? -1 : ::pathconf(path, name);
+  return Fails("pathconf", path) ? -1 : ::pathconf(path, name);
 }
 ssize_t SysReadlink(const char* path, char* buffer, size_t size) {
-  Note("readlink", path);
-  return Faulted() ? -1 : ::readlink(path, buffer, size);
+  return Fails("readlink", path) ? -1 : ::readlink(path, buffer, size);
 }
 
 int SysClearNonblocking(int fd) {
-  NoteFd("fcntl", fd);
-  if (Faulted()) return -1;
+  if (Fails("fcntl", fd)) return -1;
   return ::fcntl(fd, F_SETFL, 0);
 }
 
 DIR* SysOpendir(const char* path) {
-  Note("opendir", path);
-  DIR* dir = Faulted() ? nullptr : ::opendir(path);
-  if (tracing && dir) tracedDirs[dir] = path;
+  DIR* dir = Fails("opendir", path) ? nullptr : ::opendir(path);
+  if (tracing && dir) tracedFds[::dirfd(dir)] = path;
   return dir;
 }
 struct dirent* SysReaddir(DIR* dir) {
-  if (tracing) Note("readdir", tracedDirs[dir]);
-  if (Faulted()) return nullptr;
+  if (Fails("readdir", ::dirfd(dir))) return nullptr;
   return ::readdir(dir);
 }
 int SysClosedir(DIR* dir) {
-  if (tracing) Note("closedir", tracedDirs[dir]);
-  bool fault = Faulted();
+  bool fault = Fails("closedir", ::dirfd(dir));
   return Closed(fault, ::closedir(dir));
 }
 
 int SysKeepAboveStandard(int fd) {
   if (fd < 0 || fd > STDERR_FILENO) return fd;
-  NoteFd("fcntl", fd);
-  int moved = Faulted() ? -1 : ::fcntl(fd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+  int moved = Fails("fcntl", fd) ? -1 : ::fcntl(fd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
   int error = errno;
   ::close(fd);
   errno = error;
@@ -183,38 +170,22 @@ int SysKeepAboveStandard(int fd) {
 }
 
 ssize_t SysReadFolder(int fd, void* buffer, size_t size) {
-  NoteFd("getdents", fd);
-  return Faulted() ? -1 : ::getdents64(fd, buffer, size);
+  return Fails("getdents", fd) ? -1 : ::getdents64(fd, buffer, size);
 }
 
-int SysLink(const char* from, const char* to) {
-  Note("link", to);
-  return Faulted() ? -1 : ::link(from, to);
-}
-int SysUnlink(const char* path) {
-  Note("unlink", path);
-  return Faulted() ? -1 : ::unlink(path);
-}
+int SysLink(const char* from, const char* to) { return Fails("link", to) ? -1 : ::link(from, to); }
+int SysUnlink(const char* path) { return Fails("unlink", path) ? -1 : ::unlink(path); }
 int SysRename(const char* from, const char* to) {
-  Note("rename", from);
-  return Faulted() ? -1 : ::rename(from, to);
+  return Fails("rename", from) ? -1 : ::rename(from, to);
 }
-int SysFchmod(int fd, mode_t mode) {
-  NoteFd("fchmod", fd);
-  return Faulted() ? -1 : ::fchmod(fd, mode);
-}
+int SysFchmod(int fd, mode_t mode) { return Fails("fchmod", fd) ? -1 : ::fchmod(fd, mode); }
 int SysFchown(int fd, uid_t owner, gid_t group) {
-  NoteFd("fchown", fd);
-  return Faulted() ? -1 : ::fchown(fd, owner, group);
+  return Fails("fchown", fd) ? -1 : ::fchown(fd, owner, group);
 }
-int SysFsync(int fd) {
-  NoteFd("fsync", fd);
-  return Faulted() ? -1 : ::fsync(fd);
-}
+int SysFsync(int fd) { return Fails("fsync", fd) ? -1 : ::fsync(fd); }
 
 int SysFlock(int fd, int how) {
-  NoteFd("flock", fd);
-  if (Faulted()) return -1;
+  if (Fails("flock", fd)) return -1;
   int result;
   do result = ::flock(fd, how);
   while (result != 0 && errno == EINTR);
@@ -222,22 +193,16 @@ int SysFlock(int fd, int how) {
 }
 
 ssize_t SysListxattr(const char* path, char* names, size_t size) {
-  Note("listxattr", path);
-  return Faulted() ? -1 : ::listxattr(path, names, size);
+  return Fails("listxattr", path) ? -1 : ::listxattr(path, names, size);
 }
 ssize_t SysGetxattr(const char* path, const char* name, void* value, size_t size) {
-  Note("getxattr", path);
-  return Faulted() ? -1 : ::getxattr(path, name, value, size);
+  return Fails("getxattr", path) ? -1 : ::getxattr(path, name, value, size);
 }
 int SysFsetxattr(int fd, const char* name, const void* value, size_t size) {
-  NoteFd("fsetxattr", fd);
-  return Faulted() ? -1 : ::fsetxattr(fd, name, value, size, 0);
+  return Fails("fsetxattr", fd) ? -1 : ::fsetxattr(fd, name, value, size, 0);
 }
 
-int SysProbeProcess(pid_t pid) {
-  Note("kill", std::to_string(pid));
-  return Faulted() ? -1 : ::kill(pid, 0);
-}
+int SysProbeProcess(pid_t pid) { return Fails("kill", std::to_string(pid)) ? -1 : ::kill(pid, 0); }
 
 std::string SysUserName(uid_t user) {
   struct passwd entry {};

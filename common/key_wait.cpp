@@ -37,10 +37,7 @@ extern "C" void RestoreAndStop(int) {
   int savedErrno = errno;
   int fd = waitFd;
   RestoreTerminal();
-  struct sigaction standard {};
-  standard.sa_handler = SIG_DFL;
-  sigemptyset(&standard.sa_mask);
-  sigaction(SIGTSTP, &standard, nullptr);
+  SetSignalAction(SIGTSTP, SIG_DFL);
   sigset_t stop;
   sigemptyset(&stop);
   sigaddset(&stop, SIGTSTP);

@@ -37,23 +37,14 @@ static char* UnitsTextBefore(char* end, unsigned long long units, int decimals, 
   return at;
 }
 
-// Numbers are written backwards at the end of such a buffer, so that the blanks in front
-// of a field are the buffer's own. [start, end) right-aligned in width; `end` ends a buffer
-// of fieldRoom blanks.
-static std::string AlignedField(const char* start, const char* end, int width) {
-  const auto used = static_cast<size_t>(end - start);
-  if (width <= 0 || used >= static_cast<size_t>(width)) return std::string(start, used);
-  if (static_cast<size_t>(width) <= fieldRoom) return std::string(end - width, end);
-  return PadLeft({start, used}, width);
-}
-
+// Numbers are written backwards at the end of a buffer, then right-aligned by PadLeft.
 std::string IntegerField(long long value, int width) {
-  char text[fieldRoom];
-  std::memset(text, ' ', sizeof text);
+  char text[24];
   auto magnitude = static_cast<unsigned long long>(value);
   if (value < 0) magnitude = 0 - magnitude;
   char* end = text + sizeof text;
-  return AlignedField(UnitsTextBefore(end, magnitude, 0, value < 0), end, width);
+  char* start = UnitsTextBefore(end, magnitude, 0, value < 0);
+  return PadLeft({start, static_cast<size_t>(end - start)}, width);
 }
 
 // The rule itself, for any value: the shortest round-trip digits laid out around the point
@@ -135,11 +126,10 @@ std::string FixedText(double value, int decimals) {
 }
 
 std::string FixedField(double value, int width, int decimals) {
-  char text[fieldRoom];
-  std::memset(text, ' ', sizeof text);
+  char text[24];
   char* end = text + sizeof text;
   if (char* start =
           std::isfinite(value) ? FastFixedBefore(end, value, std::max(decimals, 0)) : nullptr)
-    return AlignedField(start, end, width);
+    return PadLeft({start, static_cast<size_t>(end - start)}, width);
   return PadLeft(FixedText(value, decimals), width);
 }

@@ -129,9 +129,9 @@ std::string FitLines(std::string_view text) {
   return out;
 }
 
-std::string_view TrimBlanks(std::string_view text) {
-  size_t first = text.find_first_not_of(" \t");
+std::string_view TrimBlanks(std::string_view text, const char* blanks) {
+  size_t first = text.find_first_not_of(blanks);
   if (first == std::string_view::npos) return {};
-  size_t last = text.find_last_not_of(" \t");
+  size_t last = text.find_last_not_of(blanks);
   return text.substr(first, last - first + 1);
 }

@@ -91,6 +91,11 @@ void SetUpEndingSignals();
 // ends the process the same way: its default action, a core, once the terminal is back.
 void CatchEndingSignals();
 
+// Gives the signal the handler (SIG_DFL, SIG_IGN or a function), with no other signal masked
+// while it runs; `before`, when given, gets the action it had. Async-signal-safe: the handlers
+// that end or stop the process call it.
+int SetSignalAction(int signalNumber, void (*handler)(int), struct sigaction* before = nullptr);
+
 // Catches the signal with handler unless it is ignored; before gets the action it had.
 void CatchUnlessIgnored(int signalNumber, void (*handler)(int), struct sigaction* before);
 

@@ -25,10 +25,7 @@ constexpr int faultSignals[] = {SIGILL, SIGTRAP, SIGABRT, SIGBUS, SIGFPE, SIGSEG
 extern "C" void EndBySignal(int signalNumber) {
   PutKeyboardBack();
   RemoveNotedTemporaries();
-  struct sigaction standard {};
-  standard.sa_handler = SIG_DFL;
-  sigemptyset(&standard.sa_mask);
-  ::sigaction(signalNumber, &standard, nullptr);
+  SetSignalAction(signalNumber, SIG_DFL);
   ::raise(signalNumber);  // blocked inside the handler: the default action as it returns
 }
 
@@ -36,11 +33,8 @@ extern "C" void EndBySignal(int signalNumber) {
 // already gets its own back. One call for the usual case, a signal at its default; the
 // caller holds the signals back meanwhile, so that an ignored one is never caught.
 void TakeIfDefault(int signalNumber, void (*handler)(int)) {
-  struct sigaction action {};
-  action.sa_handler = handler;
-  sigemptyset(&action.sa_mask);
   struct sigaction old {};
-  if (::sigaction(signalNumber, &action, &old) != 0) return;
+  if (SetSignalAction(signalNumber, handler, &old) != 0) return;
   if ((old.sa_flags & SA_SIGINFO) || old.sa_handler != SIG_DFL)
     ::sigaction(signalNumber, &old, nullptr);
 }
@@ -70,13 +64,17 @@ void CatchEndingSignals() {
   ::sigprocmask(SIG_SETMASK, &old, nullptr);
 }
 
-void CatchUnlessIgnored(int signalNumber, void (*handler)(int), struct sigaction* before) {
-  ::sigaction(signalNumber, nullptr, before);
-  if (before->sa_handler == SIG_IGN) return;
+int SetSignalAction(int signalNumber, void (*handler)(int), struct sigaction* before) {
   struct sigaction action {};
   action.sa_handler = handler;
   sigemptyset(&action.sa_mask);
-  ::sigaction(signalNumber, &action, nullptr);
+  return ::sigaction(signalNumber, &action, before);
+}
+
+void CatchUnlessIgnored(int signalNumber, void (*handler)(int), struct sigaction* before) {
+  ::sigaction(signalNumber, nullptr, before);
+  if (before->sa_handler == SIG_IGN) return;
+  SetSignalAction(signalNumber, handler);
 }
 
 HeldSignals::HeldSignals() {
@@ -93,9 +91,8 @@ HeldSignals::HeldSignals() {
   faultsCaught = true;
   ::sigprocmask(SIG_BLOCK, &held, &old);
   for (int signalNumber : faultSignals) TakeIfDefault(signalNumber, EndBySignal);
-  sigset_t now = old;
-  for (int signalNumber = 1; signalNumber < NSIG; ++signalNumber)
-    if (sigismember(&held, signalNumber) == 1) sigaddset(&now, signalNumber);
+  sigset_t now;
+  sigorset(&now, &old, &held);
   for (int signalNumber : faultSignals)
     if (sigismember(&old, signalNumber) != 1) sigdelset(&now, signalNumber);
   ::sigprocmask(SIG_SETMASK, &now, nullptr);

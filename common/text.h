@@ -6,8 +6,9 @@
 #include <string>
 #include <string_view>
 
-// The one blank trimmer: the blanks and tabs around a text, as a typed or read line has them.
-std::string_view TrimBlanks(std::string_view text);
+// The one blank trimmer: the blanks and tabs around a text, as a typed or read line has them,
+// or only the characters of `blanks` (a field in which a tab is part of the text).
+std::string_view TrimBlanks(std::string_view text, const char* blanks = " \t");
 
 // Text fit to show on a terminal, and the one way a name is shown to the operator.
 // Control and non-ASCII bytes as \xNN, the text cut at `limit` characters and "..." added.
