@@ -37,14 +37,23 @@ static char* UnitsTextBefore(char* end, unsigned long long units, int decimals, 
   return at;
 }
 
-// Numbers are written backwards at the end of a buffer, then right-aligned by PadLeft.
+// Numbers are written backwards at the end of such a buffer, so that the blanks in front
+// of a field are the buffer's own. [start, end) right-aligned in width; `end` ends a buffer
+// of fieldRoom blanks.
+static std::string AlignedField(const char* start, const char* end, int width) {
+  const auto used = static_cast<size_t>(end - start);
+  if (width <= 0 || used >= static_cast<size_t>(width)) return std::string(start, used);
+  if (static_cast<size_t>(width) <= fieldRoom) return std::string(end - width, end);
+  return PadLeft({start, used}, width);
+}
+
 std::string IntegerField(long long value, int width) {
-  char text[24];
+  char text[fieldRoom];
+  std::memset(text, ' ', sizeof text);
   auto magnitude = static_cast<unsigned long long>(value);
   if (value < 0) magnitude = 0 - magnitude;
   char* end = text + sizeof text;
-  char* start = UnitsTextBefore(end, magnitude, 0, value < 0);
-  return PadLeft({start, static_cast<size_t>(end - start)}, width);
+  return AlignedField(UnitsTextBefore(end, magnitude, 0, value < 0), end, width);
 }
 
 // The rule itself, for any value: the shortest round-trip digits laid out around the point
@@ -126,10 +135,11 @@ std::string FixedText(double value, int decimals) {
 }
 
 std::string FixedField(double value, int width, int decimals) {
-  char text[24];
+  char text[fieldRoom];
+  std::memset(text, ' ', sizeof text);
   char* end = text + sizeof text;
   if (char* start =
           std::isfinite(value) ? FastFixedBefore(end, value, std::max(decimals, 0)) : nullptr)
-    return PadLeft({start, static_cast<size_t>(end - start)}, width);
+    return AlignedField(start, end, width);
   return PadLeft(FixedText(value, decimals), width);
 }
