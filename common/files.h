@@ -51,8 +51,8 @@ int OpenTextReader(LineReader& reader, std::string_view text);
 
 // Opens path for reading only when it is a regular file. The open does not wait: a named
 // pipe would block until some writer came. `kind` is the file's type (S_IFMT bits) when it
-// is there but no regular file (the reader is then closed and the result EINVAL); a
-// directory gives EISDIR.
+// is there but no regular file, the reader then closed and the result EISDIR for a
+// directory, EINVAL for any other kind.
 int OpenRegularFile(LineReader& reader, const std::string& path, mode_t& kind);
 
 // The next piece of the current line, without its line end. False when no line is left
@@ -75,8 +75,8 @@ bool NextBoundedLine(LineReader& reader, BoundedLine& line, size_t keep);
 // Closes the file; 0 or the errno value of the first failure of the whole read.
 int CloseLineReader(LineReader& reader);
 
-// The names of the system's files, each made in one place, and the one way to join a
-// folder and a name.
+// The names of the system's files, each made in one place, the one way to join a folder
+// and a name, and the one listing of a folder's names.
 inline constexpr std::string_view watchListName = "WATCH.DAT";
 inline constexpr std::string_view headerFileName = "VELTA.OUT";
 inline constexpr std::string_view rowsFileSuffix = "VELTA.TMP";
@@ -100,6 +100,15 @@ std::string InFolder(std::string_view folder, std::string_view name);
 std::string FolderOf(std::string_view path);
 // The last part of a path: what follows its last "/".
 std::string_view BaseName(std::string_view path);
+
+// The one listing of a folder: the names in it, "." and ".." left out, read once through the
+// seam, at most folderNamesKept of them. 0, or the errno value that ended the listing before
+// its end (EOVERFLOW for a folder of more names), the names read until then kept. The folder
+// open at folderFd (a lock's descriptor, not read before) is listed there; one named by its
+// path is opened for the listing alone.
+inline constexpr size_t folderNamesKept = 16384;
+int ListFolder(int folderFd, std::vector<std::string>& names);
+int ListFolder(const std::string& folder, std::vector<std::string>& names);
 
 // Finding the element file VELTA is started for. It is written under the capitalised
 // designator and asked for as typed; on a file system that keeps letter case apart the one
@@ -157,13 +166,12 @@ void ForgetTemporary(const std::string& path);
 void RemoveNotedTemporaries();
 
 // The clean-up of the temporaries a killed run left behind.
-// Removes the regular files of the folder whose names are temporaries of that kind
-// (files.h) made by a process that is gone; a file so named whose process still
-// exists, a symbolic link, a folder or any other file so named stays. Only while holding
-// the folder's lock, so that no live one is touched. A folder that cannot be listed is
-// passed over; the next run tries again.
-void RemoveStaleTemporaries(const std::string& folder, std::string_view kind);
-// The same for a folder open already (its lock's descriptor, not read before), listed there.
+// Removes the regular files of the folder open at folderFd (its lock's descriptor, not read
+// before; `folder` its path) whose names are temporaries of that kind (files.h) made by a
+// process that is gone; a file so named whose process still exists, a symbolic link, a
+// folder or any other file so named stays. Only while holding the folder's lock, so that no
+// live one is touched. A folder that cannot be listed is passed over, one listed in part
+// cleaned as far as it was listed; the next run tries again.
 void RemoveStaleTemporaries(int folderFd, const std::string& folder, std::string_view kind);
 
 // Nothing there, or a path through something that is no folder: the file is not there.

@@ -27,15 +27,13 @@ const char* FileKindText(mode_t kind) {
 static FoundFile TryOpen(LineReader& reader, const std::string& path, const std::string& shown) {
   FoundFile found;
   found.name = shown;
-  mode_t kind = 0;
-  int error = OpenRegularFile(reader, path, kind);
+  int error = OpenRegularFile(reader, path, found.kind);
   if (error == 0) {
     found.lookup = Lookup::opened;
   } else if (error == ENOENT || error == ENOTDIR || error == ENAMETOOLONG) {
     found.lookup = Lookup::missing;
-  } else if (error == EISDIR || (error == EINVAL && kind != 0)) {
+  } else if (found.kind != 0) {
     found.lookup = Lookup::notRegular;
-    found.kind = error == EISDIR ? S_IFDIR : kind;
   } else {
     // A socket cannot be opened at all (ENXIO); say what it is rather than why not.
     struct stat status {};
@@ -60,33 +58,30 @@ FoundFile OpenIgnoringCase(LineReader& reader, const std::string& folder, const 
   const std::string listed = FolderOf(path);
   const std::string base(BaseName(path));
   const std::string shownFolder = name.find('/') == std::string::npos ? "" : FolderOf(name);
-  DIR* listing = SysOpendir(listed.c_str());
-  if (!listing) return exact;
+  std::vector<std::string> names;
+  // A folder that cannot be listed whole: the name as typed stands, nothing is guessed.
+  if (ListFolder(listed, names) != 0) return exact;
   // The least name of each kind, so that the same folder always gives the same answer.
   std::string regular, special, folderMatch;
   int regularCount = 0;
-  while (dirent* entry = SysReaddir(listing)) {
-    if (strcasecmp(entry->d_name, base.c_str()) != 0) continue;
+  for (const std::string& entry : names) {
+    if (strcasecmp(entry.c_str(), base.c_str()) != 0) continue;
     struct stat status {};
-    if (SysStat(InFolder(listed, entry->d_name).c_str(), &status) != 0) continue;
+    if (SysStat(InFolder(listed, entry).c_str(), &status) != 0) continue;
     std::string& slot = S_ISREG(status.st_mode)   ? regular
                         : S_ISDIR(status.st_mode) ? folderMatch
                                                   : special;
     if (S_ISREG(status.st_mode)) ++regularCount;
-    if (slot.empty() || entry->d_name < slot) slot = entry->d_name;
+    if (slot.empty() || entry < slot) slot = entry;
   }
-  SysClosedir(listing);
   if (regularCount > 1) {
     exact.lookup = Lookup::ambiguous;
     return exact;
   }
-  const std::string& match = regular.empty() ? special : regular;
-  if (match.empty() && (exactFolder || folderMatch.empty())) return exact;
-  if (match.empty()) {
-    exact.lookup = Lookup::notRegular;
-    exact.kind = S_IFDIR;
-    exact.name = InFolder(shownFolder, folderMatch);
-    return exact;
-  }
+  // A regular file first, then any other kind, and a folder in another letter case only
+  // where the name as typed is none.
+  std::string match = regular.empty() ? special : regular;
+  if (match.empty() && !exactFolder) match = folderMatch;
+  if (match.empty()) return exact;
   return TryOpen(reader, InFolder(listed, match), InFolder(shownFolder, match));
 }

@@ -42,11 +42,9 @@ int OpenRegularFile(LineReader& reader, const std::string& path, mode_t& kind) {
   int error = 0;
   if (SysFstat(fd, &status) != 0)
     error = errno;
-  else if (S_ISDIR(status.st_mode))
-    error = EISDIR;
   else if (!S_ISREG(status.st_mode)) {
     kind = status.st_mode & S_IFMT;
-    error = EINVAL;
+    error = S_ISDIR(status.st_mode) ? EISDIR : EINVAL;
   } else if (SysClearNonblocking(fd) != 0)
     error = errno;
   if (error) {

@@ -19,18 +19,16 @@ nlink_t OtherNames(const std::string& file, const struct stat& status) {
   bool seen = false;
   for (int look = 0; look < 10 && now.st_nlink > 1; ++look) {
     nlink_t others = now.st_nlink - 1;
-    DIR* dir = SysOpendir(folder.c_str());
-    if (!dir) return others;
-    while (struct dirent* entry = SysReaddir(dir)) {
-      if (!IsTemporaryName(entry->d_name, veltaTemporaries) &&
-          !IsTemporaryName(entry->d_name, nodefitTemporaries))
+    std::vector<std::string> names;
+    if (ListFolder(folder, names) != 0) return others;
+    for (const std::string& name : names) {
+      if (!IsTemporaryName(name, veltaTemporaries) && !IsTemporaryName(name, nodefitTemporaries))
         continue;
       struct stat left {};
-      if (others > 0 && SysLstat(InFolder(folder, entry->d_name).c_str(), &left) == 0 &&
+      if (others > 0 && SysLstat(InFolder(folder, name).c_str(), &left) == 0 &&
           SameInode(left, now))
         --others;
     }
-    SysClosedir(dir);
     struct stat again {};
     if (SysStat(file.c_str(), &again) != 0) return NotThere(errno) ? 0 : others;
     bool unchanged = SameInode(again, now) && again.st_nlink == now.st_nlink;

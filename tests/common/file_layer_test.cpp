@@ -7,8 +7,10 @@
 #include "tests/support/files.h"
 #include "tests/support/scratch.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <grp.h>
@@ -581,7 +583,10 @@ TEST(Temporaries, CleanUpRemovesExactlyTheNamesOfItsKindWhoseMakerIsGone) {
   for (const std::string& name : kept) test_files::Put(dir / name, "the operator's");
   fs::create_directory(dir / (".nodefit-W.tmp-" + dead + "-Folder"));
   fs::create_symlink("W.DAT", dir / (".nodefit-W.tmp-" + dead + "-Link01"));
-  RemoveStaleTemporaries(dir.string(), nodefitTemporaries);
+  int folder = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);  // as the lock opens it
+  ASSERT_GE(folder, 0);
+  RemoveStaleTemporaries(folder, dir.string(), nodefitTemporaries);
+  ::close(folder);
   for (const std::string& name : removed) EXPECT_FALSE(fs::exists(dir / name)) << name;
   for (const std::string& name : kept) EXPECT_EQ(Slurp(dir / name), "the operator's") << name;
   EXPECT_TRUE(fs::is_directory(dir / (".nodefit-W.tmp-" + dead + "-Folder")));
@@ -726,4 +731,36 @@ TEST(FileNames, OneWayToJoinAFolderAndAName) {
   EXPECT_EQ(FolderOf("a/b/F8.DAT"), "a/b");
   EXPECT_EQ(RowsFileName("F8"), "F8VELTA.TMP");
   EXPECT_EQ(ElementFileName("F8"), "F8.DAT");
+}
+
+// A folder's names come whole up to the listing's bound, and a folder of more, one that is
+// none, or a read that fails says so, the names read until then kept.
+TEST(FileNames, AFolderIsListedWholeWithinItsBoundAndItsFailureTold) {
+  Scratch scratch("listing");
+  fs::path dir = scratch.station;
+  std::vector<std::string> names{"stale"}, expected;
+  EXPECT_EQ(ListFolder(dir.string(), names), 0);
+  EXPECT_TRUE(names.empty());  // "." and ".." are no names
+  for (size_t i = 0; i < folderNamesKept; ++i) {
+    expected.push_back("n" + std::to_string(i));
+    ASSERT_EQ(::close(::open((dir / expected.back()).c_str(), O_CREAT | O_WRONLY, 0600)), 0);
+  }
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(ListFolder(dir.string(), names), 0);
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, expected);
+  int folder = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(folder, 0);
+  ArmFileFault(1, EIO);
+  EXPECT_EQ(ListFolder(folder, names), EIO);
+  EXPECT_TRUE(names.empty());
+  EXPECT_EQ(ListFolder(folder, names), 0);  // the failed read took nothing: all from the start
+  EXPECT_EQ(names.size(), folderNamesKept);
+  ::close(folder);
+  test_files::Put(dir / "one-more", "");
+  EXPECT_EQ(ListFolder(dir.string(), names), EOVERFLOW);
+  EXPECT_EQ(names.size(), folderNamesKept);
+  EXPECT_EQ(ListFolder((dir / "n0").string(), names), ENOTDIR);
+  EXPECT_EQ(ListFolder((dir / "missing").string(), names), ENOENT);
+  EXPECT_TRUE(names.empty());
 }
