@@ -70,16 +70,6 @@ static size_t Refill(LineReader& reader) {
   return static_cast<size_t>(n);
 }
 
-// Hands out [start, stop) as the last piece of its line, a CR before its end dropped.
-static bool GiveLast(LineReader& reader, size_t stop, LineEnd how, std::string_view& piece,
-                     LineEnd& end) {
-  piece = std::string_view(reader.buffer + reader.start, stop - reader.start);
-  if (!piece.empty() && piece.back() == '\r') piece.remove_suffix(1);
-  end = how;
-  reader.inLine = false;
-  return true;
-}
-
 bool NextLinePiece(LineReader& reader, std::string_view& piece, LineEnd& end) {
   piece = {};
   end = LineEnd::none;
@@ -91,39 +81,36 @@ bool NextLinePiece(LineReader& reader, std::string_view& piece, LineEnd& end) {
     size_t scan = lf ? static_cast<size_t>(lf - from) : size;
     auto* mark =
         reader.endMark < 0 ? nullptr : static_cast<char*>(std::memchr(from, reader.endMark, scan));
+    size_t stop = reader.start + scan;  // where the line ends
     if (mark) {
       // Nothing after the mark is read as lines; the characters before it form the last.
-      size_t stop = reader.start + static_cast<size_t>(mark - from);
+      stop = reader.start + static_cast<size_t>(mark - from);
       reader.done = reader.atMark = true;
-      if (stop == reader.start && !reader.inLine) return false;
-      GiveLast(reader, stop, LineEnd::endOfText, piece, end);
-      reader.start = stop;
-      return true;
-    }
-    if (lf) {
-      size_t stop = reader.start + scan;
-      GiveLast(reader, stop, LineEnd::newline, piece, end);
-      reader.start = stop + 1;
-      return true;
-    }
-    // No line end in hand: give all but a last CR, which may belong to a line end.
-    size_t give = size > 0 && from[size - 1] == '\r' ? size - 1 : size;
-    if (give > 0) {
-      piece = std::string_view(from, give);
-      reader.start += give;
-      reader.inLine = true;
-      return true;
-    }
-    if (Refill(reader) == 0) {
+    } else if (!lf) {
+      // No line end in hand: give all but a last CR, which may belong to a line end.
+      size_t give = size > 0 && from[size - 1] == '\r' ? size - 1 : size;
+      if (give > 0) {
+        piece = std::string_view(from, give);
+        reader.start += give;
+        reader.inLine = true;
+        return true;
+      }
+      if (Refill(reader) > 0) continue;
       if (reader.error) return false;
+      // The end of the file: all that is left is a CR at its very end, or nothing.
       reader.done = true;
-      bool loneCr = reader.end > reader.start;  // a CR at the very end of the file
-      reader.start = reader.end;
-      if (!loneCr && !reader.inLine) return false;
-      reader.inLine = false;  // a last line without a line end
-      end = LineEnd::endOfText;
-      return true;
+      stop = reader.end;
     }
+    // At the text's end a line ends only where some of it was there; the last line may have
+    // no line end.
+    if (reader.done && stop == reader.start && !reader.inLine) return false;
+    // The last piece of its line, a CR before its end dropped.
+    piece = std::string_view(reader.buffer + reader.start, stop - reader.start);
+    if (!piece.empty() && piece.back() == '\r') piece.remove_suffix(1);
+    end = reader.done ? LineEnd::endOfText : LineEnd::newline;
+    reader.inLine = false;
+    reader.start = reader.done ? stop : stop + 1;
+    return true;
   }
 }
 
