@@ -22,7 +22,8 @@ nlink_t OtherNames(const std::string& file, const struct stat& status) {
     std::vector<std::string> names;
     if (ListFolder(folder, names) != 0) return others;
     for (const std::string& name : names) {
-      if (!IsTemporaryName(name, veltaTemporaries) && !IsTemporaryName(name, nodefitTemporaries))
+      if (TemporaryMaker(name, veltaTemporaries) == 0 &&
+          TemporaryMaker(name, nodefitTemporaries) == 0)
         continue;
       struct stat left {};
       if (others > 0 && SysLstat(InFolder(folder, name).c_str(), &left) == 0 &&

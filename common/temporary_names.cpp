@@ -1,28 +1,25 @@
 #include "common/files.h"
 
-#include <climits>
-#include <cstring>
+#include <charconv>
 #include <ctime>
 #include <unistd.h>
 
 namespace {
-constexpr char nameLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+constexpr std::string_view nameLetters =
+    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
 constexpr size_t longestProcessId = 10;  // pid_t's greatest value has ten digits
-constexpr size_t longestName = NAME_MAX;
 // What a temporary's name adds to the kind and the target's name: the tag, the longest
 // process id, "-", the letters and the second name's "~".
 constexpr size_t addedLength =
     temporaryTag.size() + longestProcessId + 1 + temporarySuffixLength + 1;
 
-bool IsNameLetter(char c) { return c != '\0' && std::strchr(nameLetters, c) != nullptr; }
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsContinuationByte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
 
 // The target's name as far as it fits beside the kind and what is added, cut before a
 // character rather than inside one.
 std::string_view FittedTarget(std::string_view kind, std::string_view target) {
   size_t room =
-      longestName > kind.size() + addedLength ? longestName - kind.size() - addedLength : 0;
+      longestFileName > kind.size() + addedLength ? longestFileName - kind.size() - addedLength : 0;
   if (target.size() <= room) return target;
   size_t cut = room;
   while (cut > 0 && IsContinuationByte(target[cut])) --cut;
@@ -49,7 +46,7 @@ std::string TemporaryName(std::string_view kind, std::string_view target) {
   name.push_back('-');
   for (size_t i = 0; i < temporarySuffixLength; ++i) {
     state = state * 6364136223846793005ULL + 1442695040888963407ULL;
-    name.push_back(nameLetters[(state >> 33) % (sizeof nameLetters - 1)]);
+    name.push_back(nameLetters[(state >> 33) % nameLetters.size()]);
   }
   return name;
 }
@@ -60,25 +57,19 @@ pid_t TemporaryMaker(std::string_view name, std::string_view kind) {
   name.remove_prefix(kind.size());
   if (name.ends_with('~')) name.remove_suffix(1);
   if (name.size() < temporarySuffixLength) return 0;
-  for (char c : name.substr(name.size() - temporarySuffixLength))
-    if (!IsNameLetter(c)) return 0;
+  std::string_view letters = name.substr(name.size() - temporarySuffixLength);
   name.remove_suffix(temporarySuffixLength);
-  if (!name.ends_with('-')) return 0;
+  if (letters.find_first_not_of(nameLetters) != std::string_view::npos || !name.ends_with('-'))
+    return 0;
   name.remove_suffix(1);
-  size_t digits = 0;
-  while (digits < name.size() && IsDigit(name[name.size() - 1 - digits])) ++digits;
-  if (digits == 0 || digits > longestProcessId) return 0;
-  std::string_view id = name.substr(name.size() - digits);
-  if (id[0] == '0') return 0;
-  long long pid = 0;
-  for (char c : id) pid = pid * 10 + (c - '0');
-  if (pid > INT_MAX) return 0;
-  name.remove_suffix(digits);
+  // The process id: digits without a leading zero, of a value a process id can have.
+  std::string_view id = name.substr(name.find_last_not_of("0123456789") + 1);
+  pid_t pid = 0;
+  if (id.empty() || id[0] == '0' ||
+      std::from_chars(id.data(), id.data() + id.size(), pid).ec != std::errc())
+    return 0;
+  name.remove_suffix(id.size());
   // The target's name is never empty.
   if (!name.ends_with(temporaryTag) || name.size() == temporaryTag.size()) return 0;
-  return static_cast<pid_t>(pid);
-}
-
-bool IsTemporaryName(std::string_view name, std::string_view kind) {
-  return TemporaryMaker(name, kind) != 0;
+  return pid;
 }

@@ -447,7 +447,7 @@ TEST(Replace, EveryFailingStepOfACommitOfTwoLeavesBothOldFiles) {
       EXPECT_EQ(now1, "new 1\r\n") << step;
       EXPECT_EQ(now2.size(), 100000u) << step;
       for (const std::string& name : left) {
-        EXPECT_TRUE(IsTemporaryName(name, ".test-")) << name;
+        EXPECT_NE(TemporaryMaker(name, ".test-"), 0) << name;
         fs::remove(dir / name);
       }
       continue;
@@ -553,7 +553,8 @@ TEST(Temporaries, CleanUpRemovesExactlyTheNamesOfItsKindWhoseMakerIsGone) {
   const std::string dead = std::to_string(gone), alive = std::to_string(::getpid());
   const std::string removed[] = {".nodefit-WATCH.DAT.tmp-" + dead + "-AbC123",
                                  ".nodefit-F8.DAT.tmp-" + dead + "-zz9ZZ0~",
-                                 ".nodefit-a-b.tmp-7.tmp-" + dead + "-000000"};
+                                 ".nodefit-a-b.tmp-7.tmp-" + dead + "-000000",
+                                 ".nodefit-W.tmp-2147483647-AbC123"};  // the greatest id
   const std::string kept[] = {".nodefit-2024-backup",
                               ".nodefit-1-config",
                               ".nodefit-" + dead + "-abcdef",  // the old shape
@@ -571,6 +572,7 @@ TEST(Temporaries, CleanUpRemovesExactlyTheNamesOfItsKindWhoseMakerIsGone) {
                               ".nodefit-W.tmp-0" + dead + "-AbC123",
                               ".nodefit-W.tmp--AbC123",
                               ".nodefit-W.tmp-12345678901-AbC123",
+                              ".nodefit-W.tmp-2147483648-AbC123",
                               ".nodefit-W.tmp-4294967295-AbC123",
                               ".nodefit-W.tmp-" + dead + "_AbC123",
                               ".nodefit-W.tmp-" + dead + "-AbC.23",
@@ -603,8 +605,8 @@ TEST(Temporaries, AFreshNameNamesItsTargetAndItsMaker) {
     EXPECT_TRUE(name.starts_with(ours)) << name;
     EXPECT_EQ(name.size(), ours.size() + temporarySuffixLength) << name;
     EXPECT_EQ(TemporaryMaker(name, veltaTemporaries), ::getpid()) << name;
-    EXPECT_TRUE(IsTemporaryName(name + "~", veltaTemporaries)) << name;
-    EXPECT_FALSE(IsTemporaryName(name, nodefitTemporaries)) << name;
+    EXPECT_EQ(TemporaryMaker(name + "~", veltaTemporaries), ::getpid()) << name;
+    EXPECT_EQ(TemporaryMaker(name, nodefitTemporaries), 0) << name;
   }
   // Two-byte characters: the room left (223 bytes) ends inside one.
   std::string accented;
@@ -612,7 +614,7 @@ TEST(Temporaries, AFreshNameNamesItsTargetAndItsMaker) {
   for (const std::string& target : {std::string(255, 'A'), accented + "A"}) {
     std::string name = TemporaryName(nodefitTemporaries, target) + "~";
     EXPECT_LE(name.size(), 255u);
-    EXPECT_TRUE(IsTemporaryName(name, nodefitTemporaries)) << name;
+    EXPECT_NE(TemporaryMaker(name, nodefitTemporaries), 0) << name;
     std::string kept =
         name.substr(nodefitTemporaries.size(), name.find(temporaryTag) - nodefitTemporaries.size());
     EXPECT_TRUE(target.starts_with(kept));

@@ -410,7 +410,7 @@ TEST(NodefitRun, AFailureAtAnyFileStepLosesNothing) {
         EXPECT_TRUE(benign) << "a failed step that is no clean-up went unreported";
         EXPECT_TRUE(newBoth);
         for (const std::string& name : left)
-          EXPECT_TRUE(IsTemporaryName(name, nodefitTemporaries)) << name;
+          EXPECT_NE(TemporaryMaker(name, nodefitTemporaries), 0) << name;
         continue;
       }
       EXPECT_FALSE(benign) << o.screen;

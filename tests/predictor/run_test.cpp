@@ -361,7 +361,7 @@ TEST(VeltaRun, AFailureAtAnyFileStepLeavesBothOldFilesAndNamesTheFile) {
   auto fileOf = [&](const std::string& call) -> std::string {
     std::string name = call.substr(call.rfind('/') + 1);
     if (name.ends_with('~')) name.pop_back();
-    if (!IsTemporaryName(name, veltaTemporaries)) return name;
+    if (TemporaryMaker(name, veltaTemporaries) == 0) return name;
     temporaries.insert(name);
     size_t from = veltaTemporaries.size();
     return name.substr(from, name.find(temporaryTag) - from);
@@ -394,7 +394,7 @@ TEST(VeltaRun, AFailureAtAnyFileStepLeavesBothOldFilesAndNamesTheFile) {
       EXPECT_EQ(header, newHeader);
       EXPECT_EQ(rows, newRows);
       for (const std::string& name : left)
-        EXPECT_TRUE(IsTemporaryName(name, veltaTemporaries)) << name;
+        EXPECT_NE(TemporaryMaker(name, veltaTemporaries), 0) << name;
       continue;
     }
     EXPECT_FALSE(benign) << o.screen;
