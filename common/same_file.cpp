@@ -15,8 +15,7 @@ nlink_t OtherNames(const std::string& file, const struct stat& status) {
   // names holds only when two looks in a row, the file's links unchanged over each, give it.
   const std::string folder = FolderOf(file);
   struct stat now = status;
-  nlink_t last = 0;
-  bool seen = false;
+  std::optional<nlink_t> last;  // the count of the look before, when the links held over it
   for (int look = 0; look < 10 && now.st_nlink > 1; ++look) {
     nlink_t others = now.st_nlink - 1;
     std::vector<std::string> names;
@@ -35,14 +34,13 @@ nlink_t OtherNames(const std::string& file, const struct stat& status) {
     bool unchanged = SameInode(again, now) && again.st_nlink == now.st_nlink;
     now = again;
     if (!unchanged) {
-      seen = false;
+      last.reset();
       continue;
     }
-    if (others == 0 || (seen && others == last)) return others;
-    seen = true;
+    if (others == 0 || last == others) return others;
     last = others;
   }
   // A folder that never settles: every other name counts, so that no file is parted.
   if (now.st_nlink <= 1) return 0;
-  return seen ? last : now.st_nlink - 1;
+  return last.value_or(now.st_nlink - 1);
 }
