@@ -33,28 +33,32 @@ std::string_view BaseName(std::string_view path) {
   return slash == std::string_view::npos ? path : path.substr(slash + 1);
 }
 
-int ListFolder(int folderFd, std::vector<std::string>& names) {
-  names.clear();
-  alignas(8) char buffer[32768];
-  ssize_t n;
-  while ((n = SysReadFolder(folderFd, buffer, sizeof buffer)) > 0)
-    for (ssize_t at = 0; at < n;) {
-      const auto* entry = reinterpret_cast<const struct dirent64*>(buffer + at);
-      at += entry->d_reclen;
-      std::string_view name = entry->d_name;
-      if (name == "." || name == "..") continue;
-      if (names.size() == folderNamesKept) return EOVERFLOW;
-      names.emplace_back(name);
-    }
-  return n < 0 ? errno : 0;
+FolderListing::~FolderListing() {
+  BenignFileSteps benign;  // the names are read: a failed close costs nothing
+  if (opened && fd >= 0) SysClose(fd);
 }
 
-int ListFolder(const std::string& folder, std::vector<std::string>& names) {
-  names.clear();
-  int fd = SysOpen(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return errno;
-  int error = ListFolder(fd, names);
-  BenignFileSteps benign;  // the names are read: a failed close costs nothing
-  SysClose(fd);
-  return error;
+int ListFolder(FolderListing& listing, const std::string& folder) {
+  listing.fd = SysOpen(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  listing.opened = true;
+  return listing.error = listing.fd < 0 ? errno : 0;
+}
+
+bool NextFolderName(FolderListing& listing, std::string_view& name) {
+  for (;;) {
+    if (listing.at == listing.size) {
+      if (listing.fd < 0 || listing.error) return false;
+      ssize_t n = SysReadFolder(listing.fd, listing.buffer, sizeof listing.buffer);
+      if (n <= 0) {
+        if (n < 0) listing.error = errno;
+        return false;
+      }
+      listing.at = 0;
+      listing.size = static_cast<size_t>(n);
+    }
+    const auto* entry = reinterpret_cast<const struct dirent64*>(listing.buffer + listing.at);
+    listing.at += entry->d_reclen;
+    name = entry->d_name;
+    if (name != "." && name != "..") return true;
+  }
 }

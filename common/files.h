@@ -101,14 +101,29 @@ std::string FolderOf(std::string_view path);
 // The last part of a path: what follows its last "/".
 std::string_view BaseName(std::string_view path);
 
-// The one listing of a folder: the names in it, "." and ".." left out, read once through the
-// seam, at most folderNamesKept of them. 0, or the errno value that ended the listing before
-// its end (EOVERFLOW for a folder of more names), the names read until then kept. The folder
-// open at folderFd (a lock's descriptor, not read before) is listed there; one named by its
-// path is opened for the listing alone.
-inline constexpr size_t folderNamesKept = 16384;
-int ListFolder(int folderFd, std::vector<std::string>& names);
-int ListFolder(const std::string& folder, std::vector<std::string>& names);
+// The one listing of a folder: the names in it, "." and ".." left out, read in one pass
+// through the seam a buffer at a time, so that no folder is ever held whole. A folder named
+// by its path is opened for its listing alone (ListFolder) and closed with it; one open
+// already (a lock's descriptor, not read before) is listed there when `fd` is set to it, and
+// stays open.
+struct FolderListing {
+  int fd = -1;
+  bool opened = false;  // opened by ListFolder, closed with the listing
+  int error = 0;        // the errno value that ended the listing before its end
+  size_t at = 0, size = 0;
+  alignas(8) char buffer[32768];
+
+  FolderListing() = default;
+  FolderListing(const FolderListing&) = delete;
+  FolderListing& operator=(const FolderListing&) = delete;
+  ~FolderListing();
+};
+
+// Opens `folder` for its listing: 0 or the errno value.
+int ListFolder(FolderListing& listing, const std::string& folder);
+// The next name of the folder. False at its end, and when the listing fails (`error` set);
+// not to be asked again after that.
+bool NextFolderName(FolderListing& listing, std::string_view& name);
 
 // Finding the element file VELTA is started for. It is written under the capitalised
 // designator and asked for as typed; on a file system that keeps letter case apart the one

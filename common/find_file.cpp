@@ -58,14 +58,13 @@ FoundFile OpenIgnoringCase(LineReader& reader, const std::string& folder, const 
   const std::string listed = FolderOf(path);
   const std::string base(BaseName(path));
   const std::string shownFolder = name.find('/') == std::string::npos ? "" : FolderOf(name);
-  std::vector<std::string> names;
-  // A folder that cannot be listed whole: the name as typed stands, nothing is guessed.
-  if (ListFolder(listed, names) != 0) return exact;
+  FolderListing listing;
+  if (ListFolder(listing, listed) != 0) return exact;
   // The least name of each kind, so that the same folder always gives the same answer.
   std::string regular, special, folderMatch;
   int regularCount = 0;
-  for (const std::string& entry : names) {
-    if (strcasecmp(entry.c_str(), base.c_str()) != 0) continue;
+  for (std::string_view entry; NextFolderName(listing, entry);) {
+    if (strcasecmp(entry.data(), base.c_str()) != 0) continue;  // a name ended by its zero
     struct stat status {};
     if (SysStat(InFolder(listed, entry).c_str(), &status) != 0) continue;
     std::string& slot = S_ISREG(status.st_mode)   ? regular
@@ -74,6 +73,8 @@ FoundFile OpenIgnoringCase(LineReader& reader, const std::string& folder, const 
     if (S_ISREG(status.st_mode)) ++regularCount;
     if (slot.empty() || entry < slot) slot = entry;
   }
+  // A folder that cannot be listed whole: the name as typed stands, nothing is guessed.
+  if (listing.error) return exact;
   if (regularCount > 1) {
     exact.lookup = Lookup::ambiguous;
     return exact;

@@ -18,9 +18,9 @@ nlink_t OtherNames(const std::string& file, const struct stat& status) {
   std::optional<nlink_t> last;  // the count of the look before, when the links held over it
   for (int look = 0; look < 10 && now.st_nlink > 1; ++look) {
     nlink_t others = now.st_nlink - 1;
-    std::vector<std::string> names;
-    if (ListFolder(folder, names) != 0) return others;
-    for (const std::string& name : names) {
+    FolderListing listing;
+    if (ListFolder(listing, folder) != 0) return others;
+    for (std::string_view name; NextFolderName(listing, name);) {
       if (TemporaryMaker(name, veltaTemporaries) == 0 &&
           TemporaryMaker(name, nodefitTemporaries) == 0)
         continue;
@@ -29,6 +29,7 @@ nlink_t OtherNames(const std::string& file, const struct stat& status) {
           SameInode(left, now))
         --others;
     }
+    if (listing.error) return now.st_nlink - 1;  // not listed whole: every other name counts
     struct stat again {};
     if (SysStat(file.c_str(), &again) != 0) return NotThere(errno) ? 0 : others;
     bool unchanged = SameInode(again, now) && again.st_nlink == now.st_nlink;

@@ -12,9 +12,10 @@ bool ProcessGone(pid_t pid) { return SysProbeProcess(pid) != 0 && errno == ESRCH
 
 void RemoveStaleTemporaries(int folderFd, const std::string& folder, std::string_view kind) {
   BenignFileSteps benign;  // what cannot be removed now, the next run removes
-  std::vector<std::string> names;
-  ListFolder(folderFd, names);  // a listing cut short: the names it gave are looked at
-  for (const std::string& name : names) {
+  FolderListing listing;
+  listing.fd = folderFd;
+  // A listing cut short: the names it gave are looked at, the rest are the next run's.
+  for (std::string_view name; NextFolderName(listing, name);) {
     pid_t maker = TemporaryMaker(name, kind);
     if (maker == 0 || !ProcessGone(maker)) continue;
     std::string path = InFolder(folder, name);

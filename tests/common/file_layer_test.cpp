@@ -735,34 +735,47 @@ TEST(FileNames, OneWayToJoinAFolderAndAName) {
   EXPECT_EQ(ElementFileName("F8"), "F8.DAT");
 }
 
-// A folder's names come whole up to the listing's bound, and a folder of more, one that is
-// none, or a read that fails says so, the names read until then kept.
-TEST(FileNames, AFolderIsListedWholeWithinItsBoundAndItsFailureTold) {
+// A folder's names come whole in one pass, however many buffers they fill, "." and ".."
+// left out; a read that fails ends the listing and says so, and a folder open already stays
+// open.
+TEST(FileNames, AFolderIsListedWholeInOnePassAndItsFailureTold) {
   Scratch scratch("listing");
   fs::path dir = scratch.station;
-  std::vector<std::string> names{"stale"}, expected;
-  EXPECT_EQ(ListFolder(dir.string(), names), 0);
-  EXPECT_TRUE(names.empty());  // "." and ".." are no names
-  for (size_t i = 0; i < folderNamesKept; ++i) {
-    expected.push_back("n" + std::to_string(i));
-    ASSERT_EQ(::close(::open((dir / expected.back()).c_str(), O_CREAT | O_WRONLY, 0600)), 0);
+  auto listed = [](FolderListing& listing) {
+    std::vector<std::string> names;
+    for (std::string_view name; NextFolderName(listing, name);) names.emplace_back(name);
+    std::sort(names.begin(), names.end());
+    return names;
+  };
+  FolderListing empty;
+  ASSERT_EQ(ListFolder(empty, dir.string()), 0);
+  EXPECT_TRUE(listed(empty).empty());
+  std::vector<std::string> expected;
+  for (int i = 0; i < 5000; ++i) {  // some seven of the listing's buffers
+    expected.push_back("a-name-of-some-length-" + std::to_string(i));
+    test_files::Put(dir / expected.back(), "");
   }
   std::sort(expected.begin(), expected.end());
-  EXPECT_EQ(ListFolder(dir.string(), names), 0);
-  std::sort(names.begin(), names.end());
-  EXPECT_EQ(names, expected);
+  FolderListing whole;
+  ASSERT_EQ(ListFolder(whole, dir.string()), 0);
+  EXPECT_EQ(listed(whole), expected);
+  EXPECT_EQ(whole.error, 0);
+
   int folder = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   ASSERT_GE(folder, 0);
-  ArmFileFault(1, EIO);
-  EXPECT_EQ(ListFolder(folder, names), EIO);
-  EXPECT_TRUE(names.empty());
-  EXPECT_EQ(ListFolder(folder, names), 0);  // the failed read took nothing: all from the start
-  EXPECT_EQ(names.size(), folderNamesKept);
+  {
+    FolderListing cut;
+    cut.fd = folder;
+    ArmFileFault(2, EIO);  // the second buffer's read
+    size_t given = listed(cut).size();
+    EXPECT_EQ(cut.error, EIO);
+    EXPECT_GT(given, 0u);
+    EXPECT_LT(given, expected.size());
+  }
+  EXPECT_EQ(::fcntl(folder, F_GETFD), FD_CLOEXEC);  // still open
   ::close(folder);
-  test_files::Put(dir / "one-more", "");
-  EXPECT_EQ(ListFolder(dir.string(), names), EOVERFLOW);
-  EXPECT_EQ(names.size(), folderNamesKept);
-  EXPECT_EQ(ListFolder((dir / "n0").string(), names), ENOTDIR);
-  EXPECT_EQ(ListFolder((dir / "missing").string(), names), ENOENT);
-  EXPECT_TRUE(names.empty());
+  FolderListing missing, file;
+  EXPECT_EQ(ListFolder(missing, (dir / "missing").string()), ENOENT);
+  EXPECT_TRUE(listed(missing).empty());
+  EXPECT_EQ(ListFolder(file, (dir / expected[0]).string()), ENOTDIR);
 }
