@@ -58,6 +58,7 @@ FoundFile OpenIgnoringCase(LineReader& reader, const std::string& folder, const 
   const std::string listed = FolderOf(path);
   const std::string base(BaseName(path));
   const std::string shownFolder = name.find('/') == std::string::npos ? "" : FolderOf(name);
+  // A folder that cannot be listed, or not whole: the name as typed stands, nothing guessed.
   FolderListing listing;
   if (ListFolder(listing, listed) != 0) return exact;
   // The least name of each kind, so that the same folder always gives the same answer.
@@ -73,7 +74,6 @@ FoundFile OpenIgnoringCase(LineReader& reader, const std::string& folder, const 
     if (S_ISREG(status.st_mode)) ++regularCount;
     if (slot.empty() || entry < slot) slot = entry;
   }
-  // A folder that cannot be listed whole: the name as typed stands, nothing is guessed.
   if (listing.error) return exact;
   if (regularCount > 1) {
     exact.lookup = Lookup::ambiguous;

@@ -125,9 +125,8 @@ bool NextRawPiece(LineReader& reader, std::string_view& piece) {
 
 bool NextBoundedLine(LineReader& reader, BoundedLine& line, size_t keep) {
   line.text.clear();
-  line.end = LineEnd::none;
   line.cut = false;
-  std::string_view piece;
+  std::string_view piece;  // each piece sets line.end, none when no line is left
   bool any = false;
   while (NextLinePiece(reader, piece, line.end)) {
     any = true;
