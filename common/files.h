@@ -164,7 +164,7 @@ std::string TemporaryName(std::string_view kind, std::string_view target);
 // the old file (or a run tries whether a hard link can be made there).
 std::string SecondNameOf(std::string_view temporary);
 // The process id in a name TemporaryName makes of that kind, with or without the "~"; 0 for
-// every other name, so that it is not 0 for exactly the names TemporaryName makes.
+// every other name, so that it tells exactly those names from all others.
 pid_t TemporaryMaker(std::string_view name, std::string_view kind);
 
 // The temporaries that exist right now, kept where a signal handler can reach them without

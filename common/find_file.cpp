@@ -30,7 +30,7 @@ static FoundFile TryOpen(LineReader& reader, const std::string& path, const std:
   int error = OpenRegularFile(reader, path, found.kind);
   if (error == 0) {
     found.lookup = Lookup::opened;
-  } else if (error == ENOENT || error == ENOTDIR || error == ENAMETOOLONG) {
+  } else if (NotThere(error) || error == ENAMETOOLONG) {
     found.lookup = Lookup::missing;
   } else if (found.kind != 0) {
     found.lookup = Lookup::notRegular;
