@@ -21,9 +21,8 @@ std::string_view FittedTarget(std::string_view kind, std::string_view target) {
   size_t room =
       longestFileName > kind.size() + addedLength ? longestFileName - kind.size() - addedLength : 0;
   if (target.size() <= room) return target;
-  size_t cut = room;
-  while (cut > 0 && IsContinuationByte(target[cut])) --cut;
-  return target.substr(0, cut);
+  while (room > 0 && IsContinuationByte(target[room])) --room;
+  return target.substr(0, room);
 }
 }  // namespace
 
