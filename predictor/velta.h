@@ -75,7 +75,5 @@ inline constexpr double markedDistance = 6;
 // (status 1) with the reason. `unshown` is text the operator must not lose, carried to
 // standard error with the reason: the age warning.
 void ShowOrStop(Console& console, std::string_view text = {}, std::string_view unshown = {});
-
-// The stop for answers that ended before the station was entered: the end of the input, or
-// a keyboard that cannot be read, with the system's reason.
-[[noreturn]] void StopForNoStation(const Console& console);
+// The same stop for a screen that failed with the system's error.
+[[noreturn]] void ScreenStop(int error, std::string_view unshown = {});
