@@ -2,8 +2,8 @@
 
 #include "common/calendar.h"
 #include "common/numbers.h"
-
 #include "common/process.h"
+
 #include <cmath>
 
 SearchWindow WindowAround(double nowDay) {
@@ -29,19 +29,15 @@ void HalfStep(NodeState& node, const ReferenceElements& e) {
   node.nodalTime = node.nodalTime + e.periodMinutes / 2880;
 }
 
-// East-west distance in degrees at the station's latitude, positive when the track lies
-// west of the station. `latitudeScale` is COSD of the station's latitude, the same for
-// every node and so taken once.
-static double TrackDistance(const VeltaRun& run, double latitudeScale, double nodeLongitude,
-                            bool ascending) {
-  double track = ascending ? nodeLongitude + run.geometry.crossingOffset
-                           : nodeLongitude - run.geometry.crossingOffset;
-  return ShortWayRound(track - run.station.baseLongitude) * latitudeScale;
-}
-
+// Lists the half-orbit from this node when its track passes near the station. Its distance
+// is east-west in degrees at the station's latitude, positive when the track lies west of
+// the station. `latitudeScale` is COSD of the station's latitude, the same for every node
+// and so taken once.
 static void TestHalf(const VeltaRun& run, double latitudeScale, const NodeState& node,
                      bool ascending, std::vector<PassEntry>& passes) {
-  double d = TrackDistance(run, latitudeScale, node.nodeLongitude, ascending);
+  double track = ascending ? node.nodeLongitude + run.geometry.crossingOffset
+                           : node.nodeLongitude - run.geometry.crossingOffset;
+  double d = ShortWayRound(track - run.station.baseLongitude) * latitudeScale;
   if (!(std::fabs(d) < listedDistance)) return;
   double toLatitude = run.geometry.nodeToLatitudeMinutes / 1440;
   PassEntry entry;
