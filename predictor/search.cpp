@@ -6,6 +6,22 @@
 
 #include <cmath>
 
+// Degrees: the angle between the orbit plane and the equator on its acute side, 180 less
+// the inclination of 98.83 degrees of the sun-synchronous orbit these satellites fly.
+static constexpr double inclinationSupplement = 81.17;
+// Degrees per minute that the Earth turns under the orbit: 360 degrees in 1440 minutes
+// (the solar day; the node's own drift is in the precession).
+static constexpr double earthRotationPerMinute = 0.25;
+// Degrees of longitude, east-west at the station's latitude: a pass this near is listed,
+// and one nearer than markedDistance is marked for the SSM/I swath.
+static constexpr double listedDistance = 13;
+static constexpr double markedDistance = 6;
+// The degrees' conversion factors rest on pi taken as 3.1415927; listings depend on them, so
+// neither is derived from a library pi.
+static constexpr double degreesToRadians = 0.0174532927778;
+static constexpr double radiansToDegrees = 57.2957786667;
+static constexpr double arcsinBandLimit = 1.001;
+
 SearchWindow WindowAround(double nowDay) {
   // Halves upward: the clock's day is 1 or later. The window reaches across the turn of the
   // year either way: day 0 is 31 December of last year, day 367 of a leap year 1 January of
