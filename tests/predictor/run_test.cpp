@@ -253,6 +253,11 @@ TEST(VeltaRun, LatitudeBeyondThePoleIsAskedAgain) {
   o = RunVeltaInProcess(s, {"F8"}, "100\n");
   EXPECT_EQ(o.status, 1);
   EXPECT_EQ(o.screen, banner + latPrompt + retry + screen_texts::stationNotEntered);
+  // The poles themselves are taken (the orbit does not reach them: the run stops after).
+  for (const char* pole : {"90\n-75\n", "-90\n-75\n"}) {
+    o = RunVeltaInProcess(s, {"F8"}, pole);
+    EXPECT_TRUE(o.screen.starts_with(banner + latPrompt + lonPrompt)) << pole << o.screen;
+  }
 }
 
 TEST(VeltaRun, StaleElementsAreWarnedAboutOnlyWhenOverTwoWeeksOld) {
