@@ -8,7 +8,9 @@
 #include <optional>
 #include <string>
 
-static const char issuingOffice[] = "Ground Station Operations";
+static const char banner[] =
+    "    SSM/I - OLS  Velta Determination Program  Ver 2.0 \n\n"
+    "    Ground Station Operations       12 December 1990\n\n\n";
 static const char latitudePrompt[] = "Enter latitude (0 to 90, North = positive):  ";
 static const char longitudePrompt[] = "Enter longitude (0 to 180, East = positive):  ";
 static const char latitudeRetry[] = "Please enter a latitude between -90 and 90:\n";
@@ -41,9 +43,6 @@ static double ReadInRange(Console& console, const char* prompt, const char* retr
 
 BaseStation EnterStation(Console& console) {
   ClearScreen(console);
-  std::string banner = "    SSM/I - OLS  Velta Determination Program  Ver 2.0 \n\n    ";
-  banner += issuingOffice;
-  banner += "       12 December 1990\n\n\n";
   BaseStation station;
   // A latitude beyond the pole is a typing slip (100 for 10.0), never a station.
   station.baseLatitude = ReadInRange(console, latitudePrompt, latitudeRetry, -90, 90, banner);
