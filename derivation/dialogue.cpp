@@ -37,7 +37,7 @@ namespace {
 struct Entry {
   const char* prompt;
   const char* place;
-  long long low, high;
+  double low, high;
   bool whole;  // a whole number, which must lie in -32768 to 32767; else a real
 };
 
@@ -67,8 +67,7 @@ double TakeNumber(Console& console, const std::string& which, const Entry& entry
       value = ParseReal(*word);
     }
     if (!value) RuntimeError(notANumberCode, place);
-    if (*value >= static_cast<double>(entry.low) && *value <= static_cast<double>(entry.high))
-      return *value;
+    if (*value >= entry.low && *value <= entry.high) return *value;
   }
 }
 
