@@ -58,9 +58,9 @@ struct PassEntry {
 inline constexpr int staleLimitDays = 14;
 
 // VELTA's screen and keyboard as a run meets them failing: a screen that cannot take what
-// is shown, and a keyboard that cannot be read, end the run before any report file is
-// replaced, with the reason; the stop then reaches standard error, as the screen cannot
-// take it.
+// is shown, and a keyboard that cannot be read (station.cpp), end the run before any report
+// file is replaced, with the reason; the stop then reaches standard error, as the screen
+// cannot take it.
 // Shows text, and what waits for the screen before it, at once (ShowNow), or stops the run
 // (status 1) with the reason. `unshown` is text the operator must not lose, carried to
 // standard error with the reason: the age warning.
