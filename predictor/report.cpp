@@ -104,7 +104,7 @@ void WritePassReport(const VeltaRun& run, const std::vector<PassEntry>& passes, 
   WriteStop stop = BeginRunWrite(write, files, veltaTemporaries, console, lockWaitLine);
   if (stop.step == WriteStep::screen) ScreenStop(stop.error);
   if (stop.step == WriteStep::lock)
-    throw ProgramStop{1, CannotText("lock the folder of", headerName, std::strerror(stop.error))};
+    throw ReportRefusal(files, {FileRefusal::folderUnlockable, headerFile, 0, stop.error, {}});
   if (stop.step == WriteStep::begin) throw CannotWrite(files.files[stop.file].name, stop.error);
   Replacement& rows = write.files[rowsFile];
   Replacement& header = write.files[headerFile];
