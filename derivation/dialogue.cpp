@@ -37,47 +37,43 @@ namespace {
 struct Entry {
   const char* prompt;
   const char* place;
-  long long low, high;
+  double low, high;
+  bool whole;  // a whole number, which must lie in -32768 to 32767; else a real
 };
 
-constexpr Entry orbitEntry = {"Enter orbit #:  ", "orbit #", int16Low, int16High};
-constexpr Entry longitudeEntry = {"Enter long:     ", "longitude", 0, 360};
-constexpr Entry letterEntry = {"E or W:         ", "E or W", 0, 0};
-constexpr Entry yearEntry = {"Enter Year [YYYY]:    ", "year", 1901, 2099};
-constexpr Entry monthEntry = {"Enter month:    ", "month", 1, 12};
-constexpr Entry dayEntry = {"Enter day:      ", "day", 1, 31};
-constexpr Entry hourEntry = {"Enter hour:     ", "hour", 0, 23};
-constexpr Entry minuteEntry = {"Enter minutes:  ", "minutes", 0, 59};
+constexpr Entry orbitEntry = {"Enter orbit #:  ", "orbit #", int16Low, int16High, true};
+constexpr Entry longitudeEntry = {"Enter long:     ", "longitude", 0, 360, false};
+constexpr Entry letterEntry = {"E or W:         ", "E or W", 0, 0, false};
+constexpr Entry yearEntry = {"Enter Year [YYYY]:    ", "year", 1901, 2099, true};
+constexpr Entry monthEntry = {"Enter month:    ", "month", 1, 12, true};
+constexpr Entry dayEntry = {"Enter day:      ", "day", 1, 31, true};
+constexpr Entry hourEntry = {"Enter hour:     ", "hour", 0, 23, true};
+constexpr Entry minuteEntry = {"Enter minutes:  ", "minutes", 0, 59, true};
 
-// The first word of the next answer that holds one; blank answers are waited through.
-std::string TakeWord(Console& console, const StopPlace& place) {
-  std::optional<std::string> word = ReadWord(console);
-  if (!word) AnswersEnded(console, place);
-  return *word;
+// The first word of the next answer that holds one (blank answers are waited through) as a
+// number, asked again until it lies in the entry's range (both ends taken).
+double TakeNumber(Console& console, const std::string& which, const Entry& entry) {
+  const StopPlace place{Where::answer, which, entry.place};
+  for (;;) {
+    ShowOrStop(console, entry.prompt);
+    std::optional<std::string> word = ReadWord(console);
+    if (!word) AnswersEnded(console, place);
+    std::optional<double> value;
+    if (entry.whole) {
+      WholeNumber whole = ParseWhole(*word, int16Low, int16High);
+      if (whole.status == WholeStatus::outOfRange) RuntimeError(rangeErrorCode, place);
+      if (whole.status == WholeStatus::ok) value = static_cast<double>(whole.value);
+    } else {
+      value = ParseReal(*word);
+    }
+    if (!value) RuntimeError(notANumberCode, place);
+    if (*value >= entry.low && *value <= entry.high) return *value;
+  }
 }
 
-// A whole number, asked again until it lies in the entry's range.
+// The same of a whole entry.
 int TakeWhole(Console& console, const std::string& which, const Entry& entry) {
-  const StopPlace place{Where::answer, which, entry.place};
-  for (;;) {
-    ShowOrStop(console, entry.prompt);
-    WholeNumber whole = ParseWhole(TakeWord(console, place), int16Low, int16High);
-    if (whole.status == WholeStatus::notANumber) RuntimeError(notANumberCode, place);
-    if (whole.status == WholeStatus::outOfRange) RuntimeError(rangeErrorCode, place);
-    if (whole.value >= entry.low && whole.value <= entry.high) return static_cast<int>(whole.value);
-  }
-}
-
-// A real, asked again until it lies in the entry's range (both ends taken).
-double TakeReal(Console& console, const std::string& which, const Entry& entry) {
-  const StopPlace place{Where::answer, which, entry.place};
-  for (;;) {
-    ShowOrStop(console, entry.prompt);
-    std::optional<double> real = ParseReal(TakeWord(console, place));
-    if (!real) RuntimeError(notANumberCode, place);
-    if (*real >= static_cast<double>(entry.low) && *real <= static_cast<double>(entry.high))
-      return *real;
-  }
+  return static_cast<int>(TakeNumber(console, which, entry));
 }
 
 // The first character of the answer, made a capital; asked again until it is E or W. An
@@ -101,7 +97,7 @@ CrossingEntry TakeCrossing(Console& console, const std::string& which) {
   CrossingEntry entry;
   NodalCrossing& typed = entry.typed;
   typed.orbit = TakeWhole(console, which, orbitEntry);
-  typed.longitude = TakeReal(console, which, longitudeEntry);
+  typed.longitude = TakeNumber(console, which, longitudeEntry);
   typed.letter = TakeLetter(console, which, letterEntry);
   entry.westLongitude = WestPositive(typed.longitude, typed.letter);
   entry.year = TakeWhole(console, which, yearEntry);

@@ -10,7 +10,6 @@
 #include "predictor/report_time.h"
 #include "predictor/velta.h"
 
-#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <ostream>
@@ -90,12 +89,6 @@ std::string RowsFileText(const std::vector<PassEntry>& passes, const std::string
   return text;
 }
 
-static ProgramStop CannotWrite(const std::string& name, int error) {
-  // A folder is told as such; any other file that is no regular file by what it is not.
-  std::string why = error == EINVAL ? "not a regular file" : std::strerror(error);
-  return {1, CannotText("write", name, why)};
-}
-
 void WritePassReport(const VeltaRun& run, const std::vector<PassEntry>& passes, RunFiles& files,
                      Console& console) {
   ClearScreen(console);
@@ -109,9 +102,9 @@ void WritePassReport(const VeltaRun& run, const std::vector<PassEntry>& passes, 
   const std::string& rowsName = files.files[rowsFile].name;
   RunWrite write;
   WriteStop stop = BeginRunWrite(write, files, veltaTemporaries, console, lockWaitLine);
-  if (stop.step == WriteStep::screen) ShowOrStop(console);
+  if (stop.step == WriteStep::screen) ScreenStop(stop.error);
   if (stop.step == WriteStep::lock)
-    throw ProgramStop{1, CannotText("lock the folder of", headerName, std::strerror(stop.error))};
+    throw ReportRefusal(files, {FileRefusal::folderUnlockable, headerFile, 0, stop.error, {}});
   if (stop.step == WriteStep::begin) throw CannotWrite(files.files[stop.file].name, stop.error);
   Replacement& rows = write.files[rowsFile];
   Replacement& header = write.files[headerFile];

@@ -24,8 +24,6 @@ std::string Reason(const RunFiles& files, const Refusal& r) {
              (strcasecmp(r.detail.c_str(), std::string(watchListName).c_str()) == 0
                   ? ", the watch list"
                   : ", an element file");
-    case FileRefusal::notRegular:
-      return r.error == EINVAL ? "not a regular file" : std::strerror(r.error);
     case FileRefusal::otherNames:
       return "it has other names (hard links), which a new report would leave with the old "
              "one; a symbolic link shares a file safely";
@@ -54,6 +52,12 @@ RunFiles ReportFiles(const ReferenceElements& elements, const std::string& folde
   return files;
 }
 
+ProgramStop CannotWrite(const std::string& name, int error) {
+  // A folder is told as such; any other file that is no regular file by what it is not.
+  std::string why = error == EINVAL ? "not a regular file" : std::strerror(error);
+  return {1, CannotText("write", name, why)};
+}
+
 ProgramStop ReportRefusal(const RunFiles& files, const Refusal& refusal) {
   if (refusal.cause == FileRefusal::unreachable && !files.files[refusal.file].replaced)
     return {1, CannotText("write", files.files[headerFile].name,
@@ -62,6 +66,8 @@ ProgramStop ReportRefusal(const RunFiles& files, const Refusal& refusal) {
   if (refusal.cause == FileRefusal::folderUnlockable)
     return {1, CannotText("lock the folder of", files.files[headerFile].name,
                           std::strerror(refusal.error))};
+  if (refusal.cause == FileRefusal::notRegular)
+    return CannotWrite(files.files[refusal.file].name, refusal.error);
   return {1, CannotText("write", files.files[refusal.file].name, Reason(files, refusal))};
 }
 

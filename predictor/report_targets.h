@@ -17,6 +17,9 @@ enum ReportFile : size_t { headerFile, rowsFile, elementFile };
 // file.
 RunFiles ReportFiles(const ReferenceElements& elements, const std::string& folder);
 
+// The stop (status 1) for a file that cannot be written for the system's error.
+ProgramStop CannotWrite(const std::string& name, int error);
+
 // The stop (status 1) for a refusal, naming the report file and what it is.
 ProgramStop ReportRefusal(const RunFiles& files, const Refusal& refusal);
 

@@ -2,9 +2,25 @@
 
 #include "common/calendar.h"
 #include "common/numbers.h"
-
 #include "common/process.h"
+
 #include <cmath>
+
+// Degrees: the angle between the orbit plane and the equator on its acute side, 180 less
+// the inclination of 98.83 degrees of the sun-synchronous orbit these satellites fly.
+static constexpr double inclinationSupplement = 81.17;
+// Degrees per minute that the Earth turns under the orbit: 360 degrees in 1440 minutes
+// (the solar day; the node's own drift is in the precession).
+static constexpr double earthRotationPerMinute = 0.25;
+// Degrees of longitude, east-west at the station's latitude: a pass this near is listed,
+// and one nearer than markedDistance is marked for the SSM/I swath.
+static constexpr double listedDistance = 13;
+static constexpr double markedDistance = 6;
+// The degrees' conversion factors rest on pi taken as 3.1415927; listings depend on them, so
+// neither is derived from a library pi.
+static constexpr double degreesToRadians = 0.0174532927778;
+static constexpr double radiansToDegrees = 57.2957786667;
+static constexpr double arcsinBandLimit = 1.001;
 
 SearchWindow WindowAround(double nowDay) {
   // Halves upward: the clock's day is 1 or later. The window reaches across the turn of the
@@ -29,19 +45,15 @@ void HalfStep(NodeState& node, const ReferenceElements& e) {
   node.nodalTime = node.nodalTime + e.periodMinutes / 2880;
 }
 
-// East-west distance in degrees at the station's latitude, positive when the track lies
-// west of the station. `latitudeScale` is COSD of the station's latitude, the same for
-// every node and so taken once.
-static double TrackDistance(const VeltaRun& run, double latitudeScale, double nodeLongitude,
-                            bool ascending) {
-  double track = ascending ? nodeLongitude + run.geometry.crossingOffset
-                           : nodeLongitude - run.geometry.crossingOffset;
-  return ShortWayRound(track - run.station.baseLongitude) * latitudeScale;
-}
-
+// Lists the half-orbit from this node when its track passes near the station. Its distance
+// is east-west in degrees at the station's latitude, positive when the track lies west of
+// the station. `latitudeScale` is COSD of the station's latitude, the same for every node
+// and so taken once.
 static void TestHalf(const VeltaRun& run, double latitudeScale, const NodeState& node,
                      bool ascending, std::vector<PassEntry>& passes) {
-  double d = TrackDistance(run, latitudeScale, node.nodeLongitude, ascending);
+  double track = ascending ? node.nodeLongitude + run.geometry.crossingOffset
+                           : node.nodeLongitude - run.geometry.crossingOffset;
+  double d = ShortWayRound(track - run.station.baseLongitude) * latitudeScale;
   if (!(std::fabs(d) < listedDistance)) return;
   double toLatitude = run.geometry.nodeToLatitudeMinutes / 1440;
   PassEntry entry;

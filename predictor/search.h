@@ -28,12 +28,7 @@ std::vector<PassEntry> SearchPasses(const VeltaRun& run);
 // The present moment as a day-of-year time, from the computer clock.
 TimeBase ClockDayOfYear(const ClockReading& clock);
 
-// Trigonometry in degrees. The conversion factors rest on pi taken as 3.1415927; listings
-// depend on them, so neither is derived from a library pi.
-inline constexpr double degreesToRadians = 0.0174532927778;
-inline constexpr double radiansToDegrees = 57.2957786667;
-inline constexpr double arcsinBandLimit = 1.001;
-
+// Trigonometry in degrees, by factors that rest on pi taken as 3.1415927 (search.cpp).
 double COSD(double angle);
 double TAND(double angle);
 // Arcsine in degrees, -90 to 90. A value just past +-1 (below 1.001) counts as +-1; beyond

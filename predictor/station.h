@@ -6,5 +6,3 @@
 #include "predictor/velta.h"
 
 BaseStation EnterStation(Console& console);
-
-inline constexpr const char* issuingOffice = "Ground Station Operations";

@@ -56,26 +56,14 @@ struct PassEntry {
 
 // Elements older than this many days get the warning and the key wait.
 inline constexpr int staleLimitDays = 14;
-// Degrees: the angle between the orbit plane and the equator on its acute side, 180 less
-// the inclination of 98.83 degrees of the sun-synchronous orbit these satellites fly.
-inline constexpr double inclinationSupplement = 81.17;
-// Degrees per minute that the Earth turns under the orbit: 360 degrees in 1440 minutes
-// (the solar day; the node's own drift is in the precession).
-inline constexpr double earthRotationPerMinute = 0.25;
-// Degrees of longitude, east-west at the station's latitude: a pass this near is listed,
-// and one nearer than markedDistance is marked for the SSM/I swath.
-inline constexpr double listedDistance = 13;
-inline constexpr double markedDistance = 6;
 
 // VELTA's screen and keyboard as a run meets them failing: a screen that cannot take what
-// is shown, and a keyboard that cannot be read, end the run before any report file is
-// replaced, with the reason; the stop then reaches standard error, as the screen cannot
-// take it.
+// is shown, and a keyboard that cannot be read (station.cpp), end the run before any report
+// file is replaced, with the reason; the stop then reaches standard error, as the screen
+// cannot take it.
 // Shows text, and what waits for the screen before it, at once (ShowNow), or stops the run
 // (status 1) with the reason. `unshown` is text the operator must not lose, carried to
 // standard error with the reason: the age warning.
 void ShowOrStop(Console& console, std::string_view text = {}, std::string_view unshown = {});
-
-// The stop for answers that ended before the station was entered: the end of the input, or
-// a keyboard that cannot be read, with the system's reason.
-[[noreturn]] void StopForNoStation(const Console& console);
+// The same stop for a screen that failed with the system's error.
+[[noreturn]] void ScreenStop(int error, std::string_view unshown = {});

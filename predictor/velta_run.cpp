@@ -14,13 +14,11 @@
 #include <new>
 #include <ostream>
 
-namespace {
-const char usage[] =
+static const char usage[] =
     "Usage: VELTA DESIGNATOR    the passes near the station, from DESIGNATOR.DAT\n"
     "       VELTA --help        this text\n"
     "       VELTA --version     the program's name and release number\n"
     "The dialogue, the files and the exit statuses: man VELTA\n";
-}  // namespace
 
 int RunVelta(const std::vector<std::string>& args, const ClockReading& clock, Console& console,
              const std::string& folder) {

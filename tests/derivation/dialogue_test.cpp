@@ -165,6 +165,10 @@ TEST(Dialogue, LongitudeOutsideATurnIsAskedAgain) {
   for (int i = 0; i < 5; ++i) screen += prompts[1];
   for (int i = 2; i < 8; ++i) screen += prompts[i];
   EXPECT_EQ(k.out.str(), screen);
+  for (const char* edge : {"0", "360"}) {  // both ends of the turn are taken
+    Keyboard at(AnswersWith(1, edge));
+    EXPECT_DOUBLE_EQ(TakeCrossing(at.console, "first orbit").typed.longitude, std::stod(edge));
+  }
   EXPECT_EQ(StopOf("12345\n-5\n").status, 100);
   EXPECT_EQ(ReportOf(StopOf("12345\n-5\n")), "Runtime error 100 at first orbit, longitude.\n");
 }

@@ -138,7 +138,8 @@ TEST(VeltaRun, WholeRunWritesHeaderAndRows) {
 }
 
 // A screen that cannot take the line about waiting for another run's lock stops the run
-// there, before any report is replaced, as any other screen failure does. The lock is let
+// there, before any report is replaced, as any other screen failure does, with the reason
+// the screen gave (a full disk here), not the one a second try would meet. The lock is let
 // go as the line fails, so a run that passed over the failure would go on and write.
 TEST(VeltaRun, AScreenFailingAtTheLockWaitStopsBeforeAnyReport) {
   struct LockScreen : std::streambuf {
@@ -149,6 +150,7 @@ TEST(VeltaRun, AScreenFailingAtTheLockWaitStopsBeforeAnyReport) {
       if (!shown.ends_with(lockWaitLine)) return c;
       ::close(lockHolder);
       lockHolder = -1;
+      errno = ENOSPC;
       return traits_type::eof();
     }
   };
@@ -159,10 +161,12 @@ TEST(VeltaRun, AScreenFailingAtTheLockWaitStopsBeforeAnyReport) {
   ASSERT_EQ(::flock(screen.lockHolder, LOCK_EX), 0);
   std::istringstream in("45\n-75\n");
   std::ostream out(&screen);
-  Console console{in, out, false, false, -1};
+  std::ostringstream err;
+  Console console{in, out, false, false, -1, &err};
   int status = RunVelta({"F8"}, {2026, 3, 16, 12, 0, 0}, console, s.station.string());
   if (screen.lockHolder >= 0) ::close(screen.lockHolder);
   EXPECT_EQ(status, 1);
+  EXPECT_EQ(err.str(), screen_texts::Cannot("write", "the screen", "No space left on device"));
   EXPECT_EQ(FileCount(s), 1u);  // the element file alone
 }
 
@@ -249,6 +253,11 @@ TEST(VeltaRun, LatitudeBeyondThePoleIsAskedAgain) {
   o = RunVeltaInProcess(s, {"F8"}, "100\n");
   EXPECT_EQ(o.status, 1);
   EXPECT_EQ(o.screen, banner + latPrompt + retry + screen_texts::stationNotEntered);
+  // The poles themselves are taken (the orbit does not reach them: the run stops after).
+  for (const char* pole : {"90\n-75\n", "-90\n-75\n"}) {
+    o = RunVeltaInProcess(s, {"F8"}, pole);
+    EXPECT_TRUE(o.screen.starts_with(banner + latPrompt + lonPrompt)) << pole << o.screen;
+  }
 }
 
 TEST(VeltaRun, StaleElementsAreWarnedAboutOnlyWhenOverTwoWeeksOld) {
