@@ -154,18 +154,22 @@ def compare_listings(velta, folder, designator, clock, station_truth, core, asce
     return halves, unmatched
 
 
+def satellite_truth(tle, t_first):
+    """One element set's SGP4, its day base, and its nodes from t_first to past the last
+    clock's window: ascending, descending, and the descending ones by orbit."""
+    sat = Satrec.twoline2rv(tle["line1"], tle["line2"])
+    base = truth.day_base(truth.epoch_jd(sat))
+    ascending, descending = truth.nodes(sat, base, t_first, max(cases.CLOCK_DAYS) + 4.0)
+    return sat, base, ascending, descending, descending_by_orbit(ascending, descending)
+
+
 def study_satellite(job):
     """Every clock, spacing, age and station for one element set."""
     tle, nodefit, velta = job
-    sat = Satrec.twoline2rv(tle["line1"], tle["line2"])
     designator = tle["designator"]
-    base = truth.day_base(truth.epoch_jd(sat))
+    sat, base, ascending, descending, down = satellite_truth(
+        tle, min(cases.CLOCK_DAYS) + 0.5 - max(cases.AGES_DAYS) - max(cases.SPACINGS_DAYS) - 1.0)
     t_epoch = truth.epoch_jd(sat) - base
-    t_first = (min(cases.CLOCK_DAYS) + 0.5 - max(cases.AGES_DAYS)
-               - max(cases.SPACINGS_DAYS) - 1.0)
-    t_last = max(cases.CLOCK_DAYS) + 4.0
-    ascending, descending = truth.nodes(sat, base, t_first, t_last)
-    down = descending_by_orbit(ascending, descending)
     rough_period = 2.0 * math.pi / sat.no_kozai     # minutes
 
     # Orbit numbers count ascending nodes from the element set's revolution
@@ -211,13 +215,9 @@ def study_satellite(job):
 def study_satellite_tle(job):
     """NODEFIT --tle at each age before every clock, then VELTA at every station."""
     tle, nodefit, velta = job
-    sat = Satrec.twoline2rv(tle["line1"], tle["line2"])
     designator = tle["designator"]
-    base = truth.day_base(truth.epoch_jd(sat))
-    t_first = min(cases.CLOCK_DAYS) + 0.5 - max(cases.AGES_DAYS) - 1.5
-    t_last = max(cases.CLOCK_DAYS) + 4.0
-    ascending, descending = truth.nodes(sat, base, t_first, t_last)
-    down = descending_by_orbit(ascending, descending)
+    _, base, ascending, descending, down = satellite_truth(
+        tle, min(cases.CLOCK_DAYS) + 0.5 - max(cases.AGES_DAYS) - 1.5)
     up = [t for t, _ in ascending]
 
     halves, derivations = [], []
