@@ -78,14 +78,12 @@ int ReadExtendedAttributes(const std::string& file, std::vector<ExtendedAttribut
   return 0;
 }
 
-int KeepAttributes(int fd, unsigned mode, uid_t owner, gid_t group,
+int KeepAttributes(int fd, unsigned mode, bool ownerKept, bool groupKept,
                    const std::vector<ExtendedAttribute>& extended) {
   for (const ExtendedAttribute& a : extended)
     if (SysFsetxattr(fd, a.name.c_str(), a.value.data(), a.value.size()) != 0) return errno;
-  struct stat now {};
-  if (SysFstat(fd, &now) != 0) return errno;
-  if (now.st_uid != owner) mode &= ~static_cast<unsigned>(S_ISUID);
-  if (now.st_gid != group) mode &= ~static_cast<unsigned>(S_ISGID);
+  if (!ownerKept) mode &= ~static_cast<unsigned>(S_ISUID);
+  if (!groupKept) mode &= ~static_cast<unsigned>(S_ISGID);
   return SysFchmod(fd, static_cast<mode_t>(mode)) == 0 ? 0 : errno;
 }
 

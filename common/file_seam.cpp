@@ -141,11 +141,6 @@ ssize_t SysReadlink(const char* path, char* buffer, size_t size) {
   return Fails("readlink", path) ? -1 : ::readlink(path, buffer, size);
 }
 
-int SysClearNonblocking(int fd) {
-  if (Fails("fcntl", fd)) return -1;
-  return ::fcntl(fd, F_SETFL, 0);
-}
-
 DIR* SysOpendir(const char* path) {
   DIR* dir = Fails("opendir", path) ? nullptr : ::opendir(path);
   if (tracing && dir) tracedFds[::dirfd(dir)] = path;

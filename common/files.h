@@ -236,9 +236,10 @@ struct ExtendedAttribute {
 int ReadExtendedAttributes(const std::string& file, std::vector<ExtendedAttribute>& kept);
 
 // Gives the new file, open at fd, the old file's extended attributes and then its mode:
-// the set-user-ID bit only when the new file has the old owner, the set-group-ID bit only
-// when it has the old group. After the last write. 0 or an errno value.
-int KeepAttributes(int fd, unsigned mode, uid_t owner, gid_t group,
+// the set-user-ID bit only when the new file has the old owner (ownerKept), the
+// set-group-ID bit only when it has the old group (groupKept). After the last write. 0 or an
+// errno value.
+int KeepAttributes(int fd, unsigned mode, bool ownerKept, bool groupKept,
                    const std::vector<ExtendedAttribute>& extended);
 
 // What a replacement of the file by this process would not keep, one entry each, as "the
@@ -367,6 +368,8 @@ struct Replacement {
                             // only when the look under the lock, right before, found none
   uid_t owner = 0;
   gid_t group = 0;
+  bool ownerKept = false;  // the new file has the old owner, and the old group: set at begin
+  bool groupKept = false;
   std::vector<ExtendedAttribute> extended;  // the old file's, given to the new one
   int error = 0;        // the first failure, an errno value; later steps do nothing
   std::string pending;  // written text not yet handed to the system
