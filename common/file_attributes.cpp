@@ -93,7 +93,8 @@ std::vector<std::string> UnkeptAttributes(const std::string& file) {
   return UnkeptAttributes(file, old);
 }
 
-std::vector<std::string> UnkeptAttributes(const std::string& file, const struct stat& old) {
+std::vector<std::string> UnkeptAttributes(const std::string& file, const struct stat& old,
+                                          bool* none) {
   std::vector<std::string> unkept;
   if (!S_ISREG(old.st_mode)) return unkept;
   if ((old.st_mode & S_ISUID) && !IsRoot() && old.st_uid != ::geteuid())
@@ -101,6 +102,7 @@ std::vector<std::string> UnkeptAttributes(const std::string& file, const struct 
   if ((old.st_mode & S_ISGID) && !InGroup(old.st_gid)) unkept.push_back("the set-group-ID bit");
   std::vector<std::string> names;
   if (ListNames(file, names) != 0) return unkept;
+  if (none) *none = names.empty();
   for (const std::string& name : names)
     if (!MayKeep(name)) unkept.push_back("the extended attribute " + name);
   return unkept;

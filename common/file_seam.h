@@ -49,7 +49,8 @@ int SysClose(int fd);
 int SysFstat(int fd, struct stat* status);
 int SysStat(const char* path, struct stat* status);
 int SysLstat(const char* path, struct stat* status);
-// lstat's status, and whether the file is append-only or immutable (statx's attributes).
+// lstat's status, of its times the change time alone, and whether the file is append-only or
+// immutable (statx's attributes).
 int SysLstatFlags(const char* path, struct stat* status, bool& appendOnly);
 int SysAccess(const char* path, int how);
 long SysPathconf(const char* path, int name);

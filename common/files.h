@@ -247,8 +247,10 @@ int KeepAttributes(int fd, unsigned mode, bool ownerKept, bool groupKept,
 // empty when it keeps everything, when there is no such file yet, or when it cannot be
 // looked at (the replacement then says why).
 std::vector<std::string> UnkeptAttributes(const std::string& file);
-// The same for a file looked at already: `old` its status.
-std::vector<std::string> UnkeptAttributes(const std::string& file, const struct stat& old);
+// The same for a file looked at already: `old` its status. When `none` is given, it is set
+// true where the file was found to have no extended attributes at all.
+std::vector<std::string> UnkeptAttributes(const std::string& file, const struct stat& old,
+                                          bool* none = nullptr);
 
 // The files of a run, looked at once: every file it reads and every file it replaces, each
 // with where it really lives (symbolic links followed), its folder, its identity, kind,
@@ -260,6 +262,11 @@ struct FileLook {
   std::string file{};       // the path the links lead to
   bool there = false;       // `status` is the file's own
   bool appendOnly = false;  // append-only or immutable: no rename may replace it
+  // Under the lock: the same file as at the first look, by the same path, its inode not
+  // changed since (the change time, kept in nanoseconds, the same): its mode, owner, access
+  // list and attributes are as they were then.
+  bool unchanged = false;
+  bool noAttributes = false;  // it had no extended attributes at that look (UnkeptText)
   struct stat status {};
   int error = 0;  // why the path cannot be followed or looked at; a missing file is none
   // For a file the run replaces: its folder's status, or why the folder cannot be looked at.
@@ -343,7 +350,8 @@ Refusal CheckRunFiles(RunFiles& files, bool underLock = false);
 // be made what a failed later rename would leave (" No hard links can be made where F8.DAT
 // lives: should WATCH.DAT then fail to be replaced, F8.DAT keeps its new content."), to be
 // shown before any answer; empty when every file keeps all it carries.
-std::string UnkeptText(const RunFiles& files);
+// Notes each file found without extended attributes (noAttributes).
+std::string UnkeptText(RunFiles& files);
 
 // Replacement of files: the new content goes to a temporary beside the target, and the
 // commit renames it into place. Until then the target keeps its old content, and a

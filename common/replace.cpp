@@ -202,7 +202,9 @@ int BeginReplace(Replacement& replace, const FileLook& target, std::string_view 
   replace.mode = target.there ? target.status.st_mode & 07777 : 0;
   replace.owner = target.status.st_uid;
   replace.group = target.status.st_gid;
-  if (replace.keepsOwner)
+  replace.extended.clear();
+  // A file unchanged since it was found with none has none now.
+  if (replace.keepsOwner && !target.noAttributes)
     if (int error = ReadExtendedAttributes(replace.target, replace.extended))
       return replace.error = error;
 

@@ -68,7 +68,8 @@ Refusal RefuseReplaced(const RunFile& f, size_t index, int folderWriteError) {
   // Before the permission: an immutable file is refused by access too, with an EPERM that
   // no permission mends.
   if (look.appendOnly) return Refused(FileRefusal::appendOnly, index, EPERM);
-  if (look.there && SysAccess(look.file.c_str(), W_OK) != 0)
+  // A file unchanged since it was found writable is so still.
+  if (look.there && !look.unchanged && SysAccess(look.file.c_str(), W_OK) != 0)
     return Refused(FileRefusal::unwritable, index, errno);
   if (look.folderError) return Refused(FileRefusal::folderUnwritable, index, look.folderError);
   if (folderWriteError) return Refused(FileRefusal::folderUnwritable, index, folderWriteError);
@@ -140,6 +141,17 @@ bool SameRunFile(const FileLook& one, const FileLook& other) {
          BaseName(one.file) == BaseName(other.file);
 }
 
+// The same file by the same path, its inode not changed between the looks: every change of
+// its mode, owner, access list, attributes or flags sets the change time. Only a clock kept
+// in nanoseconds tells: one of whole seconds (its nanoseconds 0) could hide a change made in
+// the second of the first look.
+bool Unchanged(const FileLook& before, const FileLook& now) {
+  const struct timespec& then = before.status.st_ctim;
+  return before.there && now.there && before.file == now.file &&
+         SameInode(before.status, now.status) && then.tv_nsec != 0 &&
+         then.tv_sec == now.status.st_ctim.tv_sec && then.tv_nsec == now.status.st_ctim.tv_nsec;
+}
+
 // The first file the run replaces: a folder that cannot be locked is named by it.
 size_t FirstReplaced(const RunFiles& files) {
   size_t i = 0;
@@ -206,7 +218,12 @@ Refusal CheckRunFiles(RunFiles& files, bool underLock) {
   for (RunFile& f : files.files) {
     // Standard input is looked at once; under the lock only what is replaced again.
     if (f.path.empty() || (underLock && !f.replaced)) continue;
+    FileLook before = std::move(f.look);
     f.look = LookAtFile(f.path);
+    if (underLock && Unchanged(before, f.look)) {
+      f.look.unchanged = true;
+      f.look.noAttributes = before.noAttributes;
+    }
     if (!f.replaced || f.look.error) continue;
     const FolderFacts& folder = FactsOf(folders, FolderOf(f.look.file), underLock);
     f.look.folderStatus = folder.status;
@@ -238,12 +255,13 @@ Refusal CheckRunFiles(RunFiles& files, bool underLock) {
   return {};
 }
 
-std::string UnkeptText(const RunFiles& files) {
+std::string UnkeptText(RunFiles& files) {
   BenignFileSteps benign;  // a look that fails tells nothing, and costs the run nothing
   std::string text;
-  for (const RunFile& f : files.files) {
+  for (RunFile& f : files.files) {
     if (!f.replaced || !f.look.there) continue;
-    for (const std::string& unkept : UnkeptAttributes(f.look.file, f.look.status))
+    bool& none = f.look.noAttributes;
+    for (const std::string& unkept : UnkeptAttributes(f.look.file, f.look.status, &none))
       text += " " + ShownName(f.name) + " will be replaced without " + unkept + ".\n";
   }
   // The file renamed after those put back, whose failure would leave them new.

@@ -126,6 +126,10 @@ void CheckSaveFiles(RunFiles& files, const std::string& folder, const std::strin
 void CheckWatchBlock(const std::string& folder, const std::string& designator) {
   WatchBlock block = FindWatchBlock(WatchPath(folder), designator);
   if (block.readError) SystemError(block.readError, {Where::watchList});
+  RefuseOddBlock(block, designator);
+}
+
+void RefuseOddBlock(const WatchBlock& block, const std::string& designator) {
   if (block.oddLine == 0) return;
   std::string detail = "The block of " + ShownName(designator) + " in " +
                        std::string(watchListName) + " has fewer than four value lines: line " +

@@ -5,6 +5,7 @@
 
 #include "common/files.h"
 #include "derivation/runtime_error.h"
+#include "derivation/watch_list.h"
 
 #include <string>
 
@@ -45,5 +46,8 @@ void CheckSaveFiles(RunFiles& files, const std::string& folder, const std::strin
 // a designator line by its shape (HasDesignatorLineShape), among the four after its
 // designator line (empty lines may stand there). Such a block lost a value line, and the
 // update would take the next block's designator line for one: the run ends with code 22 at
-// WATCH.DAT. Made at the designator and again under the lock.
+// WATCH.DAT. Made at the designator; under the lock the update's own read checks it
+// (RefuseOddBlock).
 void CheckWatchBlock(const std::string& folder, const std::string& designator);
+// The same stop for a block found so (WatchBlock::oddLine); nothing for a whole one.
+void RefuseOddBlock(const WatchBlock& block, const std::string& designator);

@@ -78,7 +78,7 @@ bool ProcessSatellite(Console& console, const std::string& folder) {
                       derived.precessionPerOrbit, derived.meanMotion};
   WatchValues values{first.typed.orbit, WatchLongitude(first), derived.epochDay,
                      derived.meanMotion};
-  SaveElementsAndWatchList(console, files, folder, designator, elements, values);
+  SaveElementsAndWatchList(console, files, designator, elements, values);
   return AskAnother(console);
 }
 }  // namespace

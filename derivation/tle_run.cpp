@@ -282,7 +282,7 @@ void RunTleCommand(const TleCommand& command, UtcTenths now, Console& console,
                       derived.meanMotion};
   WatchValues values{first.typed.orbit, WatchLongitude(first), derived.epochDay,
                      derived.meanMotion};
-  SaveElementsAndWatchList(console, files, folder, designator, elements, values);
+  SaveElementsAndWatchList(console, files, designator, elements, values);
   ShowOrStop(console, ShownName(ElementFileName(designator)) +
                           " written: its listings are within about a minute for the next 14 "
                           "days,\nin UTC. Run NODEFIT --tle daily with a fresh set.\n");

@@ -337,9 +337,10 @@ TEST(Replace, ANewFileHasMode0666LessTheUmask) {
 }
 
 namespace {
-// Begins replacing A.DAT and B.DAT together, turns B.DAT into a folder or makes it
-// read-only, then commits both: 0 when the check under the lock refused B.DAT with
-// `expected` and A.DAT stayed as it was, else the number of the check that failed.
+// Checks A.DAT and B.DAT for replacing them together, turns B.DAT into a folder or makes it
+// read-only, then begins the write phase: 0 when the check under the lock refused B.DAT with
+// `expected` before any temporary was made and A.DAT stayed as it was, else the number of
+// the check that failed.
 int ChangedTargetOutcome(const fs::path& dir, bool toFolder, FileRefusal expected) {
   test_files::Put(dir / "A.DAT", "old a");
   test_files::Put(dir / "B.DAT", "old b");
@@ -350,17 +351,14 @@ int ChangedTargetOutcome(const fs::path& dir, bool toFolder, FileRefusal expecte
   std::istringstream in;
   std::ostringstream out;
   Console console{in, out};
-  RunWrite write;
-  if (BeginRunWrite(write, files, ".test-", console, "").step != WriteStep::none) return 2;
-  WriteReplace(write.files[0], "new a");
-  WriteReplace(write.files[1], "new b");
   if (toFolder) {
     fs::remove(dir / "B.DAT");
     fs::create_directory(dir / "B.DAT");
   } else {
     ::chmod((dir / "B.DAT").c_str(), 0444);
   }
-  WriteStop stop = CommitRunWrite(write, files, {0, 1}, Durability::durable);
+  RunWrite write;
+  WriteStop stop = BeginRunWrite(write, files, ".test-", console, "");
   if (stop.step != WriteStep::refused || stop.refusal.cause != expected) return 3;
   if (stop.file != 1) return 4;
   if (Slurp(dir / "A.DAT") != "old a") return 5;
@@ -369,10 +367,10 @@ int ChangedTargetOutcome(const fs::path& dir, bool toFolder, FileRefusal expecte
 }
 }  // namespace
 
-// An old file turned into a folder, or made read-only, after its replacement began: the
-// check under the lock refuses before any rename, and both old files stay. Root may write
-// a read-only file, so that case runs as nobody, in a child.
-TEST(Replace, ATargetChangedAfterBeginIsRefusedWithNoRename) {
+// An old file turned into a folder, or made read-only, after the files were checked: the
+// check under the lock refuses before any temporary is made, and both old files stay. Root may
+// write a read-only file, so that case runs as nobody, in a child.
+TEST(Replace, ATargetChangedAfterTheCheckIsRefusedUnderTheLock) {
   Scratch scratch("changed");
   fs::path dir = scratch.station;
   EXPECT_EQ(ChangedTargetOutcome(dir, true, FileRefusal::notRegular), 0);
