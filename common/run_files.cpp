@@ -112,6 +112,19 @@ bool NoHardLinks(int error) {
          error == ENOSYS;
 }
 
+// The link and its removal set the file's change time: the look under the lock is to find
+// it as it is after them. Only the time is taken, and only when the file is the one looked
+// at with the same mode and owner; otherwise the look under the lock finds it changed.
+void RenewChangeTime(FileLook& look) {
+  struct stat now {};
+  bool appendOnly = false;
+  if (SysLstatFlags(look.file.c_str(), &now, appendOnly) != 0) return;
+  const struct stat& was = look.status;
+  if (SameInode(now, was) && now.st_mode == was.st_mode && now.st_uid == was.st_uid &&
+      now.st_gid == was.st_gid && appendOnly == look.appendOnly)
+    look.status.st_ctim = now.st_ctim;
+}
+
 // A hard link made beside each old file to put back, and removed at once: the very step
 // the commit will take, known before any answer. A concurrent run's check does not count it
 // among the file's other names: it has a temporary's name.
@@ -121,13 +134,16 @@ void TryHardLinks(RunFiles& files) {
     if (!f.replaced || !f.putBack || !f.look.there || !S_ISREG(f.look.status.st_mode)) continue;
     std::string probe = SecondNameOf(
         InFolder(FolderOf(f.look.file), TemporaryName(files.kind, BaseName(f.look.file))));
-    HeldSignals held;  // a signal finds the name gone, or one it removes
-    NoteTemporary(probe);
-    if (SysLink(f.look.file.c_str(), probe.c_str()) == 0)
-      SysUnlink(probe.c_str());
-    else
-      f.noSecondName = NoHardLinks(errno);
-    ForgetTemporary(probe);
+    {
+      HeldSignals held;  // a signal finds the name gone, or one it removes
+      NoteTemporary(probe);
+      if (SysLink(f.look.file.c_str(), probe.c_str()) == 0)
+        SysUnlink(probe.c_str());
+      else
+        f.noSecondName = NoHardLinks(errno);
+      ForgetTemporary(probe);
+    }
+    RenewChangeTime(f.look);
   }
 }
 

@@ -7,6 +7,7 @@
 #include "derivation/watch_list.h"
 
 #include <cerrno>
+#include <climits>
 #include <unistd.h>
 
 static std::string WatchPath(const std::string& folder) { return InFolder(folder, watchListName); }
@@ -36,10 +37,8 @@ static bool WatchListPresent(const std::string& folder) {
 void CheckWatchList(const std::string& folder) {
   if (!WatchListPresent(folder))
     throw ProgramStop{0, " File " + std::string(watchListName) + " not found.\n"};
-  LineReader reader;
-  int error = OpenLineReader(reader, WatchPath(folder));
-  if (!error) error = CloseLineReader(reader);
-  if (error) SystemError(error, {Where::watchList});
+  // Readable, as the designator's block check and the update will read it.
+  if (SysAccess(WatchPath(folder).c_str(), R_OK) != 0) SystemError(errno, {Where::watchList});
 }
 
 static int DesignatorFaultError(DesignatorFault fault) {
@@ -64,13 +63,17 @@ void CheckDesignatorText(const std::string& designator) {
 // errno value that says why not: too long for a file name once ".DAT" is added, or naming
 // the watch list itself (EBUSY): WATCH.
 static int DesignatorNameError(const std::string& folder, const std::string& designator) {
-  long nameMax = 0;
-  {
-    BenignFileSteps benign;  // a folder that cannot tell its limit has the usual one
-    nameMax = SysPathconf(folder.c_str(), _PC_NAME_MAX);
+  // Every file system takes a name of _POSIX_NAME_MAX characters: only a longer one is
+  // measured against the folder's own limit.
+  if (ElementFileName(designator).size() > _POSIX_NAME_MAX) {
+    long nameMax = 0;
+    {
+      BenignFileSteps benign;  // a folder that cannot tell its limit has the usual one
+      nameMax = SysPathconf(folder.c_str(), _PC_NAME_MAX);
+    }
+    if (nameMax <= 0) nameMax = static_cast<long>(longestFileName);
+    if (ElementFileName(designator).size() > static_cast<size_t>(nameMax)) return ENAMETOOLONG;
   }
-  if (nameMax <= 0) nameMax = static_cast<long>(longestFileName);
-  if (ElementFileName(designator).size() > static_cast<size_t>(nameMax)) return ENAMETOOLONG;
   // The element file would be the watch list itself: writing one would lose the other.
   return designator == "WATCH" ? EBUSY : 0;
 }
