@@ -34,11 +34,15 @@ static bool WatchListPresent(const std::string& folder) {
   return false;
 }
 
-void CheckWatchList(const std::string& folder) {
+std::unique_ptr<LineReader> CheckWatchList(const std::string& folder) {
   if (!WatchListPresent(folder))
     throw ProgramStop{0, " File " + std::string(watchListName) + " not found.\n"};
-  // Readable, as the designator's block check and the update will read it.
-  if (SysAccess(WatchPath(folder).c_str(), R_OK) != 0) SystemError(errno, {Where::watchList});
+  auto list = std::make_unique<LineReader>();
+  int error = OpenLineReader(*list, WatchPath(folder), endOfFileMark);
+  // Kept open while the designator is read: never one of the standard streams' numbers.
+  if (!error && (list->fd = SysKeepAboveStandard(list->fd)) < 0) error = errno;
+  if (error) SystemError(error, {Where::watchList});
+  return list;
 }
 
 static int DesignatorFaultError(DesignatorFault fault) {
@@ -86,8 +90,9 @@ RunFiles SaveFiles(const std::string& folder, const std::string& designator) {
   AddStandardInput(files);
   files.files[elementFile].putBack = true;  // renamed first
   files.kind = nodefitTemporaries;
-  // The save holds, besides the locks, two temporaries and the list being read.
-  files.spareDescriptors = 3;
+  // The save holds, besides the locks, two temporaries and the list being read; the check
+  // holds the list open already (CheckWatchList's), so two more are enough to tell.
+  files.spareDescriptors = 2;
   return files;
 }
 
@@ -118,16 +123,17 @@ void RefuseSaveFile(const RunFiles& files, const Refusal& refusal, const std::st
   }
 }
 
-void CheckSaveFiles(RunFiles& files, const std::string& folder, const std::string& designator) {
+void CheckSaveFiles(RunFiles& files, const std::string& folder, const std::string& designator,
+                    LineReader& list) {
   if (int error = DesignatorNameError(folder, designator))
     SystemError(error, {Where::elementFile, designator});
   Refusal refusal = CheckRunFiles(files);
   if (refusal.cause != FileRefusal::none) RefuseSaveFile(files, refusal, designator);
-  CheckWatchBlock(folder, designator);
+  CheckWatchBlock(list, designator);
 }
 
-void CheckWatchBlock(const std::string& folder, const std::string& designator) {
-  WatchBlock block = FindWatchBlock(WatchPath(folder), designator);
+void CheckWatchBlock(LineReader& list, const std::string& designator) {
+  WatchBlock block = FindWatchBlock(list, designator);
   if (block.readError) SystemError(block.readError, {Where::watchList});
   RefuseOddBlock(block, designator);
 }

@@ -230,7 +230,7 @@ std::optional<TleCommand> TleCommandOf(const std::vector<std::string>& args) {
 
 void RunTleCommand(const TleCommand& command, UtcTenths now, Console& console,
                    const std::string& folder) {
-  CheckWatchList(folder);
+  std::unique_ptr<LineReader> list = CheckWatchList(folder);
   std::string designator = DesignatorOfAnswer(command.designator);
   CheckDesignatorText(designator);
   const std::string place = ShownName(command.file);
@@ -238,7 +238,7 @@ void RunTleCommand(const TleCommand& command, UtcTenths now, Console& console,
   // The file of sets is read by the run, so neither file it writes may be it.
   RunFiles files = SaveFiles(folder, designator);
   files.files.push_back(ReadRunFile(place, path));
-  CheckSaveFiles(files, folder, designator);
+  CheckSaveFiles(files, folder, designator, *list);
   if (std::string unkept = UnkeptText(files); !unkept.empty()) ShowOrStop(console, unkept);
 
   SatelliteSets found = ReadSets(path, command, now);

@@ -135,10 +135,14 @@ WatchStream StreamWatchUpdate(const std::string& path, Replacement& replace,
 // The list is read with the end-of-file mark, past the block's last line or its odd line,
 // or to the end when the designator is not in the list.
 WatchBlock FindWatchBlock(const std::string& path, std::string_view designator) {
-  WatchBlock block;
   LineReader reader;
+  WatchBlock block;
   block.readError = OpenLineReader(reader, path, endOfFileMark);
-  if (block.readError) return block;
+  return block.readError ? block : FindWatchBlock(reader, designator);
+}
+
+WatchBlock FindWatchBlock(LineReader& reader, std::string_view designator) {
+  WatchBlock block;
   WatchUpdate update = StartWatchUpdate(designator, {});
   BlockScan scan;
   std::string out;

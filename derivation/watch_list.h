@@ -40,6 +40,9 @@ struct WatchBlock {
 };
 // The designator's block of the list at path, opened and closed here.
 WatchBlock FindWatchBlock(const std::string& path, std::string_view designator);
+// The same for the list open in `list` (with the end-of-file mark, not read yet), which is
+// closed here.
+WatchBlock FindWatchBlock(LineReader& list, std::string_view designator);
 
 struct WatchStream {
   bool found = false;  // the designator's block was passed and updated
