@@ -394,6 +394,46 @@ TEST(Replace, ATargetChangedAfterTheCheckIsRefusedUnderTheLock) {
   EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
+// A file changed while the run asks keeps what it carries then, though the check under the
+// lock skips what an unchanged file needs asked no more: an attribute given to A.DAT, whose
+// first look found none, and the mode and set-group-ID bit given to B.DAT, whose first look
+// found it writable, go to the new files; C.DAT, untouched, keeps its own. A hard link made
+// and removed beside A.DAT (the run's try of one) changes nothing of this.
+TEST(RunWrite, AChangeAfterTheFirstLookIsKept) {
+  Scratch scratch("changed-kept");
+  fs::path dir = scratch.station;
+  for (const char* name : {"A.DAT", "B.DAT", "C.DAT"}) test_files::Put(dir / name, "old");
+  ::chmod((dir / "C.DAT").c_str(), 0604);
+  RunFiles files;
+  files.files = {ReplacedRunFile("A.DAT", (dir / "A.DAT").string()),
+                 ReplacedRunFile("B.DAT", (dir / "B.DAT").string()),
+                 ReplacedRunFile("C.DAT", (dir / "C.DAT").string())};
+  files.files[0].putBack = true;
+  files.kind = ".test-";
+  ASSERT_EQ(CheckRunFiles(files).cause, FileRefusal::none);
+  ASSERT_EQ(UnkeptText(files), "");
+  if (::setxattr((dir / "A.DAT").c_str(), "user.station", "north", 5, 0) != 0)
+    GTEST_SKIP() << "no user.* attributes here: " << std::strerror(errno);
+  ::chmod((dir / "B.DAT").c_str(), 02640);
+  std::istringstream in;
+  std::ostringstream out;
+  Console console{in, out};
+  RunWrite write;
+  ASSERT_EQ(BeginRunWrite(write, files, ".test-", console, "").step, WriteStep::none);
+  for (Replacement& r : write.files) WriteReplace(r, "new");
+  ASSERT_EQ(CommitRunWrite(write, files, {0, 1, 2}, Durability::renameOnly).step, WriteStep::none);
+  char value[16] = {};
+  EXPECT_EQ(::getxattr((dir / "A.DAT").c_str(), "user.station", value, sizeof value), 5);
+  EXPECT_STREQ(value, "north");
+  struct stat b {
+  }, c{};
+  ASSERT_EQ(::stat((dir / "B.DAT").c_str(), &b), 0);
+  ASSERT_EQ(::stat((dir / "C.DAT").c_str(), &c), 0);
+  EXPECT_EQ(b.st_mode & 07777, 02640u);
+  EXPECT_EQ(c.st_mode & 07777, 0604u);
+  for (const char* name : {"A.DAT", "B.DAT", "C.DAT"}) EXPECT_EQ(Slurp(dir / name), "new");
+}
+
 // Two files committed together: every step failed in turn leaves both old files as they
 // were until the first rename, and never the second file new beside the first one old; a
 // failure reported after every rename says both are new, and only a clean-up step may
