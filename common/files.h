@@ -255,8 +255,9 @@ std::vector<std::string> UnkeptAttributes(const std::string& file, const struct 
 // The files of a run, looked at once: every file it reads and every file it replaces, each
 // with where it really lives (symbolic links followed), its folder, its identity, kind,
 // owner and mode. Every refusal of a file comes from CheckRunFiles, made before the first
-// answer that would be typed in vain and again under the lock right before the renames, so
-// that whatever changed meanwhile is refused as at the start and nothing is replaced.
+// answer that would be typed in vain and again under the lock, before anything is written
+// there, so that whatever changed meanwhile is refused as at the start and nothing is
+// replaced.
 // A file as a path leads to it now, links followed.
 struct FileLook {
   std::string file{};       // the path the links lead to
@@ -325,7 +326,7 @@ enum class FileRefusal {
   folderUnwritable,  // no file can be made in its folder: `error`
   stickyFolder,      // a shared folder (sticky) where the file is `detail`'s
   folderUnlockable,  // a folder that cannot be opened for its lock: `error`
-  moved,             // under the lock: the name leads elsewhere than when its temporary began
+  moved,             // under the lock: its folder is no longer the one opened for the lock
 };
 
 struct Refusal {
@@ -342,7 +343,9 @@ struct Refusal {
 // their lock, and keeps them open in `opened`. Before the lock, where a file to
 // put back is there, a hard link is made beside it and removed at once, under a name of the
 // run's temporaries (so that a killed run's is removed by the next): where none can be made,
-// noSecondName says so.
+// noSecondName says so; the file's look then takes the change time the link gave it. Under
+// the lock a file unchanged since the first look (FileLook::unchanged) is not asked again
+// whether it may be written.
 Refusal CheckRunFiles(RunFiles& files, bool underLock = false);
 
 // What the replacements would not keep of the old files (files.h), a line each
@@ -361,7 +364,8 @@ std::string UnkeptText(RunFiles& files);
 // its mode, access control list and extended attributes (files.h), and its owner
 // and group where the process may give them (root); otherwise the new file belongs to
 // whoever runs the program. What may be replaced at all (no file with other names, no file
-// the run reads, ...) is CheckRunFiles's to say, before and again right before the commit.
+// the run reads, ...) is CheckRunFiles's to say, before the first answer and again under the
+// lock before the temporaries are begun.
 //
 // The flow: the run's files checked (files.h), LockFolders on their folders,
 // BeginReplace, WriteReplace as often as needed, then CommitReplace of all of them together
@@ -373,7 +377,7 @@ struct Replacement {
   unsigned mode = 0;        // the old file's mode to give the new one; 0 for a new file
   bool keepsOwner = false;  // an old file's owner and group go to the new one
   bool oldFile = true;      // the target may be there: a commit keeps a second name of it; false
-                            // only when the look under the lock, right before, found none
+                            // only when the look under the lock found none
   uid_t owner = 0;
   gid_t group = 0;
   bool ownerKept = false;  // the new file has the old owner, and the old group: set at begin
@@ -431,8 +435,8 @@ void AbortReplace(Replacement& replace);
 
 // The one path by which a run replaces its files together, for both programs: the lock of
 // the folders the files live in (saying so and waiting when another run holds it), the
-// clean-up of what a killed run left there, a temporary for each file, the program's
-// writing, the files checked again as at the start, the renames, the folders' sync. Nothing
+// clean-up of what a killed run left there, the files checked again as at the start, a
+// temporary for each file, the program's writing, the renames, the folders' sync. Nothing
 // goes to the screen while the lock is held: the program shows its words before the lock is
 // taken or after the write phase ends.
 struct RunWrite {
@@ -455,12 +459,14 @@ struct WriteStop {
 
 // Takes the lock, first without waiting: when another run holds it, `waitLine` is shown
 // (ShowNow; a screen that fails stops here) before the wait. Then removes the stale
-// temporaries of `kind` and begins a temporary for every file the model replaces, where it
-// lives now (its look renewed); what became a folder or a pipe meanwhile is refused.
+// temporaries of `kind`, checks the model again (CheckRunFiles under the lock: what changed
+// since, a file swapped, linked, made a folder or a pipe, its folder moved, is refused) and
+// begins a temporary for every file the model replaces where that look found it, with the
+// mode and owner it found.
 WriteStop BeginRunWrite(RunWrite& write, RunFiles& files, std::string_view kind, Console& console,
                         std::string_view waitLine);
 
-// Checks the model again under the lock (CheckRunFiles), then commits the files given, in
-// that order; the other temporaries are dropped. The folders are synced when durable.
+// Commits the files given, in that order; the other temporaries are dropped. The folders
+// are synced when durable.
 WriteStop CommitRunWrite(RunWrite& write, RunFiles& files, const std::vector<size_t>& order,
                          Durability durability);

@@ -230,8 +230,8 @@ TEST(ReplacedFiles, AFileWithOtherNamesIsNeverSplit) {
 
 // The watch list swapped for a link to the element file while the crossings are typed, or
 // a report name swapped for a link to the element file while the station is asked: the
-// same-file test is made again right before the renames, so nothing is written over the
-// element file, and the old files stay as they were.
+// same-file test is made again under the lock before anything is written, so nothing is
+// written over the element file, and the old files stay as they were.
 TEST(ReplacedFiles, ALinkMadeWhileTheRunAsksIsFoundBeforeTheRenames) {
   SKIP_WITHOUT_FAKETIME();
   for (bool symbolic : {true, false}) {
@@ -282,9 +282,10 @@ TEST(ReplacedFiles, ALinkMadeWhileTheRunAsksIsFoundBeforeTheRenames) {
   }
 }
 
-// The files changed while the run asks are checked again under the lock, right before the
-// renames, by the check made at the start: the F8 block of the watch list cut to three
-// lines while NODEFIT waits at a prompt (the update would take the F10 line for a value),
+// The files changed while the run asks are checked again under the lock, before anything is
+// replaced, by the check made at the start (the block as the update reads the list): the F8
+// block of the watch list cut to three lines while NODEFIT waits at a prompt (the update
+// would take the F10 line for a value),
 // or a report name linked to another element file while VELTA asks the station. Each is
 // refused as it would have been at the start, and nothing is replaced.
 TEST(ReplacedFiles, AFileChangedWhileTheRunAsksIsRefusedUnderTheLock) {
