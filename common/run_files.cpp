@@ -114,14 +114,14 @@ bool NoHardLinks(int error) {
 
 // The link and its removal set the file's change time: the look under the lock is to find
 // it as it is after them. Only the time is taken, and only when the file is the one looked
-// at with the same mode and owner; otherwise the look under the lock finds it changed.
+// at with the same mode, owner and names; otherwise the look under the lock finds it changed.
 void RenewChangeTime(FileLook& look) {
   struct stat now {};
   bool appendOnly = false;
   if (SysLstatFlags(look.file.c_str(), &now, appendOnly) != 0) return;
   const struct stat& was = look.status;
   if (SameInode(now, was) && now.st_mode == was.st_mode && now.st_uid == was.st_uid &&
-      now.st_gid == was.st_gid && appendOnly == look.appendOnly)
+      now.st_gid == was.st_gid && now.st_nlink == was.st_nlink && appendOnly == look.appendOnly)
     look.status.st_ctim = now.st_ctim;
 }
 

@@ -67,8 +67,8 @@ void CheckDesignatorText(const std::string& designator) {
 // errno value that says why not: too long for a file name once ".DAT" is added, or naming
 // the watch list itself (EBUSY): WATCH.
 static int DesignatorNameError(const std::string& folder, const std::string& designator) {
-  // Every file system takes a name of _POSIX_NAME_MAX characters: only a longer one is
-  // measured against the folder's own limit.
+  // A folder where the run's temporaries can be made, whose names are longer, takes a name
+  // of _POSIX_NAME_MAX characters: only a longer one is measured against its own limit.
   if (ElementFileName(designator).size() > _POSIX_NAME_MAX) {
     long nameMax = 0;
     {
