@@ -434,6 +434,42 @@ TEST(RunWrite, AChangeAfterTheFirstLookIsKept) {
   for (const char* name : {"A.DAT", "B.DAT", "C.DAT"}) EXPECT_EQ(Slurp(dir / name), "new");
 }
 
+// A folder that gives new files its own group (set-group-ID) makes a temporary in that
+// group: a file of the runner's own user and group there still gets its group back, and a
+// file of the folder's group keeps it. Root alone may give a folder another group here.
+TEST(RunWrite, AFolderThatGivesItsGroupLeavesEachFileItsOwn) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root may give the folder another group here";
+  Scratch scratch("group-folder");
+  fs::path dir = scratch.station / "shared";
+  fs::create_directory(dir);
+  const gid_t folderGroup = 65534, ownGroup = ::getegid();
+  ASSERT_NE(folderGroup, ownGroup);
+  ASSERT_EQ(::chown(dir.c_str(), 0, folderGroup), 0);
+  ASSERT_EQ(::chmod(dir.c_str(), 02775), 0);
+  test_files::Put(dir / "OWN.DAT", "old");
+  test_files::Put(dir / "SHARED.DAT", "old");
+  ASSERT_EQ(::chown((dir / "OWN.DAT").c_str(), 0, ownGroup), 0);
+  ASSERT_EQ(::chown((dir / "SHARED.DAT").c_str(), 0, folderGroup), 0);
+  RunFiles files;
+  files.files = {ReplacedRunFile("OWN.DAT", (dir / "OWN.DAT").string()),
+                 ReplacedRunFile("SHARED.DAT", (dir / "SHARED.DAT").string())};
+  ASSERT_EQ(CheckRunFiles(files).cause, FileRefusal::none);
+  std::istringstream in;
+  std::ostringstream out;
+  Console console{in, out};
+  RunWrite write;
+  ASSERT_EQ(BeginRunWrite(write, files, ".test-", console, "").step, WriteStep::none);
+  for (Replacement& r : write.files) WriteReplace(r, "new");
+  ASSERT_EQ(CommitRunWrite(write, files, {0, 1}, Durability::renameOnly).step, WriteStep::none);
+  struct stat own {
+  }, shared{};
+  ASSERT_EQ(::stat((dir / "OWN.DAT").c_str(), &own), 0);
+  ASSERT_EQ(::stat((dir / "SHARED.DAT").c_str(), &shared), 0);
+  EXPECT_EQ(own.st_gid, ownGroup);
+  EXPECT_EQ(shared.st_gid, folderGroup);
+  EXPECT_EQ(Slurp(dir / "OWN.DAT"), "new");
+}
+
 // Two files committed together: every step failed in turn leaves both old files as they
 // were until the first rename, and never the second file new beside the first one old; a
 // failure reported after every rename says both are new, and only a clean-up step may
