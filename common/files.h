@@ -297,6 +297,7 @@ struct RunFile {
 struct RunFiles {
   std::vector<RunFile> files;          // in the order their refusals are looked for
   size_t spareDescriptors = 0;         // what the write phase holds besides the folders' locks
+                                       // and the descriptors the caller holds while it checks
   std::vector<std::string> folders;    // where the replaced files live, each folder once
   std::vector<struct stat> folderIds;  // the identity of each, as last looked at
   std::string_view kind;               // the run's temporaries (files.h)
