@@ -331,6 +331,25 @@ TEST(ReplacedFiles, AFileChangedWhileTheRunAsksIsRefusedUnderTheLock) {
     EXPECT_EQ(Snapshot(s.station), before);
   }
   {
+    // Refused by its own name and cause, not as a rows file that could not be written.
+    SCOPED_TRACE("report made a folder");
+    Scratch s("folder-report");
+    PrepareVeltaFolder(s.station);
+    ChildPlan plan = Velta(s.station, "");
+    plan.keyboardStaysOpen = true;
+    Child c = StartChild(plan);
+    ASSERT_TRUE(AwaitShown(c, screen_texts::latitudePrompt));
+    fs::remove(s.station / "VELTA.OUT");
+    fs::create_directory(s.station / "VELTA.OUT");
+    const auto before = Snapshot(s.station);
+    ASSERT_TRUE(TypeOn(c, "45\n-75\n"));
+    CloseKeyboard(c);
+    ChildOutcome o = FinishChild(c);
+    EXPECT_EQ(o.status, 1);
+    EXPECT_TRUE(o.screen.ends_with("Cannot write VELTA.OUT: Is a directory.\n")) << o.screen;
+    EXPECT_EQ(Snapshot(s.station), before);
+  }
+  {
     // The lock is taken on the folders opened when the files were checked: a report whose
     // link now leads to another folder is written under no lock of its own, and refused.
     SCOPED_TRACE("report's folder changed");
