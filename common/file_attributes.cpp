@@ -78,14 +78,12 @@ int ReadExtendedAttributes(const std::string& file, std::vector<ExtendedAttribut
   return 0;
 }
 
-int KeepAttributes(int fd, unsigned mode, uid_t owner, gid_t group,
+int KeepAttributes(int fd, unsigned mode, bool ownerKept, bool groupKept,
                    const std::vector<ExtendedAttribute>& extended) {
   for (const ExtendedAttribute& a : extended)
     if (SysFsetxattr(fd, a.name.c_str(), a.value.data(), a.value.size()) != 0) return errno;
-  struct stat now {};
-  if (SysFstat(fd, &now) != 0) return errno;
-  if (now.st_uid != owner) mode &= ~static_cast<unsigned>(S_ISUID);
-  if (now.st_gid != group) mode &= ~static_cast<unsigned>(S_ISGID);
+  if (!ownerKept) mode &= ~static_cast<unsigned>(S_ISUID);
+  if (!groupKept) mode &= ~static_cast<unsigned>(S_ISGID);
   return SysFchmod(fd, static_cast<mode_t>(mode)) == 0 ? 0 : errno;
 }
 
@@ -95,7 +93,8 @@ std::vector<std::string> UnkeptAttributes(const std::string& file) {
   return UnkeptAttributes(file, old);
 }
 
-std::vector<std::string> UnkeptAttributes(const std::string& file, const struct stat& old) {
+std::vector<std::string> UnkeptAttributes(const std::string& file, const struct stat& old,
+                                          bool* none) {
   std::vector<std::string> unkept;
   if (!S_ISREG(old.st_mode)) return unkept;
   if ((old.st_mode & S_ISUID) && !IsRoot() && old.st_uid != ::geteuid())
@@ -103,6 +102,7 @@ std::vector<std::string> UnkeptAttributes(const std::string& file, const struct 
   if ((old.st_mode & S_ISGID) && !InGroup(old.st_gid)) unkept.push_back("the set-group-ID bit");
   std::vector<std::string> names;
   if (ListNames(file, names) != 0) return unkept;
+  if (none) *none = names.empty();
   for (const std::string& name : names)
     if (!MayKeep(name)) unkept.push_back("the extended attribute " + name);
   return unkept;

@@ -128,6 +128,8 @@ int SysLstatFlags(const char* path, struct stat* status, bool& appendOnly) {
   status->st_uid = x.stx_uid;
   status->st_gid = x.stx_gid;
   status->st_size = static_cast<off_t>(x.stx_size);
+  status->st_ctim.tv_sec = static_cast<time_t>(x.stx_ctime.tv_sec);
+  status->st_ctim.tv_nsec = static_cast<long>(x.stx_ctime.tv_nsec);
   appendOnly = (x.stx_attributes & (STATX_ATTR_APPEND | STATX_ATTR_IMMUTABLE)) != 0;
   return 0;
 }
@@ -139,11 +141,6 @@ long SysPathconf(const char* path, int name) {
 }
 ssize_t SysReadlink(const char* path, char* buffer, size_t size) {
   return Fails("readlink", path) ? -1 : ::readlink(path, buffer, size);
-}
-
-int SysClearNonblocking(int fd) {
-  if (Fails("fcntl", fd)) return -1;
-  return ::fcntl(fd, F_SETFL, 0);
 }
 
 DIR* SysOpendir(const char* path) {

@@ -49,14 +49,12 @@ int SysClose(int fd);
 int SysFstat(int fd, struct stat* status);
 int SysStat(const char* path, struct stat* status);
 int SysLstat(const char* path, struct stat* status);
-// lstat's status, and whether the file is append-only or immutable (statx's attributes).
+// lstat's status, of its times the change time alone, and whether the file is append-only or
+// immutable (statx's attributes).
 int SysLstatFlags(const char* path, struct stat* status, bool& appendOnly);
 int SysAccess(const char* path, int how);
 long SysPathconf(const char* path, int name);
 ssize_t SysReadlink(const char* path, char* buffer, size_t size);
-// Clears O_NONBLOCK, in one call: only for a descriptor opened with no other status flag
-// (O_APPEND, O_DIRECT, ...), as each is here.
-int SysClearNonblocking(int fd);
 // A descriptor kept open while the run reads and writes its standard streams moved above
 // them, should one of them have been closed at start: fd itself, or its copy at 3 or above
 // (fd closed), or -1.

@@ -257,9 +257,10 @@ struct ExtendedAttribute {
 int ReadExtendedAttributes(const std::string& file, std::vector<ExtendedAttribute>& kept);
 
 // Gives the new file, open at fd, the old file's extended attributes and then its mode:
-// the set-user-ID bit only when the new file has the old owner, the set-group-ID bit only
-// when it has the old group. After the last write. 0 or an errno value.
-int KeepAttributes(int fd, unsigned mode, uid_t owner, gid_t group,
+// the set-user-ID bit only when the new file has the old owner (ownerKept), the
+// set-group-ID bit only when it has the old group (groupKept). After the last write. 0 or an
+// errno value.
+int KeepAttributes(int fd, unsigned mode, bool ownerKept, bool groupKept,
                    const std::vector<ExtendedAttribute>& extended);
 
 // What a replacement of the file by this process would not keep, one entry each, as "the
@@ -267,19 +268,27 @@ int KeepAttributes(int fd, unsigned mode, uid_t owner, gid_t group,
 // empty when it keeps everything, when there is no such file yet, or when it cannot be
 // looked at (the replacement then says why).
 std::vector<std::string> UnkeptAttributes(const std::string& file);
-// The same for a file looked at already: `old` its status.
-std::vector<std::string> UnkeptAttributes(const std::string& file, const struct stat& old);
+// The same for a file looked at already: `old` its status. When `none` is given, it is set
+// true where the file was found to have no extended attributes at all.
+std::vector<std::string> UnkeptAttributes(const std::string& file, const struct stat& old,
+                                          bool* none = nullptr);
 
 // The files of a run, looked at once: every file it reads and every file it replaces, each
 // with where it really lives (symbolic links followed), its folder, its identity, kind,
 // owner and mode. Every refusal of a file comes from CheckRunFiles, made before the first
-// answer that would be typed in vain and again under the lock right before the renames, so
-// that whatever changed meanwhile is refused as at the start and nothing is replaced.
+// answer that would be typed in vain and again under the lock, before anything is written
+// there, so that whatever changed meanwhile is refused as at the start and nothing is
+// replaced.
 // A file as a path leads to it now, links followed.
 struct FileLook {
   std::string file{};       // the path the links lead to
   bool there = false;       // `status` is the file's own
   bool appendOnly = false;  // append-only or immutable: no rename may replace it
+  // Under the lock: the same file as at the first look, by the same path, its inode not
+  // changed since (the change time, kept in nanoseconds, the same): its mode, owner, access
+  // list and attributes are as they were then.
+  bool unchanged = false;
+  bool noAttributes = false;  // it had no extended attributes at that look (UnkeptText)
   struct stat status {};
   int error = 0;  // why the path cannot be followed or looked at; a missing file is none
   // For a file the run replaces: its folder's status, or why the folder cannot be looked at.
@@ -309,6 +318,7 @@ struct RunFile {
 struct RunFiles {
   std::vector<RunFile> files;          // in the order their refusals are looked for
   size_t spareDescriptors = 0;         // what the write phase holds besides the folders' locks
+                                       // and the descriptors the caller holds while it checks
   std::vector<std::string> folders;    // where the replaced files live, each folder once
   std::vector<struct stat> folderIds;  // the identity of each, as last looked at
   std::string_view kind;               // the run's temporaries (files.h)
@@ -338,7 +348,7 @@ enum class FileRefusal {
   folderUnwritable,  // no file can be made in its folder: `error`
   stickyFolder,      // a shared folder (sticky) where the file is `detail`'s
   folderUnlockable,  // a folder that cannot be opened for its lock: `error`
-  moved,             // under the lock: the name leads elsewhere than when its temporary began
+  moved,             // under the lock: its folder is no longer the one opened for the lock
 };
 
 struct Refusal {
@@ -355,7 +365,9 @@ struct Refusal {
 // their lock, and keeps them open in `opened`. Before the lock, where a file to
 // put back is there, a hard link is made beside it and removed at once, under a name of the
 // run's temporaries (so that a killed run's is removed by the next): where none can be made,
-// noSecondName says so.
+// noSecondName says so; the file's look then takes the change time the link gave it. Under
+// the lock a file unchanged since the first look (FileLook::unchanged) is not asked again
+// whether it may be written.
 Refusal CheckRunFiles(RunFiles& files, bool underLock = false);
 
 // What the replacements would not keep of the old files (files.h), a line each
@@ -363,7 +375,8 @@ Refusal CheckRunFiles(RunFiles& files, bool underLock = false);
 // be made what a failed later rename would leave (" No hard links can be made where F8.DAT
 // lives: should WATCH.DAT then fail to be replaced, F8.DAT keeps its new content."), to be
 // shown before any answer; empty when every file keeps all it carries.
-std::string UnkeptText(const RunFiles& files);
+// Notes each file found without extended attributes (noAttributes).
+std::string UnkeptText(RunFiles& files);
 
 // Replacement of files: the new content goes to a temporary beside the target, and the
 // commit renames it into place. Until then the target keeps its old content, and a
@@ -373,7 +386,8 @@ std::string UnkeptText(const RunFiles& files);
 // its mode, access control list and extended attributes (files.h), and its owner
 // and group where the process may give them (root); otherwise the new file belongs to
 // whoever runs the program. What may be replaced at all (no file with other names, no file
-// the run reads, ...) is CheckRunFiles's to say, before and again right before the commit.
+// the run reads, ...) is CheckRunFiles's to say, before the first answer and again under the
+// lock before the temporaries are begun.
 //
 // The flow: the run's files checked (files.h), LockFolders on their folders,
 // BeginReplace, WriteReplace as often as needed, then CommitReplace of all of them together
@@ -385,9 +399,11 @@ struct Replacement {
   unsigned mode = 0;        // the old file's mode to give the new one; 0 for a new file
   bool keepsOwner = false;  // an old file's owner and group go to the new one
   bool oldFile = true;      // the target may be there: a commit keeps a second name of it; false
-                            // only when the look under the lock, right before, found none
+                            // only when the look under the lock found none
   uid_t owner = 0;
   gid_t group = 0;
+  bool ownerKept = false;  // the new file has the old owner, and the old group: set at begin
+  bool groupKept = false;
   std::vector<ExtendedAttribute> extended;  // the old file's, given to the new one
   int error = 0;        // the first failure, an errno value; later steps do nothing
   std::string pending;  // written text not yet handed to the system
@@ -441,8 +457,8 @@ void AbortReplace(Replacement& replace);
 
 // The one path by which a run replaces its files together, for both programs: the lock of
 // the folders the files live in (saying so and waiting when another run holds it), the
-// clean-up of what a killed run left there, a temporary for each file, the program's
-// writing, the files checked again as at the start, the renames, the folders' sync. Nothing
+// clean-up of what a killed run left there, the files checked again as at the start, a
+// temporary for each file, the program's writing, the renames, the folders' sync. Nothing
 // goes to the screen while the lock is held: the program shows its words before the lock is
 // taken or after the write phase ends.
 struct RunWrite {
@@ -465,12 +481,14 @@ struct WriteStop {
 
 // Takes the lock, first without waiting: when another run holds it, `waitLine` is shown
 // (ShowNow; a screen that fails stops here) before the wait. Then removes the stale
-// temporaries of `kind` and begins a temporary for every file the model replaces, where it
-// lives now (its look renewed); what became a folder or a pipe meanwhile is refused.
+// temporaries of `kind`, checks the model again (CheckRunFiles under the lock: what changed
+// since, a file swapped, linked, made a folder or a pipe, its folder moved, is refused) and
+// begins a temporary for every file the model replaces where that look found it, with the
+// mode and owner it found.
 WriteStop BeginRunWrite(RunWrite& write, RunFiles& files, std::string_view kind, Console& console,
                         std::string_view waitLine);
 
-// Checks the model again under the lock (CheckRunFiles), then commits the files given, in
-// that order; the other temporaries are dropped. The folders are synced when durable.
+// Commits the files given, in that order; the other temporaries are dropped. The folders
+// are synced when durable.
 WriteStop CommitRunWrite(RunWrite& write, RunFiles& files, const std::vector<size_t>& order,
                          Durability durability);

@@ -45,8 +45,9 @@ int OpenRegularFile(LineReader& reader, const std::string& path, mode_t& kind) {
   else if (!S_ISREG(status.st_mode)) {
     kind = status.st_mode & S_IFMT;
     error = S_ISDIR(status.st_mode) ? EISDIR : EINVAL;
-  } else if (SysClearNonblocking(fd) != 0)
-    error = errno;
+  }
+  // A regular file's read never waits, so O_NONBLOCK, which kept a named pipe from holding
+  // up the open, is left on: clearing it would cost a call and change nothing.
   if (error) {
     reader.error = error;
     CloseLineReader(reader);

@@ -6,11 +6,25 @@
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/auxv.h>
 #include <unistd.h>
 #include <vector>
 
 namespace {
 constexpr size_t pendingLimit = 65536;
+
+// True when a file made now in the folder looked at is the old file's user's and group's
+// already: the runner's own user and group, which the folder gives new files too whether it
+// passes on its own group or not. From what the system gave the program at its start, which
+// never changes them: no call.
+bool MadeAsOld(const FileLook& target) {
+  if (target.folderStatus.st_ino == 0) return false;  // the folder was not looked at
+  errno = 0;
+  auto user = static_cast<uid_t>(::getauxval(AT_EUID));
+  auto group = static_cast<gid_t>(::getauxval(AT_EGID));
+  return errno == 0 && target.status.st_uid == user && target.status.st_gid == group &&
+         target.folderStatus.st_gid == group;
+}
 
 // Hands the pending text to the system; a write that takes nothing means a full disk.
 int FlushPending(Replacement& replace) {
@@ -23,6 +37,22 @@ int FlushPending(Replacement& replace) {
   }
   replace.pending.clear();
   return 0;
+}
+
+// Gives the new file the old owner and group, noting which it has. Only root may give a file
+// away: for anyone else (EPERM) the new file stays the runner's, in the old file's group
+// where the runner belongs to it, so that a list a station's operators share through their
+// group stays theirs. False on a failure, errno set.
+bool GiveOldOwner(Replacement& replace, bool madeAsOld) {
+  replace.ownerKept = replace.groupKept = true;
+  if (madeAsOld || SysFchown(replace.fd, replace.owner, replace.group) == 0) return true;
+  if (errno != EPERM) return false;
+  replace.ownerKept = ::geteuid() == replace.owner;
+  if (SysFchown(replace.fd, static_cast<uid_t>(-1), replace.group) == 0) return true;
+  // The runner may give the file no other group: it keeps the one it was made with, and
+  // could have been given the old one only if that were it.
+  replace.groupKept = false;
+  return errno == EPERM;
 }
 
 using Replacements = const std::vector<Replacement*>&;
@@ -44,7 +74,7 @@ CommitResult CloseTemporaries(Replacements replacements, bool durable) {
     if (!error) error = FlushPending(*r);
     // After the last write, which would clear the set-ID bits.
     if (!error && r->keepsOwner)
-      error = KeepAttributes(r->fd, r->mode, r->owner, r->group, r->extended);
+      error = KeepAttributes(r->fd, r->mode, r->ownerKept, r->groupKept, r->extended);
     if (!error && durable && SysFsync(r->fd) != 0) error = errno;
     if (r->fd >= 0) {
       int fd = r->fd;
@@ -172,16 +202,21 @@ int BeginReplace(Replacement& replace, const FileLook& target, std::string_view 
   replace.mode = target.there ? target.status.st_mode & 07777 : 0;
   replace.owner = target.status.st_uid;
   replace.group = target.status.st_gid;
-  if (replace.keepsOwner)
+  replace.extended.clear();
+  // A file unchanged since it was found with none has none now.
+  if (replace.keepsOwner && !target.noAttributes)
     if (int error = ReadExtendedAttributes(replace.target, replace.extended))
       return replace.error = error;
 
   std::string folder = FolderOf(replace.target);
+  // 0666 lets the umask decide a new file's mode. An old file's permissions, the umask taken
+  // from them, are never wider than its own while the content is written; its whole mode is
+  // given after the last write (KeepAttributes).
+  const mode_t made = replace.keepsOwner ? static_cast<mode_t>(replace.mode & 0777) : 0666;
   HeldSignals held;  // a signal finds either no temporary or one it knows of
   for (int attempt = 0; attempt < 100; ++attempt) {
     std::string temp = InFolder(folder, TemporaryName(kind, BaseName(replace.target)));
-    // 0666 lets the umask decide a new file's mode; an old file's mode is given below.
-    int fd = SysOpen(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    int fd = SysOpen(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, made);
     if (fd < 0) {
       if (errno == EEXIST) continue;
       return replace.error = errno;
@@ -189,14 +224,7 @@ int BeginReplace(Replacement& replace, const FileLook& target, std::string_view 
     replace.fd = fd;
     replace.temp = temp;
     NoteTemporary(temp);
-    // The owner before the mode, as a change of owner may clear the set-ID bits. Only root
-    // may give a file away: for anyone else (EPERM) the new file stays the runner's, in the
-    // old file's group where the runner belongs to it, so that a list a station's operators
-    // share through their group stays theirs.
-    bool owned = !replace.keepsOwner || SysFchown(fd, replace.owner, replace.group) == 0 ||
-                 (errno == EPERM &&
-                  (SysFchown(fd, static_cast<uid_t>(-1), replace.group) == 0 || errno == EPERM));
-    if (!owned || (replace.mode != 0 && SysFchmod(fd, static_cast<mode_t>(replace.mode)) != 0)) {
+    if (replace.keepsOwner && !GiveOldOwner(replace, MadeAsOld(target))) {
       int error = errno;
       AbortReplace(replace);
       return replace.error = error;

@@ -68,7 +68,8 @@ Refusal RefuseReplaced(const RunFile& f, size_t index, int folderWriteError) {
   // Before the permission: an immutable file is refused by access too, with an EPERM that
   // no permission mends.
   if (look.appendOnly) return Refused(FileRefusal::appendOnly, index, EPERM);
-  if (look.there && SysAccess(look.file.c_str(), W_OK) != 0)
+  // A file unchanged since it was found writable is so still.
+  if (look.there && !look.unchanged && SysAccess(look.file.c_str(), W_OK) != 0)
     return Refused(FileRefusal::unwritable, index, errno);
   if (look.folderError) return Refused(FileRefusal::folderUnwritable, index, look.folderError);
   if (folderWriteError) return Refused(FileRefusal::folderUnwritable, index, folderWriteError);
@@ -111,6 +112,19 @@ bool NoHardLinks(int error) {
          error == ENOSYS;
 }
 
+// The link and its removal set the file's change time: the look under the lock is to find
+// it as it is after them. Only the time is taken, and only when the file is the one looked
+// at with the same mode, owner and names; otherwise the look under the lock finds it changed.
+void RenewChangeTime(FileLook& look) {
+  struct stat now {};
+  bool appendOnly = false;
+  if (SysLstatFlags(look.file.c_str(), &now, appendOnly) != 0) return;
+  const struct stat& was = look.status;
+  if (SameInode(now, was) && now.st_mode == was.st_mode && now.st_uid == was.st_uid &&
+      now.st_gid == was.st_gid && now.st_nlink == was.st_nlink && appendOnly == look.appendOnly)
+    look.status.st_ctim = now.st_ctim;
+}
+
 // A hard link made beside each old file to put back, and removed at once: the very step
 // the commit will take, known before any answer. A concurrent run's check does not count it
 // among the file's other names: it has a temporary's name.
@@ -120,13 +134,16 @@ void TryHardLinks(RunFiles& files) {
     if (!f.replaced || !f.putBack || !f.look.there || !S_ISREG(f.look.status.st_mode)) continue;
     std::string probe = SecondNameOf(
         InFolder(FolderOf(f.look.file), TemporaryName(files.kind, BaseName(f.look.file))));
-    HeldSignals held;  // a signal finds the name gone, or one it removes
-    NoteTemporary(probe);
-    if (SysLink(f.look.file.c_str(), probe.c_str()) == 0)
-      SysUnlink(probe.c_str());
-    else
-      f.noSecondName = NoHardLinks(errno);
-    ForgetTemporary(probe);
+    {
+      HeldSignals held;  // a signal finds the name gone, or one it removes
+      NoteTemporary(probe);
+      if (SysLink(f.look.file.c_str(), probe.c_str()) == 0)
+        SysUnlink(probe.c_str());
+      else
+        f.noSecondName = NoHardLinks(errno);
+      ForgetTemporary(probe);
+    }
+    RenewChangeTime(f.look);
   }
 }
 
@@ -138,6 +155,17 @@ bool SameRunFile(const FileLook& one, const FileLook& other) {
   return !one.folderError && !other.folderError && !one.file.empty() && !other.file.empty() &&
          SameInode(one.folderStatus, other.folderStatus) &&
          BaseName(one.file) == BaseName(other.file);
+}
+
+// The same file by the same path, its inode not changed between the looks: every change of
+// its mode, owner, access list, attributes or flags sets the change time. Only a clock kept
+// in nanoseconds tells: one of whole seconds (its nanoseconds 0) could hide a change made in
+// the second of the first look.
+bool Unchanged(const FileLook& before, const FileLook& now) {
+  const struct timespec& then = before.status.st_ctim;
+  return before.there && now.there && before.file == now.file &&
+         SameInode(before.status, now.status) && then.tv_nsec != 0 &&
+         then.tv_sec == now.status.st_ctim.tv_sec && then.tv_nsec == now.status.st_ctim.tv_nsec;
 }
 
 // The first file the run replaces: a folder that cannot be locked is named by it.
@@ -206,7 +234,12 @@ Refusal CheckRunFiles(RunFiles& files, bool underLock) {
   for (RunFile& f : files.files) {
     // Standard input is looked at once; under the lock only what is replaced again.
     if (f.path.empty() || (underLock && !f.replaced)) continue;
+    FileLook before = std::move(f.look);
     f.look = LookAtFile(f.path);
+    if (underLock && Unchanged(before, f.look)) {
+      f.look.unchanged = true;
+      f.look.noAttributes = before.noAttributes;
+    }
     if (!f.replaced || f.look.error) continue;
     const FolderFacts& folder = FactsOf(folders, FolderOf(f.look.file), underLock);
     f.look.folderStatus = folder.status;
@@ -238,12 +271,13 @@ Refusal CheckRunFiles(RunFiles& files, bool underLock) {
   return {};
 }
 
-std::string UnkeptText(const RunFiles& files) {
+std::string UnkeptText(RunFiles& files) {
   BenignFileSteps benign;  // a look that fails tells nothing, and costs the run nothing
   std::string text;
-  for (const RunFile& f : files.files) {
+  for (RunFile& f : files.files) {
     if (!f.replaced || !f.look.there) continue;
-    for (const std::string& unkept : UnkeptAttributes(f.look.file, f.look.status))
+    bool& none = f.look.noAttributes;
+    for (const std::string& unkept : UnkeptAttributes(f.look.file, f.look.status, &none))
       text += " " + ShownName(f.name) + " will be replaced without " + unkept + ".\n";
   }
   // The file renamed after those put back, whose failure would leave them new.

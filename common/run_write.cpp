@@ -43,32 +43,26 @@ WriteStop BeginRunWrite(RunWrite& write, RunFiles& files, std::string_view kind,
   // A signal that comes from here on waits until the files are whole, or the temporaries
   // gone: one mask for the whole phase, however long the lists it streams.
   write.held.emplace();
+  // The files checked again as at the start, under the lock, so that nothing can change
+  // them before the renames but what ignores the lock; a file whose folder is no longer the
+  // one opened for the lock when the files were checked is refused as moved.
+  Refusal refusal = CheckRunFiles(files, true);
+  for (size_t i = 0; refusal.cause == FileRefusal::none && i < files.files.size(); ++i)
+    if (files.files[i].replaced && !LockedFolder(files, files.files[i].look.folderStatus))
+      refusal = {FileRefusal::moved, i, 0, ESTALE, {}};
+  if (refusal.cause != FileRefusal::none) return AbortedAt(write, RefusedAt(refusal));
+  // Each temporary where its file lives now, given the file's mode and owner as that look
+  // found them.
   write.files.resize(files.files.size());
   for (size_t i = 0; i < files.files.size(); ++i)
-    if (files.files[i].replaced) {
-      // Where the file lives now, and its mode and owner now: links may have changed
-      // since the files were checked.
-      FileLook& look = files.files[i].look;
-      look = LookAtFile(files.files[i].path);
-      // Nothing is read from, or renamed over, what became a folder or a pipe.
-      if (int notRegular = NotRegularError(look))
-        return AbortedAt(write, RefusedAt({FileRefusal::notRegular, i, 0, notRegular, {}}));
-      int begun = look.error ? look.error : BeginReplace(write.files[i], look, kind);
-      if (begun) return AbortedAt(write, {.step = WriteStep::begin, .error = begun, .file = i});
-    }
+    if (files.files[i].replaced)
+      if (int begun = BeginReplace(write.files[i], files.files[i].look, kind))
+        return AbortedAt(write, {.step = WriteStep::begin, .error = begun, .file = i});
   return {};
 }
 
 WriteStop CommitRunWrite(RunWrite& write, RunFiles& files, const std::vector<size_t>& order,
                          Durability durability) {
-  Refusal refusal = CheckRunFiles(files, true);
-  // A file moved to another place since its temporary was begun is refused too, and so is
-  // one whose folder is no longer the one opened for the lock when the files were checked.
-  for (size_t i = 0; refusal.cause == FileRefusal::none && i < files.files.size(); ++i)
-    if (files.files[i].replaced && (files.files[i].look.file != write.files[i].target ||
-                                    !LockedFolder(files, files.files[i].look.folderStatus)))
-      refusal = {FileRefusal::moved, i, 0, ESTALE, {}};
-  if (refusal.cause != FileRefusal::none) return AbortedAt(write, RefusedAt(refusal));
   WriteStop stop;
   std::vector<Replacement*> committed;
   for (size_t i : order) {

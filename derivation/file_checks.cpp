@@ -7,6 +7,7 @@
 #include "derivation/watch_list.h"
 
 #include <cerrno>
+#include <climits>
 #include <unistd.h>
 
 static std::string WatchPath(const std::string& folder) { return InFolder(folder, watchListName); }
@@ -33,13 +34,15 @@ static bool WatchListPresent(const std::string& folder) {
   return false;
 }
 
-void CheckWatchList(const std::string& folder) {
+std::unique_ptr<LineReader> CheckWatchList(const std::string& folder) {
   if (!WatchListPresent(folder))
     throw ProgramStop{0, " File " + std::string(watchListName) + " not found.\n"};
-  LineReader reader;
-  int error = OpenLineReader(reader, WatchPath(folder));
-  if (!error) error = CloseLineReader(reader);
+  auto list = std::make_unique<LineReader>();
+  int error = OpenLineReader(*list, WatchPath(folder), endOfFileMark);
+  // Kept open while the designator is read: never one of the standard streams' numbers.
+  if (!error && (list->fd = SysKeepAboveStandard(list->fd)) < 0) error = errno;
   if (error) SystemError(error, {Where::watchList});
+  return list;
 }
 
 static int DesignatorFaultError(DesignatorFault fault) {
@@ -64,13 +67,17 @@ void CheckDesignatorText(const std::string& designator) {
 // errno value that says why not: too long for a file name once ".DAT" is added, or naming
 // the watch list itself (EBUSY): WATCH.
 static int DesignatorNameError(const std::string& folder, const std::string& designator) {
-  long nameMax = 0;
-  {
-    BenignFileSteps benign;  // a folder that cannot tell its limit has the usual one
-    nameMax = SysPathconf(folder.c_str(), _PC_NAME_MAX);
+  // A folder where the run's temporaries can be made, whose names are longer, takes a name
+  // of _POSIX_NAME_MAX characters: only a longer one is measured against its own limit.
+  if (ElementFileName(designator).size() > _POSIX_NAME_MAX) {
+    long nameMax = 0;
+    {
+      BenignFileSteps benign;  // a folder that cannot tell its limit has the usual one
+      nameMax = SysPathconf(folder.c_str(), _PC_NAME_MAX);
+    }
+    if (nameMax <= 0) nameMax = static_cast<long>(longestFileName);
+    if (ElementFileName(designator).size() > static_cast<size_t>(nameMax)) return ENAMETOOLONG;
   }
-  if (nameMax <= 0) nameMax = static_cast<long>(longestFileName);
-  if (ElementFileName(designator).size() > static_cast<size_t>(nameMax)) return ENAMETOOLONG;
   // The element file would be the watch list itself: writing one would lose the other.
   return designator == "WATCH" ? EBUSY : 0;
 }
@@ -83,8 +90,9 @@ RunFiles SaveFiles(const std::string& folder, const std::string& designator) {
   AddStandardInput(files);
   files.files[elementFile].putBack = true;  // renamed first
   files.kind = nodefitTemporaries;
-  // The save holds, besides the locks, two temporaries and the list being read.
-  files.spareDescriptors = 3;
+  // The save holds, besides the locks, two temporaries and the list being read; the check
+  // holds the list open already (CheckWatchList's), so two more are enough to tell.
+  files.spareDescriptors = 2;
   return files;
 }
 
@@ -115,17 +123,22 @@ void RefuseSaveFile(const RunFiles& files, const Refusal& refusal, const std::st
   }
 }
 
-void CheckSaveFiles(RunFiles& files, const std::string& folder, const std::string& designator) {
+void CheckSaveFiles(RunFiles& files, const std::string& folder, const std::string& designator,
+                    LineReader& list) {
   if (int error = DesignatorNameError(folder, designator))
     SystemError(error, {Where::elementFile, designator});
   Refusal refusal = CheckRunFiles(files);
   if (refusal.cause != FileRefusal::none) RefuseSaveFile(files, refusal, designator);
-  CheckWatchBlock(folder, designator);
+  CheckWatchBlock(list, designator);
 }
 
-void CheckWatchBlock(const std::string& folder, const std::string& designator) {
-  WatchBlock block = FindWatchBlock(WatchPath(folder), designator);
+void CheckWatchBlock(LineReader& list, const std::string& designator) {
+  WatchBlock block = FindWatchBlock(list, designator);
   if (block.readError) SystemError(block.readError, {Where::watchList});
+  RefuseOddBlock(block, designator);
+}
+
+void RefuseOddBlock(const WatchBlock& block, const std::string& designator) {
   if (block.oddLine == 0) return;
   std::string detail = "The block of " + ShownName(designator) + " in " +
                        std::string(watchListName) + " has fewer than four value lines: line " +

@@ -5,15 +5,18 @@
 
 #include "common/files.h"
 #include "derivation/runtime_error.h"
+#include "derivation/watch_list.h"
 
+#include <memory>
 #include <string>
 
 // At the dialogue's start: a folder without the watch list ends the run with status 0 and
 // " File WATCH.DAT not found."; a file of its name that is no regular file (a folder, a
 // named pipe, a device, a socket) ends it with the fatal report, named for what it is, and
 // so do a name that cannot be looked at (an I/O error, no search permission), a symbolic
-// link to a file that is not there and a watch list that cannot be read.
-void CheckWatchList(const std::string& folder);
+// link to a file that is not there and a watch list that cannot be opened for reading. The
+// list is given back open, for the designator's block check (CheckSaveFiles).
+std::unique_ptr<LineReader> CheckWatchList(const std::string& folder);
 
 // A designator that breaks the rule of common/text.h ends the run, saying how: code 2
 // for an empty one, 21 for "." or "..", 22 for the rest, at the element file's name.
@@ -37,13 +40,18 @@ StopPlace SavePlace(size_t file, const std::string& designator);
 
 // At the designator step, before the first crossing is asked: the designator's name (too
 // long for a file name once ".DAT" is added, or WATCH, the watch list itself), the files
-// (CheckRunFiles) and the designator's block in the watch list (CheckWatchBlock); a
-// refusal ends the run with the fatal report. Nothing is created.
-void CheckSaveFiles(RunFiles& files, const std::string& folder, const std::string& designator);
+// (CheckRunFiles) and the designator's block in the watch list (CheckWatchBlock), read from
+// `list`, open since the dialogue's start (CheckWatchList) and closed here; a refusal ends
+// the run with the fatal report. Nothing is created.
+void CheckSaveFiles(RunFiles& files, const std::string& folder, const std::string& designator,
+                    LineReader& list);
 
 // The designator's block in the watch list must not have a line that is not a number, or is
 // a designator line by its shape (HasDesignatorLineShape), among the four after its
 // designator line (empty lines may stand there). Such a block lost a value line, and the
 // update would take the next block's designator line for one: the run ends with code 22 at
-// WATCH.DAT. Made at the designator and again under the lock.
-void CheckWatchBlock(const std::string& folder, const std::string& designator);
+// WATCH.DAT. Made at the designator, the list read from `list`, which is then closed; under
+// the lock the update's own read checks it (RefuseOddBlock).
+void CheckWatchBlock(LineReader& list, const std::string& designator);
+// The same stop for a block found so (WatchBlock::oddLine); nothing for a whole one.
+void RefuseOddBlock(const WatchBlock& block, const std::string& designator);

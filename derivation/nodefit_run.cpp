@@ -63,12 +63,12 @@ TakenCrossings TakeCrossings(Console& console, const std::string& folder,
 // One satellite, from the watch list test to the repeat question. True to go on. No file
 // is written before both crossings are taken and the elements derived.
 bool ProcessSatellite(Console& console, const std::string& folder) {
-  CheckWatchList(folder);
+  std::unique_ptr<LineReader> list = CheckWatchList(folder);
 
   std::string designator = TakeDesignator(console);
   CheckDesignatorText(designator);
   RunFiles files = SaveFiles(folder, designator);
-  CheckSaveFiles(files, folder, designator);
+  CheckSaveFiles(files, folder, designator, *list);
   if (std::string unkept = UnkeptText(files); !unkept.empty()) ShowOrStop(console, unkept);
 
   TakenCrossings taken = TakeCrossings(console, folder, designator);
@@ -78,7 +78,7 @@ bool ProcessSatellite(Console& console, const std::string& folder) {
                       derived.precessionPerOrbit, derived.meanMotion};
   WatchValues values{first.typed.orbit, WatchLongitude(first), derived.epochDay,
                      derived.meanMotion};
-  SaveElementsAndWatchList(console, files, folder, designator, elements, values);
+  SaveElementsAndWatchList(console, files, designator, elements, values);
   return AskAnother(console);
 }
 }  // namespace

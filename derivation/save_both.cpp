@@ -40,11 +40,10 @@ struct Saved {
   bool found = false;  // the designator's block was in the list
 };
 
-// Under the lock: both temporaries written, the files checked again as at the designator,
-// then the renames.
-Saved WriteBoth(Console& console, RunFiles& files, const std::string& folder,
-                const std::string& designator, const ElementSet& elements,
-                const WatchValues& values) {
+// Under the lock: the files checked again as at the designator, both temporaries written,
+// the designator's block checked as the list streams, then the renames.
+Saved WriteBoth(Console& console, RunFiles& files, const std::string& designator,
+                const ElementSet& elements, const WatchValues& values) {
   // The temporaries abort themselves on every early way out of this function.
   RunWrite write;
   Saved saved;
@@ -61,7 +60,7 @@ Saved WriteBoth(Console& console, RunFiles& files, const std::string& folder,
       StreamWatchUpdate(files.files[watchFile].path, write.files[watchFile], designator, values);
   if (stream.readError) SystemError(stream.readError, watchPlace);
   if (stream.writeError) SystemError(stream.writeError, watchPlace);
-  CheckWatchBlock(folder, designator);
+  RefuseOddBlock(stream.block, designator);
   saved.found = stream.found;
   std::vector<size_t> order = {elementFile};
   if (stream.found) order.push_back(watchFile);
@@ -70,13 +69,12 @@ Saved WriteBoth(Console& console, RunFiles& files, const std::string& folder,
 }
 }  // namespace
 
-void SaveElementsAndWatchList(Console& console, RunFiles& files, const std::string& folder,
-                              const std::string& designator, const ElementSet& elements,
-                              const WatchValues& values) {
+void SaveElementsAndWatchList(Console& console, RunFiles& files, const std::string& designator,
+                              const ElementSet& elements, const WatchValues& values) {
   // Shown before the lock is taken, and the rest after it is given up, so that a screen
   // held (Ctrl-S) never holds up a run at another station waiting for the lock.
   ShowOrStop(console, " Updating Watch.dat file \n");
-  Saved saved = WriteBoth(console, files, folder, designator, elements, values);
+  Saved saved = WriteBoth(console, files, designator, elements, values);
   const WriteStop& stop = saved.stop;
   if (stop.step == WriteStep::screen) SystemError(stop.error, {Where::screen});
   bool replaced = stop.step == WriteStep::none || stop.commit.replacedNotDurable;

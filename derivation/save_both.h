@@ -11,11 +11,11 @@
 #include <string>
 
 // Holding the lock of the folders both files of the model (SaveFiles) live in, writes the 18
-// lines of the element file and the updated watch list to temporaries, checks the files
-// again as at the designator, and puts both in place, the element file first. A designator
+// lines of the element file and the updated watch list to temporaries, the files checked
+// again as at the designator (the designator's block as the update reads the list), and puts
+// both in place, the element file first. A designator
 // with no block in the list has its element file replaced and leaves the list as it was. A
 // failure ends the run with the fatal report, naming the file. The screen's lines are
 // written before the lock is taken and after it is given up.
-void SaveElementsAndWatchList(Console& console, RunFiles& files, const std::string& folder,
-                              const std::string& designator, const ElementSet& elements,
-                              const WatchValues& values);
+void SaveElementsAndWatchList(Console& console, RunFiles& files, const std::string& designator,
+                              const ElementSet& elements, const WatchValues& values);

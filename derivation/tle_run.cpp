@@ -230,7 +230,7 @@ std::optional<TleCommand> TleCommandOf(const std::vector<std::string>& args) {
 
 void RunTleCommand(const TleCommand& command, UtcTenths now, Console& console,
                    const std::string& folder) {
-  CheckWatchList(folder);
+  std::unique_ptr<LineReader> list = CheckWatchList(folder);
   std::string designator = DesignatorOfAnswer(command.designator);
   CheckDesignatorText(designator);
   const std::string place = ShownName(command.file);
@@ -238,7 +238,7 @@ void RunTleCommand(const TleCommand& command, UtcTenths now, Console& console,
   // The file of sets is read by the run, so neither file it writes may be it.
   RunFiles files = SaveFiles(folder, designator);
   files.files.push_back(ReadRunFile(place, path));
-  CheckSaveFiles(files, folder, designator);
+  CheckSaveFiles(files, folder, designator, *list);
   if (std::string unkept = UnkeptText(files); !unkept.empty()) ShowOrStop(console, unkept);
 
   SatelliteSets found = ReadSets(path, command, now);
@@ -282,7 +282,7 @@ void RunTleCommand(const TleCommand& command, UtcTenths now, Console& console,
                       derived.meanMotion};
   WatchValues values{first.typed.orbit, WatchLongitude(first), derived.epochDay,
                      derived.meanMotion};
-  SaveElementsAndWatchList(console, files, folder, designator, elements, values);
+  SaveElementsAndWatchList(console, files, designator, elements, values);
   ShowOrStop(console, ShownName(ElementFileName(designator)) +
                           " written: its listings are within about a minute for the next 14 "
                           "days,\nin UTC. Run NODEFIT --tle daily with a fresh set.\n");

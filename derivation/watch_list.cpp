@@ -80,6 +80,35 @@ static void PassWatchPiece(WatchUpdate& update, std::string_view piece, bool lin
   }
 }
 
+// A value line of the block as it passes, kept to its first characters.
+struct BlockScan {
+  std::string line;
+  bool cut = false;  // the line was longer than what is kept
+};
+// More than a value line can hold: such a line is no number, whatever follows.
+constexpr size_t keptOfValueLine = 64;
+
+// Passes one piece of a line through the update, noting in `block` the first line of the
+// designator's block that is no value line.
+static void ScanWatchPiece(WatchUpdate& update, std::string_view piece, LineEnd end,
+                           std::string& out, BlockScan& scan, WatchBlock& block) {
+  bool valueLine = update.toDrop > 0;
+  if (valueLine) {
+    scan.cut = scan.cut || scan.line.size() + piece.size() > keptOfValueLine;
+    scan.line.append(piece.substr(0, keptOfValueLine - scan.line.size()));
+  }
+  PassWatchPiece(update, piece, end != LineEnd::none, out);
+  if (end == LineEnd::none) return;
+  std::string_view text = TrimBlanks(scan.line);
+  if (block.oddLine == 0 && valueLine &&
+      (scan.cut || HasDesignatorLineShape(scan.line) || (!text.empty() && !ParseReal(text)))) {
+    block.oddLine = update.line;
+    block.oddText = scan.line;
+  }
+  scan.line.clear();
+  scan.cut = false;
+}
+
 WatchStream StreamWatchUpdate(const std::string& path, Replacement& replace,
                               std::string_view designator, const WatchValues& values) {
   WatchStream stream;
@@ -87,11 +116,12 @@ WatchStream StreamWatchUpdate(const std::string& path, Replacement& replace,
   stream.readError = OpenLineReader(reader, path, endOfFileMark);
   if (stream.readError) return stream;
   WatchUpdate update = StartWatchUpdate(designator, values);
+  BlockScan scan;
   std::string out;
   std::string_view piece;
   LineEnd end = LineEnd::none;
   while (!stream.writeError && NextLinePiece(reader, piece, end)) {
-    PassWatchPiece(update, piece, end != LineEnd::none, out);
+    ScanWatchPiece(update, piece, end, out, scan, stream.block);
     stream.writeError = WriteReplace(replace, out);
     out.clear();
   }
@@ -105,34 +135,23 @@ WatchStream StreamWatchUpdate(const std::string& path, Replacement& replace,
 // The list is read with the end-of-file mark, past the block's last line or its odd line,
 // or to the end when the designator is not in the list.
 WatchBlock FindWatchBlock(const std::string& path, std::string_view designator) {
-  WatchBlock block;
   LineReader reader;
+  WatchBlock block;
   block.readError = OpenLineReader(reader, path, endOfFileMark);
-  if (block.readError) return block;
-  // More than a value line can hold: such a line is no number, whatever follows.
-  constexpr size_t kept = 64;
+  return block.readError ? block : FindWatchBlock(reader, designator);
+}
+
+WatchBlock FindWatchBlock(LineReader& reader, std::string_view designator) {
+  WatchBlock block;
   WatchUpdate update = StartWatchUpdate(designator, {});
-  std::string out, line;
-  bool cut = false;
+  BlockScan scan;
+  std::string out;
   std::string_view piece;
   LineEnd end = LineEnd::none;
   while (block.oddLine == 0 && NextLinePiece(reader, piece, end)) {
-    bool valueLine = update.toDrop > 0;
-    if (valueLine) {
-      cut = cut || line.size() + piece.size() > kept;
-      line.append(piece.substr(0, kept - line.size()));
-    }
-    PassWatchPiece(update, piece, end != LineEnd::none, out);
+    ScanWatchPiece(update, piece, end, out, scan, block);
     out.clear();
-    if (end == LineEnd::none) continue;
-    std::string_view text = TrimBlanks(line);
-    if (valueLine && (cut || HasDesignatorLineShape(line) || (!text.empty() && !ParseReal(text)))) {
-      block.oddLine = update.line;
-      block.oddText = line;
-    }
-    line.clear();
-    cut = false;
-    if (update.found && update.toDrop == 0) break;
+    if (end != LineEnd::none && update.found && update.toDrop == 0) break;
   }
   block.readError = CloseLineReader(reader);
   return block;

@@ -29,17 +29,6 @@ struct WatchValues {
 // True when line, standing where a value is expected, is a designator line by its shape.
 bool HasDesignatorLineShape(std::string_view line);
 
-struct WatchStream {
-  bool found = false;  // the designator's block was passed and updated
-  int readError = 0;   // errno values; the update stops at the first
-  int writeError = 0;
-};
-// Streams the list at path through the update into `replace`. An end-of-file mark ends the
-// lines read; the bytes from the mark to the end of the file are written back after the
-// rewritten lines as they stand, so nothing behind the mark is lost.
-WatchStream StreamWatchUpdate(const std::string& path, Replacement& replace,
-                              std::string_view designator, const WatchValues& values);
-
 // What the update would leave out of the designator's block: the four lines after its
 // designator line, found by the update's own rule. A block is whole when none of them is
 // a designator line by its shape or holds text that is not a number; empty lines may
@@ -51,6 +40,22 @@ struct WatchBlock {
 };
 // The designator's block of the list at path, opened and closed here.
 WatchBlock FindWatchBlock(const std::string& path, std::string_view designator);
+// The same for the list open in `list` (with the end-of-file mark, not read yet), which is
+// closed here.
+WatchBlock FindWatchBlock(LineReader& list, std::string_view designator);
+
+struct WatchStream {
+  bool found = false;  // the designator's block was passed and updated
+  int readError = 0;   // errno values; the update stops at the first
+  int writeError = 0;
+  WatchBlock block;  // the block as the lines streamed showed it (its readError unused)
+};
+// Streams the list at path through the update into `replace`, checking the designator's
+// block on the way as FindWatchBlock does, so that one read of the list serves both. An
+// end-of-file mark ends the lines read; the bytes from the mark to the end of the file are
+// written back after the rewritten lines as they stand, so nothing behind the mark is lost.
+WatchStream StreamWatchUpdate(const std::string& path, Replacement& replace,
+                              std::string_view designator, const WatchValues& values);
 
 // When the list at path, not found, is a symbolic link that leads to no file (its target
 // moved, or on a drive not mounted): what the operator is told of it, naming where it

@@ -105,6 +105,7 @@ void WritePassReport(const VeltaRun& run, const std::vector<PassEntry>& passes, 
   if (stop.step == WriteStep::screen) ScreenStop(stop.error);
   if (stop.step == WriteStep::lock)
     throw ReportRefusal(files, {FileRefusal::folderUnlockable, headerFile, 0, stop.error, {}});
+  if (stop.step == WriteStep::refused) throw ReportRefusal(files, stop.refusal);
   if (stop.step == WriteStep::begin) throw CannotWrite(files.files[stop.file].name, stop.error);
   Replacement& rows = write.files[rowsFile];
   Replacement& header = write.files[headerFile];
@@ -115,7 +116,6 @@ void WritePassReport(const VeltaRun& run, const std::vector<PassEntry>& passes, 
   // The reports are worth a rerun, not a sync: a power loss may lose them, and one (or a
   // SIGKILL) between the two renames leaves the new rows beside the old header.
   stop = CommitRunWrite(write, files, {rowsFile, headerFile}, Durability::renameOnly);
-  if (stop.step == WriteStep::refused) throw ReportRefusal(files, stop.refusal);
   if (stop.step == WriteStep::none) return;
   if (stop.commit.earlierReplaced)
     throw ProgramStop{1, "Cannot write " + ShownName(headerName) + ": " +

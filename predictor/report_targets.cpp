@@ -33,7 +33,7 @@ std::string Reason(const RunFiles& files, const Refusal& r) {
       return "it belongs to " + ShownName(r.detail) +
              " in a shared folder (sticky), where only its owner may replace it";
     case FileRefusal::moved:
-      return "it was moved or linked elsewhere while the report was written";
+      return "it was moved or linked elsewhere while the station was asked";
     default:
       return std::strerror(r.error);
   }

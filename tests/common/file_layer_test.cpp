@@ -339,9 +339,10 @@ TEST(Replace, ANewFileHasMode0666LessTheUmask) {
 }
 
 namespace {
-// Begins replacing A.DAT and B.DAT together, turns B.DAT into a folder or makes it
-// read-only, then commits both: 0 when the check under the lock refused B.DAT with
-// `expected` and A.DAT stayed as it was, else the number of the check that failed.
+// Checks A.DAT and B.DAT for replacing them together, turns B.DAT into a folder or makes it
+// read-only, then begins the write phase: 0 when the check under the lock refused B.DAT with
+// `expected` before any temporary was made and A.DAT stayed as it was, else the number of
+// the check that failed.
 int ChangedTargetOutcome(const fs::path& dir, bool toFolder, FileRefusal expected) {
   test_files::Put(dir / "A.DAT", "old a");
   test_files::Put(dir / "B.DAT", "old b");
@@ -352,17 +353,14 @@ int ChangedTargetOutcome(const fs::path& dir, bool toFolder, FileRefusal expecte
   std::istringstream in;
   std::ostringstream out;
   Console console{in, out};
-  RunWrite write;
-  if (BeginRunWrite(write, files, ".test-", console, "").step != WriteStep::none) return 2;
-  WriteReplace(write.files[0], "new a");
-  WriteReplace(write.files[1], "new b");
   if (toFolder) {
     fs::remove(dir / "B.DAT");
     fs::create_directory(dir / "B.DAT");
   } else {
     ::chmod((dir / "B.DAT").c_str(), 0444);
   }
-  WriteStop stop = CommitRunWrite(write, files, {0, 1}, Durability::durable);
+  RunWrite write;
+  WriteStop stop = BeginRunWrite(write, files, ".test-", console, "");
   if (stop.step != WriteStep::refused || stop.refusal.cause != expected) return 3;
   if (stop.file != 1) return 4;
   if (Slurp(dir / "A.DAT") != "old a") return 5;
@@ -371,10 +369,10 @@ int ChangedTargetOutcome(const fs::path& dir, bool toFolder, FileRefusal expecte
 }
 }  // namespace
 
-// An old file turned into a folder, or made read-only, after its replacement began: the
-// check under the lock refuses before any rename, and both old files stay. Root may write
-// a read-only file, so that case runs as nobody, in a child.
-TEST(Replace, ATargetChangedAfterBeginIsRefusedWithNoRename) {
+// An old file turned into a folder, or made read-only, after the files were checked: the
+// check under the lock refuses before any temporary is made, and both old files stay. Root may
+// write a read-only file, so that case runs as nobody, in a child.
+TEST(Replace, ATargetChangedAfterTheCheckIsRefusedUnderTheLock) {
   Scratch scratch("changed");
   fs::path dir = scratch.station;
   EXPECT_EQ(ChangedTargetOutcome(dir, true, FileRefusal::notRegular), 0);
@@ -396,6 +394,82 @@ TEST(Replace, ATargetChangedAfterBeginIsRefusedWithNoRename) {
   ASSERT_TRUE(ReapBy(pid, SteadyMs() + 10000, status));
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+// A file changed while the run asks keeps what it carries then, though the check under the
+// lock skips what an unchanged file needs asked no more: an attribute given to A.DAT, whose
+// first look found none, and the mode and set-group-ID bit given to B.DAT, whose first look
+// found it writable, go to the new files; C.DAT, untouched, keeps its own. A hard link made
+// and removed beside A.DAT (the run's try of one) changes nothing of this.
+TEST(RunWrite, AChangeAfterTheFirstLookIsKept) {
+  Scratch scratch("changed-kept");
+  fs::path dir = scratch.station;
+  for (const char* name : {"A.DAT", "B.DAT", "C.DAT"}) test_files::Put(dir / name, "old");
+  ::chmod((dir / "C.DAT").c_str(), 0604);
+  RunFiles files;
+  files.files = {ReplacedRunFile("A.DAT", (dir / "A.DAT").string()),
+                 ReplacedRunFile("B.DAT", (dir / "B.DAT").string()),
+                 ReplacedRunFile("C.DAT", (dir / "C.DAT").string())};
+  files.files[0].putBack = true;
+  files.kind = ".test-";
+  ASSERT_EQ(CheckRunFiles(files).cause, FileRefusal::none);
+  ASSERT_EQ(UnkeptText(files), "");
+  if (::setxattr((dir / "A.DAT").c_str(), "user.station", "north", 5, 0) != 0)
+    GTEST_SKIP() << "no user.* attributes here: " << std::strerror(errno);
+  ::chmod((dir / "B.DAT").c_str(), 02640);
+  std::istringstream in;
+  std::ostringstream out;
+  Console console{in, out};
+  RunWrite write;
+  ASSERT_EQ(BeginRunWrite(write, files, ".test-", console, "").step, WriteStep::none);
+  for (Replacement& r : write.files) WriteReplace(r, "new");
+  ASSERT_EQ(CommitRunWrite(write, files, {0, 1, 2}, Durability::renameOnly).step, WriteStep::none);
+  char value[16] = {};
+  EXPECT_EQ(::getxattr((dir / "A.DAT").c_str(), "user.station", value, sizeof value), 5);
+  EXPECT_STREQ(value, "north");
+  struct stat b {
+  }, c{};
+  ASSERT_EQ(::stat((dir / "B.DAT").c_str(), &b), 0);
+  ASSERT_EQ(::stat((dir / "C.DAT").c_str(), &c), 0);
+  EXPECT_EQ(b.st_mode & 07777, 02640u);
+  EXPECT_EQ(c.st_mode & 07777, 0604u);
+  for (const char* name : {"A.DAT", "B.DAT", "C.DAT"}) EXPECT_EQ(Slurp(dir / name), "new");
+}
+
+// A folder that gives new files its own group (set-group-ID) makes a temporary in that
+// group: a file of the runner's own user and group there still gets its group back, and a
+// file of the folder's group keeps it. Root alone may give a folder another group here.
+TEST(RunWrite, AFolderThatGivesItsGroupLeavesEachFileItsOwn) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root may give the folder another group here";
+  Scratch scratch("group-folder");
+  fs::path dir = scratch.station / "shared";
+  fs::create_directory(dir);
+  const gid_t folderGroup = 65534, ownGroup = ::getegid();
+  ASSERT_NE(folderGroup, ownGroup);
+  ASSERT_EQ(::chown(dir.c_str(), 0, folderGroup), 0);
+  ASSERT_EQ(::chmod(dir.c_str(), 02775), 0);
+  test_files::Put(dir / "OWN.DAT", "old");
+  test_files::Put(dir / "SHARED.DAT", "old");
+  ASSERT_EQ(::chown((dir / "OWN.DAT").c_str(), 0, ownGroup), 0);
+  ASSERT_EQ(::chown((dir / "SHARED.DAT").c_str(), 0, folderGroup), 0);
+  RunFiles files;
+  files.files = {ReplacedRunFile("OWN.DAT", (dir / "OWN.DAT").string()),
+                 ReplacedRunFile("SHARED.DAT", (dir / "SHARED.DAT").string())};
+  ASSERT_EQ(CheckRunFiles(files).cause, FileRefusal::none);
+  std::istringstream in;
+  std::ostringstream out;
+  Console console{in, out};
+  RunWrite write;
+  ASSERT_EQ(BeginRunWrite(write, files, ".test-", console, "").step, WriteStep::none);
+  for (Replacement& r : write.files) WriteReplace(r, "new");
+  ASSERT_EQ(CommitRunWrite(write, files, {0, 1}, Durability::renameOnly).step, WriteStep::none);
+  struct stat own {
+  }, shared{};
+  ASSERT_EQ(::stat((dir / "OWN.DAT").c_str(), &own), 0);
+  ASSERT_EQ(::stat((dir / "SHARED.DAT").c_str(), &shared), 0);
+  EXPECT_EQ(own.st_gid, ownGroup);
+  EXPECT_EQ(shared.st_gid, folderGroup);
+  EXPECT_EQ(Slurp(dir / "OWN.DAT"), "new");
 }
 
 // Two files committed together: every step failed in turn leaves both old files as they

@@ -5,6 +5,7 @@
 // after the last one, with the terminating signals held back at every call on a temporary and
 // the caller's own mask given back after. The same is seen through whole runs of both
 // programs.
+#include "common/file_seam.h"
 #include "common/files.h"
 #include "derivation/nodefit_run.h"
 #include "predictor/velta_run.h"
@@ -674,4 +675,81 @@ TEST(ReplaceOrder, NodefitSaysWhatWasReplacedWhenTheFolderSyncFails) {
         test_files::Fixture(c.designator == std::string("F8") ? "WATCH.after" : "WATCH.before"));
     EXPECT_EQ(std::distance(fs::directory_iterator(s.station), fs::directory_iterator()), 2);
   }
+}
+
+namespace {
+// How many file operations of each kind a whole run made, through the seam's trace.
+std::map<std::string, int> CallCounts(const std::vector<std::string>& trace) {
+  std::map<std::string, int> counts;
+  for (const std::string& call : trace) ++counts[call.substr(0, call.find(' '))];
+  return counts;
+}
+}  // namespace
+
+// The file operations of the usual runs, each counted: VELTA beside the reports of an earlier
+// run, NODEFIT saving the worked example. Each look serves every step that can take it: the
+// check under the lock gives the temporaries their owner and mode, a file unchanged since the
+// first look is not asked again whether it may be written or which attributes it has, the
+// list opened at the start is the one the designator's block check reads, and its one read
+// under the lock both checks the block and streams the update.
+TEST(ReplaceOrder, TheUsualRunsMakeTheirFileCallsOnce) {
+  Scratch v("count-velta");
+  test_files::Put(v.station / "F8.DAT", test_files::WorkedElementFile());
+  ASSERT_EQ(RunVeltaInProcess(v, {"F8"}, "45\n-75\n", {2025, 3, 16, 12, 0, 0}).status, 0);
+  TraceFileCalls(true);
+  InProcessOutcome second = RunVeltaInProcess(v, {"F8"}, "45\n-75\n", {2025, 3, 16, 12, 0, 0});
+  std::vector<std::string> veltaTrace = FileCallTrace();
+  TraceFileCalls(false);
+  ASSERT_EQ(second.status, 0) << second.screen;
+  // The element file read (open, fstat, read, close); the model: standard input, each
+  // report and the element file looked at, the folder looked at, asked for writing and
+  // opened for its lock, both reports asked for writing, the rows file's hard link tried
+  // and its look renewed, the attributes of both listed; under the lock: the lock, the
+  // folder listed for a killed run's leftovers, both reports and their folder looked at
+  // again, two temporaries written, given their mode and closed, the second name kept and
+  // dropped around the two renames, the lock's folder closed.
+  EXPECT_EQ(CallCounts(veltaTrace), (std::map<std::string, int>{{"access", 3},
+                                                                {"close", 4},
+                                                                {"fchmod", 2},
+                                                                {"flock", 1},
+                                                                {"fstat", 2},
+                                                                {"getdents", 2},
+                                                                {"link", 2},
+                                                                {"listxattr", 2},
+                                                                {"lstat", 6},
+                                                                {"open", 4},
+                                                                {"read", 1},
+                                                                {"rename", 2},
+                                                                {"stat", 2},
+                                                                {"unlink", 2},
+                                                                {"write", 2}}));
+
+  Scratch n("count-nodefit");
+  test_files::Put(n.station / "WATCH.DAT", test_files::Fixture("WATCH.before"));
+  test_files::Put(n.station / "F8.DAT", test_files::WorkedElementFile());
+  TraceFileCalls(true);
+  InProcessOutcome saved = RunNodefitInProcess(n, test_files::Fixture("worked.typed"));
+  std::vector<std::string> nodefitTrace = FileCallTrace();
+  TraceFileCalls(false);
+  ASSERT_EQ(saved.status, 0) << saved.screen;
+  // The list looked at and opened at the start; at the designator the model as VELTA's,
+  // with two spare descriptors tried beside the list still open, then the block read from
+  // that list; the earlier element file read; under the lock as VELTA's, with the list read
+  // once while it streams, each temporary synced, and the folder synced after the renames.
+  EXPECT_EQ(CallCounts(nodefitTrace), (std::map<std::string, int>{{"access", 3},
+                                                                  {"close", 8},
+                                                                  {"fchmod", 2},
+                                                                  {"flock", 1},
+                                                                  {"fstat", 2},
+                                                                  {"fsync", 3},
+                                                                  {"getdents", 2},
+                                                                  {"link", 2},
+                                                                  {"listxattr", 2},
+                                                                  {"lstat", 5},
+                                                                  {"open", 8},
+                                                                  {"read", 4},
+                                                                  {"rename", 2},
+                                                                  {"stat", 3},
+                                                                  {"unlink", 2},
+                                                                  {"write", 2}}));
 }

@@ -47,7 +47,8 @@ TEST(WatchList, ADesignatorLineIsToldFromAValueLineByItsShape) {
     EXPECT_EQ(HasDesignatorLineShape(c.line), c.shape) << '"' << c.line << '"';
 }
 
-// The check of the block the update would replace, by the update's own rule.
+// The check of the block the update would replace, by the update's own rule: the same at
+// the designator (FindWatchBlock) and as the list streams through the update under the lock.
 TEST(WatchList, TheBlockCheckFindsALineThatIsNoValue) {
   const std::string values = "   12101\r\n  240.10\r\n 57.4583\r\n14.18010\r\n";
   const std::string digits70(70, '1'), digits64(64, '1');
@@ -75,6 +76,12 @@ TEST(WatchList, TheBlockCheckFindsALineThatIsNoValue) {
     WatchBlock block = FindWatchBlock(path, "F8");
     EXPECT_EQ(block.readError, 0) << c.name;
     EXPECT_EQ(block.oddLine, c.oddLine) << c.name;
+    Replacement update;
+    ASSERT_EQ(BeginReplace(update, (s.station / "NEW.DAT").string(), ".test-"), 0);
+    WatchStream stream = StreamWatchUpdate(path, update, "F8", {12345, 240.1, 57.4583, 14.1801});
+    EXPECT_EQ(stream.readError, 0) << c.name;
+    EXPECT_EQ(stream.block.oddLine, c.oddLine) << c.name;
+    EXPECT_EQ(stream.block.oddText, block.oddText) << c.name;
   }
 }
 

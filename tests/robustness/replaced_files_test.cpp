@@ -230,8 +230,8 @@ TEST(ReplacedFiles, AFileWithOtherNamesIsNeverSplit) {
 
 // The watch list swapped for a link to the element file while the crossings are typed, or
 // a report name swapped for a link to the element file while the station is asked: the
-// same-file test is made again right before the renames, so nothing is written over the
-// element file, and the old files stay as they were.
+// same-file test is made again under the lock before anything is written, so nothing is
+// written over the element file, and the old files stay as they were.
 TEST(ReplacedFiles, ALinkMadeWhileTheRunAsksIsFoundBeforeTheRenames) {
   SKIP_WITHOUT_FAKETIME();
   for (bool symbolic : {true, false}) {
@@ -282,9 +282,10 @@ TEST(ReplacedFiles, ALinkMadeWhileTheRunAsksIsFoundBeforeTheRenames) {
   }
 }
 
-// The files changed while the run asks are checked again under the lock, right before the
-// renames, by the check made at the start: the F8 block of the watch list cut to three
-// lines while NODEFIT waits at a prompt (the update would take the F10 line for a value),
+// The files changed while the run asks are checked again under the lock, before anything is
+// replaced, by the check made at the start (the block as the update reads the list): the F8
+// block of the watch list cut to three lines while NODEFIT waits at a prompt (the update
+// would take the F10 line for a value),
 // or a report name linked to another element file while VELTA asks the station. Each is
 // refused as it would have been at the start, and nothing is replaced.
 TEST(ReplacedFiles, AFileChangedWhileTheRunAsksIsRefusedUnderTheLock) {
@@ -330,6 +331,25 @@ TEST(ReplacedFiles, AFileChangedWhileTheRunAsksIsRefusedUnderTheLock) {
     EXPECT_EQ(Snapshot(s.station), before);
   }
   {
+    // Refused by its own name and cause, not as a rows file that could not be written.
+    SCOPED_TRACE("report made a folder");
+    Scratch s("folder-report");
+    PrepareVeltaFolder(s.station);
+    ChildPlan plan = Velta(s.station, "");
+    plan.keyboardStaysOpen = true;
+    Child c = StartChild(plan);
+    ASSERT_TRUE(AwaitShown(c, screen_texts::latitudePrompt));
+    fs::remove(s.station / "VELTA.OUT");
+    fs::create_directory(s.station / "VELTA.OUT");
+    const auto before = Snapshot(s.station);
+    ASSERT_TRUE(TypeOn(c, "45\n-75\n"));
+    CloseKeyboard(c);
+    ChildOutcome o = FinishChild(c);
+    EXPECT_EQ(o.status, 1);
+    EXPECT_TRUE(o.screen.ends_with("Cannot write VELTA.OUT: Is a directory.\n")) << o.screen;
+    EXPECT_EQ(Snapshot(s.station), before);
+  }
+  {
     // The lock is taken on the folders opened when the files were checked: a report whose
     // link now leads to another folder is written under no lock of its own, and refused.
     SCOPED_TRACE("report's folder changed");
@@ -355,7 +375,7 @@ TEST(ReplacedFiles, AFileChangedWhileTheRunAsksIsRefusedUnderTheLock) {
     EXPECT_EQ(o.status, 1);
     EXPECT_TRUE(
         o.screen.ends_with("Cannot write VELTA.OUT: it was moved or linked elsewhere "
-                           "while the report was\nwritten.\n"))
+                           "while the station was\nasked.\n"))
         << o.screen;
     EXPECT_EQ(Snapshot(s.station), before);
     EXPECT_EQ(Snapshot(s.station / "one"), one);
