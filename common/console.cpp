@@ -12,18 +12,20 @@
 #include <system_error>
 #include <unistd.h>
 
-// Waits until the descriptor can take more (events POLLOUT) or has more (POLLIN), its
-// end or failure included; false when it cannot be waited on.
-static bool AwaitReady(int fd, short events) {
+bool AwaitReady(int fd, short events, int waitMs) {
   struct pollfd ready = {fd, events, 0};
   for (;;) {
-    int n = ::poll(&ready, 1, -1);
+    int n = ::poll(&ready, 1, waitMs);
     if (n > 0) return true;
+    if (n == 0 && waitMs >= 0) return false;
     if (n < 0 && errno != EINTR) return false;
   }
 }
 
-bool AwaitTyped(int fd) { return AwaitReady(fd, POLLIN); }
+bool CallAgain(int fd, int error, short events) {
+  if (error == EINTR) return true;
+  return (error == EAGAIN || error == EWOULDBLOCK) && fd >= 0 && AwaitReady(fd, events);
+}
 
 int WriteWhole(int fd, std::string_view text) noexcept {
   while (!text.empty()) {
@@ -32,8 +34,7 @@ int WriteWhole(int fd, std::string_view text) noexcept {
       text.remove_prefix(static_cast<size_t>(n));
       continue;
     }
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && AwaitReady(fd, POLLOUT)) continue;
+    if (n < 0 && CallAgain(fd, errno, POLLOUT)) continue;
     return n < 0 && errno ? errno : EIO;
   }
   return 0;
@@ -85,8 +86,7 @@ static int NextTyped(Console& console) {
     } catch (const std::ios_base::failure& failure) {
       // The standard library tells a failed read() of the keyboard by this exception.
       int error = ReadFailure(failure);
-      bool notReady = error == EAGAIN || error == EWOULDBLOCK;
-      if (notReady && console.inFd >= 0 && AwaitTyped(console.inFd)) continue;
+      if (CallAgain(console.inFd, error, POLLIN)) continue;
       console.readError = error;
       console.in.setstate(std::ios::badbit);
       return EOF;
