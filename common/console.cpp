@@ -70,13 +70,15 @@ static int ReadFailure(const std::ios_base::failure& failure) {
 }
 
 // The next typed character, or EOF; the end of the input is kept in the stream's state,
-// and so is a failure to read it, with its error number in the console.
+// and so is a failure to read it, with its error number in the console, and once either is
+// kept nothing more is read but what the key wait left.
 static int NextTyped(Console& console) {
   if (!console.typedAhead.empty()) {
     auto c = static_cast<unsigned char>(console.typedAhead.front());
     console.typedAhead.erase(0, 1);
     return c;
   }
+  if (!console.in.good()) return EOF;  // ended, or failed, already
   std::streambuf* typed = console.in.rdbuf();
   int c = std::char_traits<char>::eof();
   for (;;) {
@@ -100,7 +102,6 @@ static int NextTyped(Console& console) {
 }
 
 std::optional<AnswerLine> ReadAnswerLine(Console& console) {
-  if (console.typedAhead.empty() && !console.in.good()) return std::nullopt;
   int c = NextTyped(console);
   if (c == EOF) return std::nullopt;
   AnswerLine answer;
@@ -117,16 +118,11 @@ std::optional<AnswerLine> ReadAnswerLine(Console& console) {
 
 bool ReadLine(Console& console, std::string& line) {
   std::optional<AnswerLine> answer = ReadAnswerLine(console);
-  if (!answer) {
-    line.clear();
-    return false;
-  }
-  line = std::move(answer->text);
-  return true;
+  line = answer ? std::move(answer->text) : std::string();
+  return answer.has_value();
 }
 
 std::optional<std::string> ReadWord(Console& console) {
-  if (console.typedAhead.empty() && !console.in.good()) return std::nullopt;
   bool keyControl = false;  // in the line read so far
   int c = NextTyped(console);
   for (; c != EOF; c = NextTyped(console)) {

@@ -66,36 +66,27 @@ static std::string ShortestDigitsFixed(double value, int decimals) {
   std::from_chars(at + 1 + (at[1] == '+'), res.ptr, exponent);
 
   // The digits laid out around the decimal point: digit k of the expansion stands at
-  // integer place k when k < pointPos, else at fraction place k - pointPos; places past the
-  // digits are zeros.
+  // integer place k when k < pointPos, else at fraction place k - pointPos; places before and
+  // past the digits are zeros, the integer digit of a magnitude below one among them.
   const int pointPos = exponent + 1;
   auto digitAt = [&](int k) { return k >= 0 && k < count ? digits[k] : '0'; };
-  const int intLen = pointPos <= 0 ? 1 : pointPos;
-  const int fracLen = pointPos <= 0 ? count - pointPos : std::max(0, count - pointPos);
-  const bool roundUp = fracLen > decimals && digitAt(pointPos + decimals) >= '5';
+  const int intLen = std::max(pointPos, 1);
 
   // kept[1..] holds the integer digits and the decimals; kept[0] takes a carry out.
   std::string kept(static_cast<size_t>(1 + intLen + decimals), '0');
-  if (pointPos > 0)
-    for (int j = 0; j < intLen; ++j) kept[static_cast<size_t>(1 + j)] = digitAt(j);
-  for (int i = 0; i < decimals; ++i)
-    kept[static_cast<size_t>(1 + intLen + i)] = digitAt(pointPos + i);
+  for (int j = 0; j < intLen + decimals; ++j)
+    kept[static_cast<size_t>(1 + j)] = digitAt(pointPos - intLen + j);
   size_t first = 1;
-  if (roundUp) {
+  if (digitAt(pointPos + decimals) >= '5') {  // the first digit left out rounds the rest
     size_t i = kept.size();
     while (--i > 0 && kept[i] == '9') kept[i] = '0';
     if (i == 0) first = 0;  // every digit was 9: the carry makes a new leading 1
     kept[i] = i == 0 ? '1' : static_cast<char>(kept[i] + 1);
   }
-  std::string out;
-  out.reserve(kept.size() + 2);
-  if (value < 0) out.push_back('-');
+  std::string out = value < 0 ? "-" : "";
   const size_t intEnd = static_cast<size_t>(1 + intLen);
   out.append(kept, first, intEnd - first);
-  if (decimals > 0) {
-    out.push_back('.');
-    out.append(kept, intEnd, std::string::npos);
-  }
+  if (decimals > 0) out.append(".").append(kept, intEnd);
   return out;
 }
 

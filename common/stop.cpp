@@ -6,14 +6,7 @@
 #include <ostream>
 
 std::string CannotText(std::string_view verb, std::string_view name, std::string_view reason) {
-  std::string text = "Cannot ";
-  text += verb;
-  text += ' ';
-  text += ShownName(name);
-  text += ": ";
-  text += reason;
-  text += ".\n";
-  return text;
+  return "Cannot " + std::string(verb) + ' ' + ShownName(name) + ": " + std::string(reason) + ".\n";
 }
 
 int ReportStop(Console& console, const ProgramStop& stop) {
