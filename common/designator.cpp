@@ -57,23 +57,29 @@ constexpr Range slash[] = {{'/', '/'}};
 constexpr Range byteOrderMark[] = {{0xFEFF, 0xFEFF}};
 constexpr Range separators[] = {{0x2028, 0x2029}};
 
-// What a designator may not hold, each kind with its fault, in the order of DesignatorFault.
-struct Refused {
-  DesignatorFault fault;
+// Each fault, in the order of DesignatorFault: what it says, for a message, and the ranges of
+// characters it is told by (none for those told otherwise).
+struct Fault {
+  const char* text;
   std::span<const Range> ranges;
 };
-constexpr Refused refused[] = {
-    {DesignatorFault::slash, slash},
-    {DesignatorFault::control, controls},
-    {DesignatorFault::direction, directionMarks},
-    {DesignatorFault::byteOrderMark, byteOrderMark},
-    {DesignatorFault::format, formatCharacters},
-    {DesignatorFault::separator, separators},
-    {DesignatorFault::otherBlank, otherBlanks},
-    {DesignatorFault::variationSelector, variationSelectors},
-    {DesignatorFault::noncharacter, noncharacters},
-    {DesignatorFault::privateUse, privateUse},
+constexpr Fault faults[] = {
+    {"is sound", {}},
+    {"is empty", {}},
+    {"is a folder's name", {}},
+    {"holds a '/'", slash},
+    {"holds a control character", controls},
+    {"holds bytes that are not UTF-8 text", {}},
+    {"holds a mark that changes the direction of the text", directionMarks},
+    {"holds a byte order mark", byteOrderMark},
+    {"holds an invisible format character", formatCharacters},
+    {"holds a line or paragraph separator", separators},
+    {"holds a blank other than the space", otherBlanks},
+    {"holds a variation selector", variationSelectors},
+    {"holds a noncharacter", noncharacters},
+    {"holds a private-use character", privateUse},
 };
+static_assert(std::size(faults) == static_cast<size_t>(DesignatorFault::privateUse) + 1);
 }  // namespace
 
 DesignatorFault CheckDesignator(std::string_view designator) {
@@ -84,30 +90,14 @@ DesignatorFault CheckDesignator(std::string_view designator) {
     if (code < 0) return DesignatorFault::notUtf8;
     if (code > 0x20 && code < 0x7F && code != '/') continue;  // the usual case, a letter or digit
     if ((code & 0xFFFE) == 0xFFFE) return DesignatorFault::noncharacter;
-    for (const Refused& kind : refused)
-      for (const Range& range : kind.ranges)
-        if (code >= range.first && code <= range.last) return kind.fault;
+    for (size_t fault = 0; fault < std::size(faults); ++fault)
+      for (const Range& range : faults[fault].ranges)
+        if (code >= range.first && code <= range.last) return static_cast<DesignatorFault>(fault);
   }
   return DesignatorFault::none;
 }
 
 const char* DesignatorFaultText(DesignatorFault fault) {
-  // What each fault says, in the order of DesignatorFault.
-  static const char* const texts[] = {"is sound",
-                                      "is empty",
-                                      "is a folder's name",
-                                      "holds a '/'",
-                                      "holds a control character",
-                                      "holds bytes that are not UTF-8 text",
-                                      "holds a mark that changes the direction of the text",
-                                      "holds a byte order mark",
-                                      "holds an invisible format character",
-                                      "holds a line or paragraph separator",
-                                      "holds a blank other than the space",
-                                      "holds a variation selector",
-                                      "holds a noncharacter",
-                                      "holds a private-use character"};
-  static_assert(std::size(texts) == static_cast<size_t>(DesignatorFault::privateUse) + 1);
   auto index = static_cast<size_t>(fault);
-  return index < std::size(texts) ? texts[index] : "cannot be used";
+  return index < std::size(faults) ? faults[index].text : "cannot be used";
 }
