@@ -18,20 +18,7 @@ volatile std::sig_atomic_t waitFd = -1;  // the keyboard while the wait lasts
 volatile std::sig_atomic_t rawFd = -1;   // the keyboard while it is in raw mode
 
 struct sigaction stopBefore;
-}  // namespace
 
-// Puts the settings back and keeps what was typed: keys typed after the one that ends the
-// wait belong to the next prompt. The settings go back before the mark is cleared, so that
-// an ending signal in between puts them back again rather than not at all.
-void PutKeyboardBack() {
-  int fd = rawFd;
-  if (fd >= 0) {
-    tcsetattr(fd, TCSANOW, &savedTerminal);  // async-signal-safe
-    rawFd = -1;
-  }
-}
-
-namespace {
 // Ctrl-Z: the shell gets its terminal back as it was, the process stops for real, and at
 // fg the wait goes on in raw mode, with this handler in place for the next Ctrl-Z.
 extern "C" void RestoreAndStop(int) {
@@ -57,7 +44,6 @@ extern "C" void RestoreAndStop(int) {
 bool StopsOn(int signalNumber) {
   struct sigaction action {};
   sigset_t blocked;
-  sigemptyset(&blocked);
   sigaction(signalNumber, nullptr, &action);
   sigprocmask(SIG_BLOCK, nullptr, &blocked);
   return action.sa_handler == SIG_DFL && !sigismember(&blocked, signalNumber);
@@ -162,11 +148,12 @@ static void WaitOnTerminal(Console& console, int fd) {
   rawTerminal.c_cc[VTIME] = 0;
 
   // An ending signal puts the terminal back through PutKeyboardBack (process.h), its rule
-  // set up here, before the first raw moment, and kept; Ctrl-Z is the wait's own, until
-  // the wait is over.
+  // set up here, before the first raw moment, and kept; Ctrl-Z is the wait's own, unless
+  // it is ignored, until the wait is over.
   CatchEndingSignals();
   waitFd = fd;
-  CatchUnlessIgnored(SIGTSTP, RestoreAndStop, &stopBefore);
+  sigaction(SIGTSTP, nullptr, &stopBefore);
+  if (stopBefore.sa_handler != SIG_IGN) SetSignalAction(SIGTSTP, RestoreAndStop);
 
   rawFd = fd;
   // Keys pressed before the warning was shown do not answer it. The bytes of one key are
@@ -186,4 +173,15 @@ void WaitForKey(Console& console) {
   // The wait ends the prompt's line, as Enter ends a typed answer's, where no clearing of
   // the screen follows (a pipe, a dumb terminal): what comes next starts a line of its own.
   if (!ScreenClears(console)) console.out << '\n';
+}
+
+// Puts the settings back and keeps what was typed: keys typed after the one that ends the
+// wait belong to the next prompt. The settings go back before the mark is cleared, so that
+// an ending signal in between puts them back again rather than not at all.
+void PutKeyboardBack() {
+  int fd = rawFd;
+  if (fd >= 0) {
+    tcsetattr(fd, TCSANOW, &savedTerminal);  // async-signal-safe
+    rawFd = -1;
+  }
 }

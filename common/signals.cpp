@@ -71,12 +71,6 @@ int SetSignalAction(int signalNumber, void (*handler)(int), struct sigaction* be
   return ::sigaction(signalNumber, &action, before);
 }
 
-void CatchUnlessIgnored(int signalNumber, void (*handler)(int), struct sigaction* before) {
-  ::sigaction(signalNumber, nullptr, before);
-  if (before->sa_handler == SIG_IGN) return;
-  SetSignalAction(signalNumber, handler);
-}
-
 HeldSignals::HeldSignals() {
   if (holds++ > 0) return;
   outermost = true;
