@@ -136,16 +136,11 @@ std::optional<std::string> ReadWord(Console& console) {
       break;
   }
   if (c == EOF) return keyControl ? std::optional<std::string>("") : std::nullopt;
-  std::string word;
-  bool tooLong = false;
-  for (; c != EOF && !IsBlankOrControl(static_cast<char>(c)); c = NextTyped(console)) {
-    if (word.size() < wordKeep)
-      word.push_back(static_cast<char>(c));
-    else
-      tooLong = true;
-  }
+  std::string word;  // one character more than wordKeep tells a word too long
+  for (; c != EOF && !IsBlankOrControl(static_cast<char>(c)); c = NextTyped(console))
+    if (word.size() <= wordKeep) word.push_back(static_cast<char>(c));
   for (; c != EOF && c != '\n'; c = NextTyped(console))
     if (IsKeyControl(static_cast<char>(c))) keyControl = true;
-  if (tooLong || keyControl) word.clear();
+  if (word.size() > wordKeep || keyControl) word.clear();
   return word;
 }
