@@ -3,6 +3,10 @@
 #include <cmath>
 #include <ctime>
 
+// Days of a common year before each month; index 1 is January, index 0 is unused.
+static constexpr std::int16_t daysBeforeMonth[13] = {0,   0,   31,  59,  90,  120, 151,
+                                                     181, 212, 243, 273, 304, 334};
+
 double CalendarToDayTime(int month, int day, double hours, int year) {
   double dayTime = (daysBeforeMonth[static_cast<size_t>(month)] + day) + hours / 24;
   if (IsLeapYearEveryFourth(year) && month > 2) dayTime = dayTime + 1;
@@ -26,7 +30,7 @@ static int Dropped(double x) { return WholeDay(x, DayRounding::towardZero); }
 
 CalendarTime SplitDayTime(double t, int monthBefore, int year) {
   CalendarTime out;
-  out.month = IsValidMonth(monthBefore) ? monthBefore : 1;  // it must index the table
+  out.month = monthBefore >= 1 && monthBefore <= 12 ? monthBefore : 1;  // it indexes the table
   int wholeDay = Dropped(t);
   double r;
   if (IsLeapYearEveryFourth(year) && wholeDay == 60) {

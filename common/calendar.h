@@ -2,7 +2,6 @@
 // clock read once.
 #pragma once
 
-#include <array>
 #include <cmath>
 #include <cstdint>
 
@@ -11,12 +10,6 @@
 // part is the day of the year, 1 January = day 1, the fraction the time of day) and their
 // split back into month, day, hour and minute; the derivation's, the Gregorian, gives the
 // day of the year and an unbroken count of days.
-// Days of a common year before each month; index 1 is January, index 0 is unused.
-inline constexpr std::array<std::int16_t, 13> daysBeforeMonth = {0,   0,   31,  59,  90,  120, 151,
-                                                                 181, 212, 243, 273, 304, 334};
-
-inline constexpr bool IsValidMonth(int month) { return month >= 1 && month <= 12; }
-
 // The predictor's rule: every year divisible by 4 is a leap year, 2100 included.
 inline constexpr bool IsLeapYearEveryFourth(int year) { return year % 4 == 0; }
 inline constexpr int YearLengthEveryFourth(int year) {

@@ -12,18 +12,20 @@
 #include <system_error>
 #include <unistd.h>
 
-// Waits until the descriptor can take more (events POLLOUT) or has more (POLLIN), its
-// end or failure included; false when it cannot be waited on.
-static bool AwaitReady(int fd, short events) {
+bool AwaitReady(int fd, short events, int waitMs) {
   struct pollfd ready = {fd, events, 0};
   for (;;) {
-    int n = ::poll(&ready, 1, -1);
+    int n = ::poll(&ready, 1, waitMs);
     if (n > 0) return true;
+    if (n == 0 && waitMs >= 0) return false;
     if (n < 0 && errno != EINTR) return false;
   }
 }
 
-bool AwaitTyped(int fd) { return AwaitReady(fd, POLLIN); }
+bool CallAgain(int fd, int error, short events) {
+  if (error == EINTR) return true;
+  return (error == EAGAIN || error == EWOULDBLOCK) && fd >= 0 && AwaitReady(fd, events);
+}
 
 int WriteWhole(int fd, std::string_view text) noexcept {
   while (!text.empty()) {
@@ -32,8 +34,7 @@ int WriteWhole(int fd, std::string_view text) noexcept {
       text.remove_prefix(static_cast<size_t>(n));
       continue;
     }
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && AwaitReady(fd, POLLOUT)) continue;
+    if (n < 0 && CallAgain(fd, errno, POLLOUT)) continue;
     return n < 0 && errno ? errno : EIO;
   }
   return 0;
@@ -69,13 +70,15 @@ static int ReadFailure(const std::ios_base::failure& failure) {
 }
 
 // The next typed character, or EOF; the end of the input is kept in the stream's state,
-// and so is a failure to read it, with its error number in the console.
+// and so is a failure to read it, with its error number in the console, and once either is
+// kept nothing more is read but what the key wait left.
 static int NextTyped(Console& console) {
   if (!console.typedAhead.empty()) {
     auto c = static_cast<unsigned char>(console.typedAhead.front());
     console.typedAhead.erase(0, 1);
     return c;
   }
+  if (!console.in.good()) return EOF;  // ended, or failed, already
   std::streambuf* typed = console.in.rdbuf();
   int c = std::char_traits<char>::eof();
   for (;;) {
@@ -85,8 +88,7 @@ static int NextTyped(Console& console) {
     } catch (const std::ios_base::failure& failure) {
       // The standard library tells a failed read() of the keyboard by this exception.
       int error = ReadFailure(failure);
-      bool notReady = error == EAGAIN || error == EWOULDBLOCK;
-      if (notReady && console.inFd >= 0 && AwaitTyped(console.inFd)) continue;
+      if (CallAgain(console.inFd, error, POLLIN)) continue;
       console.readError = error;
       console.in.setstate(std::ios::badbit);
       return EOF;
@@ -100,7 +102,6 @@ static int NextTyped(Console& console) {
 }
 
 std::optional<AnswerLine> ReadAnswerLine(Console& console) {
-  if (console.typedAhead.empty() && !console.in.good()) return std::nullopt;
   int c = NextTyped(console);
   if (c == EOF) return std::nullopt;
   AnswerLine answer;
@@ -117,16 +118,11 @@ std::optional<AnswerLine> ReadAnswerLine(Console& console) {
 
 bool ReadLine(Console& console, std::string& line) {
   std::optional<AnswerLine> answer = ReadAnswerLine(console);
-  if (!answer) {
-    line.clear();
-    return false;
-  }
-  line = std::move(answer->text);
-  return true;
+  line = answer ? std::move(answer->text) : std::string();
+  return answer.has_value();
 }
 
 std::optional<std::string> ReadWord(Console& console) {
-  if (console.typedAhead.empty() && !console.in.good()) return std::nullopt;
   bool keyControl = false;  // in the line read so far
   int c = NextTyped(console);
   for (; c != EOF; c = NextTyped(console)) {
@@ -140,16 +136,11 @@ std::optional<std::string> ReadWord(Console& console) {
       break;
   }
   if (c == EOF) return keyControl ? std::optional<std::string>("") : std::nullopt;
-  std::string word;
-  bool tooLong = false;
-  for (; c != EOF && !IsBlankOrControl(static_cast<char>(c)); c = NextTyped(console)) {
-    if (word.size() < wordKeep)
-      word.push_back(static_cast<char>(c));
-    else
-      tooLong = true;
-  }
+  std::string word;  // one character more than wordKeep tells a word too long
+  for (; c != EOF && !IsBlankOrControl(static_cast<char>(c)); c = NextTyped(console))
+    if (word.size() <= wordKeep) word.push_back(static_cast<char>(c));
   for (; c != EOF && c != '\n'; c = NextTyped(console))
     if (IsKeyControl(static_cast<char>(c))) keyControl = true;
-  if (tooLong || keyControl) word.clear();
+  if (word.size() > wordKeep || keyControl) word.clear();
   return word;
 }

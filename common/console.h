@@ -67,14 +67,20 @@ int WriteWhole(int fd, std::string_view text) noexcept;
 // closed descriptor as standard input, EIO for a job in the background) both end the
 // answers; a failure also leaves the system's error number in console.readError. A
 // keyboard that another program left non-blocking and that has nothing typed yet is no
-// failure: the answer is waited for (AwaitTyped).
+// failure: the answer is waited for (CallAgain).
 
-// Waits until the keyboard's descriptor has something to read, its end or its failure
-// included; false when it cannot be waited on. For a keyboard left non-blocking (O_NONBLOCK
-// on a terminal or pipe that other processes share): its flags are theirs too and are left
-// as they are, so that no process sharing it, and none after a kill, meets a mode it did
-// not set. The screen is waited for the same way.
-bool AwaitTyped(int fd);
+// Waits until the descriptor has something to read (events POLLIN), its end or its failure
+// included, or can take more (POLLOUT); for at most waitMs milliseconds when that is 0 or
+// more. False when nothing came in that time or it cannot be waited on. For a keyboard or
+// screen left non-blocking (O_NONBLOCK on a terminal or pipe that other processes share):
+// its flags are theirs too and are left as they are, so that no process sharing it, and
+// none after a kill, meets a mode it did not set.
+bool AwaitReady(int fd, short events, int waitMs = -1);
+
+// Whether a read (events POLLIN) or write (POLLOUT) of the descriptor that failed with the
+// system's error number is made again: a caught signal interrupted it, or the descriptor
+// was not ready and now is (AwaitReady). False for any other error, and for no descriptor.
+bool CallAgain(int fd, int error, short events);
 
 // Reads one typed line without its line end (a CR before the LF is dropped too), keeping
 // at most its first lineKeep characters. Returns false at the end of the input.

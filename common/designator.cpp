@@ -1,6 +1,7 @@
 #include "common/text.h"
 
 #include <iterator>
+#include <span>
 
 std::string DesignatorOfLine(std::string_view line) {
   return std::string(TrimBlanks(line.substr(0, designatorMaxLength)));
@@ -27,53 +28,58 @@ long NextCodePoint(std::string_view text, size_t& at) {
   return code;
 }
 
-bool IsDirectionMark(long code) {
-  return code == 0x061C || code == 0x200E || code == 0x200F || (code >= 0x202A && code <= 0x202E) ||
-         (code >= 0x2066 && code <= 0x2069);
-}
-
 struct Range {
   long first, last;
 };
 
-bool InRanges(long code, const Range* ranges, size_t count) {
-  for (size_t i = 0; i < count; ++i)
-    if (code >= ranges[i].first && code <= ranges[i].last) return true;
-  return false;
-}
-
+// U+0000 to U+001F, U+007F, and the C1 controls.
+constexpr Range controls[] = {{0x0000, 0x001F}, {0x007F, 0x009F}};
+constexpr Range directionMarks[] = {
+    {0x061C, 0x061C}, {0x200E, 0x200F}, {0x202A, 0x202E}, {0x2066, 0x2069}};
 // The format characters (Unicode's category Cf) but the direction marks and the byte order
 // mark, told apart above: each shows as nothing, or as nothing the eye can tell.
-bool IsFormatCharacter(long code) {
-  static const Range format[] = {
-      {0x00AD, 0x00AD},   {0x0600, 0x0605},   {0x06DD, 0x06DD},   {0x070F, 0x070F},
-      {0x0890, 0x0891},   {0x08E2, 0x08E2},   {0x180E, 0x180E},   {0x200B, 0x200D},
-      {0x2060, 0x2064},   {0x206A, 0x206F},   {0xFFF9, 0xFFFB},   {0x110BD, 0x110BD},
-      {0x110CD, 0x110CD}, {0x13430, 0x1343F}, {0x1BCA0, 0x1BCA3}, {0x1D173, 0x1D17A},
-      {0xE0001, 0xE0001}, {0xE0020, 0xE007F},
-  };
-  return InRanges(code, format, sizeof format / sizeof format[0]);
-}
-
+constexpr Range formatCharacters[] = {
+    {0x00AD, 0x00AD},   {0x0600, 0x0605},   {0x06DD, 0x06DD},   {0x070F, 0x070F},
+    {0x0890, 0x0891},   {0x08E2, 0x08E2},   {0x180E, 0x180E},   {0x200B, 0x200D},
+    {0x2060, 0x2064},   {0x206A, 0x206F},   {0xFFF9, 0xFFFB},   {0x110BD, 0x110BD},
+    {0x110CD, 0x110CD}, {0x13430, 0x1343F}, {0x1BCA0, 0x1BCA3}, {0x1D173, 0x1D17A},
+    {0xE0001, 0xE0001}, {0xE0020, 0xE007F},
+};
 // The space separators (category Zs) but the space itself.
-bool IsOtherBlank(long code) {
-  return code == 0x00A0 || code == 0x1680 || (code >= 0x2000 && code <= 0x200A) || code == 0x202F ||
-         code == 0x205F || code == 0x3000;
-}
+constexpr Range otherBlanks[] = {{0x00A0, 0x00A0}, {0x1680, 0x1680}, {0x2000, 0x200A},
+                                 {0x202F, 0x202F}, {0x205F, 0x205F}, {0x3000, 0x3000}};
+constexpr Range variationSelectors[] = {
+    {0x180B, 0x180D}, {0x180F, 0x180F}, {0xFE00, 0xFE0F}, {0xE0100, 0xE01EF}};
+// U+FFFE and U+FFFF of every plane are noncharacters too, told by their low bits.
+constexpr Range noncharacters[] = {{0xFDD0, 0xFDEF}};
+constexpr Range privateUse[] = {{0xE000, 0xF8FF}, {0xF0000, 0xFFFFD}, {0x100000, 0x10FFFD}};
+constexpr Range slash[] = {{'/', '/'}};
+constexpr Range byteOrderMark[] = {{0xFEFF, 0xFEFF}};
+constexpr Range separators[] = {{0x2028, 0x2029}};
 
-bool IsVariationSelector(long code) {
-  return (code >= 0x180B && code <= 0x180D) || code == 0x180F ||
-         (code >= 0xFE00 && code <= 0xFE0F) || (code >= 0xE0100 && code <= 0xE01EF);
-}
-
-bool IsNoncharacter(long code) {
-  return (code >= 0xFDD0 && code <= 0xFDEF) || (code & 0xFFFE) == 0xFFFE;
-}
-
-bool IsPrivateUse(long code) {
-  return (code >= 0xE000 && code <= 0xF8FF) || (code >= 0xF0000 && code <= 0xFFFFD) ||
-         (code >= 0x100000 && code <= 0x10FFFD);
-}
+// Each fault, in the order of DesignatorFault: what it says, for a message, and the ranges of
+// characters it is told by (none for those told otherwise).
+struct Fault {
+  const char* text;
+  std::span<const Range> ranges;
+};
+constexpr Fault faults[] = {
+    {"is sound", {}},
+    {"is empty", {}},
+    {"is a folder's name", {}},
+    {"holds a '/'", slash},
+    {"holds a control character", controls},
+    {"holds bytes that are not UTF-8 text", {}},
+    {"holds a mark that changes the direction of the text", directionMarks},
+    {"holds a byte order mark", byteOrderMark},
+    {"holds an invisible format character", formatCharacters},
+    {"holds a line or paragraph separator", separators},
+    {"holds a blank other than the space", otherBlanks},
+    {"holds a variation selector", variationSelectors},
+    {"holds a noncharacter", noncharacters},
+    {"holds a private-use character", privateUse},
+};
+static_assert(std::size(faults) == static_cast<size_t>(DesignatorFault::privateUse) + 1);
 }  // namespace
 
 DesignatorFault CheckDesignator(std::string_view designator) {
@@ -82,37 +88,16 @@ DesignatorFault CheckDesignator(std::string_view designator) {
   for (size_t at = 0; at < designator.size();) {
     long code = NextCodePoint(designator, at);
     if (code < 0) return DesignatorFault::notUtf8;
-    if (code == '/') return DesignatorFault::slash;
-    if (code < 0x20 || (code >= 0x7F && code <= 0x9F)) return DesignatorFault::control;
-    if (IsDirectionMark(code)) return DesignatorFault::direction;
-    if (code == 0xFEFF) return DesignatorFault::byteOrderMark;
-    if (IsFormatCharacter(code)) return DesignatorFault::format;
-    if (code == 0x2028 || code == 0x2029) return DesignatorFault::separator;
-    if (IsOtherBlank(code)) return DesignatorFault::otherBlank;
-    if (IsVariationSelector(code)) return DesignatorFault::variationSelector;
-    if (IsNoncharacter(code)) return DesignatorFault::noncharacter;
-    if (IsPrivateUse(code)) return DesignatorFault::privateUse;
+    if (code > 0x20 && code < 0x7F && code != '/') continue;  // the usual case, a letter or digit
+    if ((code & 0xFFFE) == 0xFFFE) return DesignatorFault::noncharacter;
+    for (size_t fault = 0; fault < std::size(faults); ++fault)
+      for (const Range& range : faults[fault].ranges)
+        if (code >= range.first && code <= range.last) return static_cast<DesignatorFault>(fault);
   }
   return DesignatorFault::none;
 }
 
 const char* DesignatorFaultText(DesignatorFault fault) {
-  // What each fault says, in the order of DesignatorFault.
-  static const char* const texts[] = {"is sound",
-                                      "is empty",
-                                      "is a folder's name",
-                                      "holds a '/'",
-                                      "holds a control character",
-                                      "holds bytes that are not UTF-8 text",
-                                      "holds a mark that changes the direction of the text",
-                                      "holds a byte order mark",
-                                      "holds an invisible format character",
-                                      "holds a line or paragraph separator",
-                                      "holds a blank other than the space",
-                                      "holds a variation selector",
-                                      "holds a noncharacter",
-                                      "holds a private-use character"};
-  static_assert(std::size(texts) == static_cast<size_t>(DesignatorFault::privateUse) + 1);
   auto index = static_cast<size_t>(fault);
-  return index < std::size(texts) ? texts[index] : "cannot be used";
+  return index < std::size(faults) ? faults[index].text : "cannot be used";
 }

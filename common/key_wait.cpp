@@ -18,25 +18,13 @@ volatile std::sig_atomic_t waitFd = -1;  // the keyboard while the wait lasts
 volatile std::sig_atomic_t rawFd = -1;   // the keyboard while it is in raw mode
 
 struct sigaction stopBefore;
-struct sigaction stopDuringWait;
-
-// Puts the settings back and keeps what was typed: keys typed after the one that ends the
-// wait belong to the next prompt. The settings go back before the mark is cleared, so that
-// an ending signal in between puts them back again rather than not at all.
-void RestoreTerminal() {
-  int fd = rawFd;
-  if (fd >= 0) {
-    tcsetattr(fd, TCSANOW, &savedTerminal);  // async-signal-safe
-    rawFd = -1;
-  }
-}
 
 // Ctrl-Z: the shell gets its terminal back as it was, the process stops for real, and at
 // fg the wait goes on in raw mode, with this handler in place for the next Ctrl-Z.
 extern "C" void RestoreAndStop(int) {
   int savedErrno = errno;
   int fd = waitFd;
-  RestoreTerminal();
+  PutKeyboardBack();
   SetSignalAction(SIGTSTP, SIG_DFL);
   sigset_t stop;
   sigemptyset(&stop);
@@ -44,7 +32,7 @@ extern "C" void RestoreAndStop(int) {
   raise(SIGTSTP);
   sigprocmask(SIG_UNBLOCK, &stop, nullptr);  // the stop takes place here
   sigprocmask(SIG_BLOCK, &stop, nullptr);
-  sigaction(SIGTSTP, &stopDuringWait, nullptr);
+  SetSignalAction(SIGTSTP, RestoreAndStop);
   if (fd >= 0) {
     rawFd = fd;
     tcsetattr(fd, TCSANOW, &rawTerminal);
@@ -56,7 +44,6 @@ extern "C" void RestoreAndStop(int) {
 bool StopsOn(int signalNumber) {
   struct sigaction action {};
   sigset_t blocked;
-  sigemptyset(&blocked);
   sigaction(signalNumber, nullptr, &action);
   sigprocmask(SIG_BLOCK, nullptr, &blocked);
   return action.sa_handler == SIG_DFL && !sigismember(&blocked, signalNumber);
@@ -91,19 +78,14 @@ bool ReadByte(int fd, unsigned char& byte) {
   for (;;) {
     ssize_t n = read(fd, &byte, 1);
     if (n == 1) return true;
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && AwaitTyped(fd)) continue;
+    if (n < 0 && CallAgain(fd, errno, POLLIN)) continue;
     return false;
   }
 }
 
 // A further byte typed within waitMs milliseconds, 0 for one already typed.
 bool TypedByte(int fd, unsigned char& byte, int waitMs) {
-  struct pollfd more = {fd, POLLIN, 0};
-  int ready;
-  do ready = poll(&more, 1, waitMs);
-  while (ready < 0 && errno == EINTR);
-  return ready > 0 && (more.revents & POLLIN) != 0 && ReadByte(fd, byte);
+  return AwaitReady(fd, POLLIN, waitMs) && ReadByte(fd, byte);
 }
 
 // A further byte of the same key: the terminal sends a key's bytes together, so a short
@@ -151,13 +133,6 @@ void TakeRestOfKey(Console& console, int fd, unsigned char first, bool altAllowe
   while (following-- > 0 && SameKeyByte(fd, byte)) {
   }
 }
-
-// Takes the bytes of one key and no more: what is typed after it is left for the next
-// prompt.
-void ReadOneKey(Console& console, int fd) {
-  unsigned char byte;
-  if (ReadByte(fd, byte)) TakeRestOfKey(console, fd, byte, true);
-}
 }  // namespace
 
 // The wait on a terminal: raw mode, the wait's own Ctrl-Z, one key, everything put back.
@@ -173,17 +148,20 @@ static void WaitOnTerminal(Console& console, int fd) {
   rawTerminal.c_cc[VTIME] = 0;
 
   // An ending signal puts the terminal back through PutKeyboardBack (process.h), its rule
-  // set up here, before the first raw moment, and kept; Ctrl-Z is the wait's own, until
-  // the wait is over.
+  // set up here, before the first raw moment, and kept; Ctrl-Z is the wait's own, unless
+  // it is ignored, until the wait is over.
   CatchEndingSignals();
   waitFd = fd;
-  CatchUnlessIgnored(SIGTSTP, RestoreAndStop, &stopBefore);
-  sigaction(SIGTSTP, nullptr, &stopDuringWait);
+  sigaction(SIGTSTP, nullptr, &stopBefore);
+  if (stopBefore.sa_handler != SIG_IGN) SetSignalAction(SIGTSTP, RestoreAndStop);
 
   rawFd = fd;
-  // Keys pressed before the warning was shown do not answer it.
-  if (tcsetattr(fd, TCSAFLUSH, &rawTerminal) == 0) ReadOneKey(console, fd);
-  RestoreTerminal();
+  // Keys pressed before the warning was shown do not answer it. The bytes of one key are
+  // taken and no more: what is typed after it is left for the next prompt.
+  unsigned char first;
+  if (tcsetattr(fd, TCSAFLUSH, &rawTerminal) == 0 && ReadByte(fd, first))
+    TakeRestOfKey(console, fd, first, true);
+  PutKeyboardBack();
 
   sigaction(SIGTSTP, &stopBefore, nullptr);
   waitFd = -1;
@@ -197,4 +175,13 @@ void WaitForKey(Console& console) {
   if (!ScreenClears(console)) console.out << '\n';
 }
 
-void PutKeyboardBack() { RestoreTerminal(); }
+// Puts the settings back and keeps what was typed: keys typed after the one that ends the
+// wait belong to the next prompt. The settings go back before the mark is cleared, so that
+// an ending signal in between puts them back again rather than not at all.
+void PutKeyboardBack() {
+  int fd = rawFd;
+  if (fd >= 0) {
+    tcsetattr(fd, TCSANOW, &savedTerminal);  // async-signal-safe
+    rawFd = -1;
+  }
+}

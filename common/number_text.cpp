@@ -23,10 +23,14 @@ std::string PadLeft(std::string_view text, int width) {
   return out.append(text);
 }
 
-// Writes the decimal digits of `units` backwards, ending at `end`, with a point before the
-// last `decimals` of them, at least one digit before the point and a "-" when `negative`;
-// returns where the text begins.
-static char* UnitsTextBefore(char* end, unsigned long long units, int decimals, bool negative) {
+// The decimal digits of `units` right-aligned in width, with a point before the last
+// `decimals` of them, at least one digit before the point and a "-" when `negative`. The
+// digits are written backwards at the end of a buffer of blanks, so that the blanks in front
+// of the field are the buffer's own.
+static std::string UnitsField(unsigned long long units, int decimals, bool negative, int width) {
+  char text[fieldRoom];
+  std::memset(text, ' ', sizeof text);
+  char* const end = text + sizeof text;
   char* at = end;
   for (int written = 0; units > 0 || written <= decimals; ++written) {
     if (written == decimals && decimals > 0) *--at = '.';
@@ -34,31 +38,23 @@ static char* UnitsTextBefore(char* end, unsigned long long units, int decimals, 
     units /= 10;
   }
   if (negative) *--at = '-';
-  return at;
-}
-
-// Numbers are written backwards at the end of such a buffer, so that the blanks in front
-// of a field are the buffer's own. [start, end) right-aligned in width; `end` ends a buffer
-// of fieldRoom blanks.
-static std::string AlignedField(const char* start, const char* end, int width) {
-  const auto used = static_cast<size_t>(end - start);
-  if (width <= 0 || used >= static_cast<size_t>(width)) return std::string(start, used);
+  const auto used = static_cast<size_t>(end - at);
+  if (width <= 0 || used >= static_cast<size_t>(width)) return std::string(at, used);
   if (static_cast<size_t>(width) <= fieldRoom) return std::string(end - width, end);
-  return PadLeft({start, used}, width);
+  return PadLeft({at, used}, width);
 }
 
 std::string IntegerField(long long value, int width) {
-  char text[fieldRoom];
-  std::memset(text, ' ', sizeof text);
   auto magnitude = static_cast<unsigned long long>(value);
   if (value < 0) magnitude = 0 - magnitude;
-  char* end = text + sizeof text;
-  return AlignedField(UnitsTextBefore(end, magnitude, 0, value < 0), end, width);
+  return UnitsField(magnitude, 0, value < 0, width);
 }
 
 // The rule itself, for any value: the shortest round-trip digits laid out around the point
-// and rounded there. FastFixedBefore gives the same for the values of a listing.
+// and rounded there. FastUnits gives the same for the values of a listing.
 static std::string ShortestDigitsFixed(double value, int decimals) {
+  if (std::isnan(value)) return "nan";
+  if (std::isinf(value)) return value < 0 ? "-inf" : "inf";
   // Shortest round-trip digits d1.d2d3...e+-X of the magnitude.
   char sci[64];
   auto res = std::to_chars(sci, sci + sizeof sci, std::fabs(value), std::chars_format::scientific);
@@ -70,36 +66,27 @@ static std::string ShortestDigitsFixed(double value, int decimals) {
   std::from_chars(at + 1 + (at[1] == '+'), res.ptr, exponent);
 
   // The digits laid out around the decimal point: digit k of the expansion stands at
-  // integer place k when k < pointPos, else at fraction place k - pointPos; places past the
-  // digits are zeros.
+  // integer place k when k < pointPos, else at fraction place k - pointPos; places before and
+  // past the digits are zeros, the integer digit of a magnitude below one among them.
   const int pointPos = exponent + 1;
   auto digitAt = [&](int k) { return k >= 0 && k < count ? digits[k] : '0'; };
-  const int intLen = pointPos <= 0 ? 1 : pointPos;
-  const int fracLen = pointPos <= 0 ? count - pointPos : std::max(0, count - pointPos);
-  const bool roundUp = fracLen > decimals && digitAt(pointPos + decimals) >= '5';
+  const int intLen = std::max(pointPos, 1);
 
   // kept[1..] holds the integer digits and the decimals; kept[0] takes a carry out.
   std::string kept(static_cast<size_t>(1 + intLen + decimals), '0');
-  if (pointPos > 0)
-    for (int j = 0; j < intLen; ++j) kept[static_cast<size_t>(1 + j)] = digitAt(j);
-  for (int i = 0; i < decimals; ++i)
-    kept[static_cast<size_t>(1 + intLen + i)] = digitAt(pointPos + i);
+  for (int j = 0; j < intLen + decimals; ++j)
+    kept[static_cast<size_t>(1 + j)] = digitAt(pointPos - intLen + j);
   size_t first = 1;
-  if (roundUp) {
+  if (digitAt(pointPos + decimals) >= '5') {  // the first digit left out rounds the rest
     size_t i = kept.size();
     while (--i > 0 && kept[i] == '9') kept[i] = '0';
     if (i == 0) first = 0;  // every digit was 9: the carry makes a new leading 1
     kept[i] = i == 0 ? '1' : static_cast<char>(kept[i] + 1);
   }
-  std::string out;
-  out.reserve(kept.size() + 2);
-  if (value < 0) out.push_back('-');
+  std::string out = value < 0 ? "-" : "";
   const size_t intEnd = static_cast<size_t>(1 + intLen);
   out.append(kept, first, intEnd - first);
-  if (decimals > 0) {
-    out.push_back('.');
-    out.append(kept, intEnd, std::string::npos);
-  }
+  if (decimals > 0) out.append(".").append(kept, intEnd);
   return out;
 }
 
@@ -110,36 +97,25 @@ static std::string ShortestDigitsFixed(double value, int decimals) {
 // half h = (w + 0.5) / 10^decimals. The reals that read back as a span too little to hold
 // a decimal as short as h other than h, so S is h itself when h reads back as a, and
 // otherwise lies on a's side of h: S reaches h exactly when h, read as a double (one
-// correctly rounded division), is at most a. The text is written backwards, ending at `end` (room
-// for 24 characters before it); nullptr when y is too large, for the digit search to decide.
-static char* FastFixedBefore(char* end, double value, int decimals) {
+// correctly rounded division), is at most a. False when y is too large, or no number, for
+// the digit search to decide.
+static bool FastUnits(double value, int decimals, unsigned long long& units) {
   static constexpr double unitsPerOne[] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
-  if (decimals > 9) return nullptr;
+  if (decimals > 9) return false;
   const double a = std::fabs(value), y = a * unitsPerOne[decimals];
-  if (!(y < 1e9)) return nullptr;
+  if (!(y < 1e9)) return false;
   const double whole = std::floor(y), rest = y - whole;  // rest exact
   const bool up = std::fabs(rest - 0.5) > 1e-6 ? rest > 0.5
                                                : (2 * whole + 1) / (2 * unitsPerOne[decimals]) <= a;
-  return UnitsTextBefore(end, static_cast<unsigned long long>(whole) + (up ? 1 : 0), decimals,
-                         value < 0);
-}
-
-std::string FixedText(double value, int decimals) {
-  if (std::isnan(value)) return "nan";
-  if (std::isinf(value)) return value < 0 ? "-inf" : "inf";
-  if (decimals < 0) decimals = 0;
-  char text[24];
-  if (char* start = FastFixedBefore(text + sizeof text, value, decimals))
-    return std::string(start, text + sizeof text);
-  return ShortestDigitsFixed(value, decimals);
+  units = static_cast<unsigned long long>(whole) + (up ? 1 : 0);
+  return true;
 }
 
 std::string FixedField(double value, int width, int decimals) {
-  char text[fieldRoom];
-  std::memset(text, ' ', sizeof text);
-  char* end = text + sizeof text;
-  if (char* start =
-          std::isfinite(value) ? FastFixedBefore(end, value, std::max(decimals, 0)) : nullptr)
-    return AlignedField(start, end, width);
-  return PadLeft(FixedText(value, decimals), width);
+  decimals = std::max(decimals, 0);
+  unsigned long long units = 0;
+  if (FastUnits(value, decimals, units)) return UnitsField(units, decimals, value < 0, width);
+  return PadLeft(ShortestDigitsFixed(value, decimals), width);
 }
+
+std::string FixedText(double value, int decimals) { return FixedField(value, 0, decimals); }

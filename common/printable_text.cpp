@@ -63,17 +63,14 @@ size_t BytesOfColumns(std::string_view text, size_t columns) {
 // column, as an 80-column terminal would show it: no line is wider, and no short word is
 // left beside a name that the screen would wrap.
 void FitLine(std::string_view line, std::string& out) {
-  if (Columns(line) <= screenColumns) {
-    out += line;
+  const size_t indentEnd = line.find_first_not_of(' ');
+  if (Columns(line) <= screenColumns || indentEnd == std::string_view::npos) {
+    out += line;  // it fits, or it is blanks alone
     return;
   }
-  size_t indentEnd = line.find_first_not_of(' ');
-  if (indentEnd == std::string_view::npos) indentEnd = line.size();
   const std::string_view indent = line.substr(0, indentEnd);
-  const size_t indentColumns = indent.size();
   std::string_view rest = line.substr(indentEnd);
-  out += indent;
-  size_t column = indentColumns;
+  size_t column = 0;
   bool first = true;
   while (!rest.empty()) {
     size_t wordStart = rest.find_first_not_of(' ');
@@ -86,18 +83,16 @@ void FitLine(std::string_view line, std::string& out) {
     std::string_view word = rest.substr(0, WordEnd(rest));
     rest.remove_prefix(word.size());
     size_t wordColumns = Columns(word);
-    if (first && indentColumns + wordColumns > screenColumns) {
-      out.resize(out.size() - indent.size());
-      column = 0;
-    } else if (first || column + gap.size() + wordColumns <= screenColumns) {
+    if (!first && column + gap.size() + wordColumns <= screenColumns) {
       out += gap;
       column += gap.size();
     } else {
-      out += '\n';
+      // The word begins a line, indented as the line was unless it is too wide for that.
+      if (!first) out += '\n';
       column = 0;
-      if (indentColumns + wordColumns <= screenColumns) {
+      if (indent.size() + wordColumns <= screenColumns) {
         out += indent;
-        column = indentColumns;
+        column = indent.size();
       }
     }
     while (column + wordColumns > screenColumns) {

@@ -96,9 +96,6 @@ void CatchEndingSignals();
 // that end or stop the process call it.
 int SetSignalAction(int signalNumber, void (*handler)(int), struct sigaction* before = nullptr);
 
-// Catches the signal with handler unless it is ignored; before gets the action it had.
-void CatchUnlessIgnored(int signalNumber, void (*handler)(int), struct sigaction* before);
-
 // Holds every ending signal back while it lives (the write phase, from the first temporary
 // to the last rename and clean-up): one that comes meanwhile is delivered once the files
 // are whole or gone, and ends the process then by its default action. The fault signals

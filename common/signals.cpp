@@ -71,25 +71,17 @@ int SetSignalAction(int signalNumber, void (*handler)(int), struct sigaction* be
   return ::sigaction(signalNumber, &action, before);
 }
 
-void CatchUnlessIgnored(int signalNumber, void (*handler)(int), struct sigaction* before) {
-  ::sigaction(signalNumber, nullptr, before);
-  if (before->sa_handler == SIG_IGN) return;
-  SetSignalAction(signalNumber, handler);
-}
-
 HeldSignals::HeldSignals() {
   if (holds++ > 0) return;
   outermost = true;
   sigset_t held = EndingSignals();
-  if (faultsCaught) {
+  if (faultsCaught)
     for (int signalNumber : faultSignals) sigdelset(&held, signalNumber);
-    ::sigprocmask(SIG_BLOCK, &held, &old);
-    return;
-  }
+  ::sigprocmask(SIG_BLOCK, &held, &old);
+  if (faultsCaught) return;
   // The first hold: the fault signals get the rule while they too are held, so that one
   // ignored at start is never caught; then they are let through.
   faultsCaught = true;
-  ::sigprocmask(SIG_BLOCK, &held, &old);
   for (int signalNumber : faultSignals) TakeIfDefault(signalNumber, EndBySignal);
   sigset_t now;
   sigorset(&now, &old, &held);

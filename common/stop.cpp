@@ -6,26 +6,17 @@
 #include <ostream>
 
 std::string CannotText(std::string_view verb, std::string_view name, std::string_view reason) {
-  std::string text = "Cannot ";
-  text += verb;
-  text += ' ';
-  text += ShownName(name);
-  text += ": ";
-  text += reason;
-  text += ".\n";
-  return text;
+  return "Cannot " + std::string(verb) + ' ' + ShownName(name) + ": " + std::string(reason) + ".\n";
 }
 
 int ReportStop(Console& console, const ProgramStop& stop) {
-  std::string fitted;
   try {
-    fitted = FitLines(stop.message) + stop.reportLine;
+    return ReportFixedStop(console, stop.status, FitLines(stop.message) + stop.reportLine);
   } catch (const std::bad_alloc&) {
     // Too short of memory to break the lines: the message as it stands.
     ReportFixedStop(console, stop.status, stop.message);
     return ReportFixedStop(console, stop.status, stop.reportLine);
   }
-  return ReportFixedStop(console, stop.status, fitted);
 }
 
 int ReportFixedStop(Console& console, int status, std::string_view message) noexcept {
