@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <dirent.h>  // getdents64
 #include <fcntl.h>
 #include <map>
 #include <pwd.h>
@@ -141,20 +142,6 @@ long SysPathconf(const char* path, int name) {
 }
 ssize_t SysReadlink(const char* path, char* buffer, size_t size) {
   return Fails("readlink", path) ? -1 : ::readlink(path, buffer, size);
-}
-
-DIR* SysOpendir(const char* path) {
-  DIR* dir = Fails("opendir", path) ? nullptr : ::opendir(path);
-  if (tracing && dir) tracedFds[::dirfd(dir)] = path;
-  return dir;
-}
-struct dirent* SysReaddir(DIR* dir) {
-  if (Fails("readdir", ::dirfd(dir))) return nullptr;
-  return ::readdir(dir);
-}
-int SysClosedir(DIR* dir) {
-  bool fault = Fails("closedir", ::dirfd(dir));
-  return Closed(fault, ::closedir(dir));
 }
 
 int SysKeepAboveStandard(int fd) {

@@ -8,7 +8,6 @@
 #pragma once
 
 #include <cstddef>
-#include <dirent.h>
 #include <string>
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -59,10 +58,6 @@ ssize_t SysReadlink(const char* path, char* buffer, size_t size);
 // them, should one of them have been closed at start: fd itself, or its copy at 3 or above
 // (fd closed), or -1.
 int SysKeepAboveStandard(int fd);
-DIR* SysOpendir(const char* path);
-// nullptr at the end of the listing (errno unchanged) or on a failure (errno set).
-struct dirent* SysReaddir(DIR* dir);
-int SysClosedir(DIR* dir);
 // The next entries of an open folder's descriptor (getdents64): the bytes given, 0 at the
 // end, -1 on a failure. A folder already open for its lock is listed without a second open.
 ssize_t SysReadFolder(int fd, void* buffer, size_t size);
