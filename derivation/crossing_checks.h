@@ -51,6 +51,14 @@ struct CrossingOff {
 inline constexpr double earlierLongestAge = 30;  // days, for the first crossing
 inline constexpr double earlierLaterReach = 14;  // days further, for the second
 
+// A crossing's moment: days in one unbroken count (DayNumber), so that years and leap days
+// fall where they are.
+double CrossingMoment(const CrossingEntry& crossing);
+
+// The moment of the earlier elements' reference crossing, in the year ReferenceYear gives it
+// measured against `latest`.
+double EarlierReferenceMoment(const EarlierElements& earlier, const CrossingEntry& latest);
+
 // One crossing against the earlier elements. Their slack is 3 + 2 * age / spacing minutes
 // and 0.5 + a quarter of that in degrees, the age counted from their reference crossing and
 // the spacing the time between their two crossings. The element file holds no year: its

@@ -11,8 +11,8 @@
 #include "derivation/dialogue.h"
 #include "derivation/earlier_elements.h"
 #include "derivation/file_checks.h"
+#include "derivation/nodefit_run.h"
 #include "derivation/runtime_error.h"
-#include "derivation/save_both.h"
 #include "derivation/sgp4.h"
 #include "derivation/tle_file.h"
 
@@ -135,11 +135,6 @@ CrossingEntry EntryOf(const NodalCrossing& c, int year) {
   return {c, year, WestPositive(c.longitude, c.letter)};
 }
 
-double Moment(int year, const NodalCrossing& c) {
-  return static_cast<double>(DayNumber(year, c.month, c.day)) +
-         (c.hour * 60 + c.minute) / minutesPerDay;
-}
-
 // How the set's reference crossing meets the earlier element file: by time and place,
 // through the orbit of the file nearest it in time.
 struct EarlierMeeting {
@@ -151,11 +146,8 @@ struct EarlierMeeting {
 
 EarlierMeeting MeetEarlier(const CrossingEntry& reference, const EarlierElements& earlier) {
   const ElementSet& e = earlier.elements;
-  // The file holds no year: its crossing lies in the set's year, or the year before when
-  // it would otherwise lie more than a day after the set's crossing.
-  double moment = Moment(reference.year, reference.typed);
-  double start = Moment(reference.year, e.first);
-  if (start - moment > 1) start = Moment(reference.year - 1, e.first);
+  double moment = CrossingMoment(reference);
+  double start = EarlierReferenceMoment(earlier, reference);
   EarlierMeeting meeting;
   if (std::fabs(moment - start) > earlierLongestAge) return meeting;
   meeting.compared = true;
@@ -278,11 +270,7 @@ void RunTleCommand(const TleCommand& command, UtcTenths now, Console& console,
         "four digits: the element file's orbit fields hold no more than 32767.\n";
   ShowOrStop(console, screen + earlierLines);
 
-  ElementSet elements{first.typed, second.typed, derived.periodMinutes, derived.precessionPerOrbit,
-                      derived.meanMotion};
-  WatchValues values{first.typed.orbit, WatchLongitude(first), derived.epochDay,
-                     derived.meanMotion};
-  SaveElementsAndWatchList(console, files, folder, designator, elements, values);
+  SaveDerivation(console, files, folder, designator, first, second, derived);
   ShowOrStop(console, ShownName(ElementFileName(designator)) +
                           " written: its listings are within about a minute for the next 14 "
                           "days,\nin UTC. Run NODEFIT --tle daily with a fresh set.\n");
