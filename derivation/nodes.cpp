@@ -46,16 +46,6 @@ std::optional<Root> Refine(const Sgp4Model& model, double epoch, UtcTenths lo, d
 
 }  // namespace
 
-UtcTenths UtcInstant(const ClockReading& utc) {
-  long long days = DayNumber(utc.year, utc.month, utc.day) - DayNumber(1970, 1, 1);
-  return (days * 86400 + utc.hour * 3600 + utc.minute * 60 + utc.second) * 10;
-}
-
-double EpochUtcSeconds(const TwoLineSet& set) {
-  double days = static_cast<double>(DayNumber(set.epochYear, 1, 1) - DayNumber(1970, 1, 1));
-  return (days + set.epochDay - 1) * secondsPerDay;
-}
-
 double GreenwichSiderealTime(double utcSeconds) {
   // Julian centuries of UT1 from J2000.0 (2000-01-01 12h, 946728000 s after 1970).
   double t = (utcSeconds - 946728000.0) / secondsPerDay / 36525;

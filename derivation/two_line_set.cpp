@@ -1,6 +1,6 @@
+#include "derivation/two_line_set.h"
 #include "common/calendar.h"
 #include "common/text.h"
-#include "derivation/tle_file.h"
 
 #include <algorithm>
 #include <cmath>
@@ -24,12 +24,12 @@ SetDamage Damage(const Line& l, int column, std::string what) {
   return {l.number, column, std::move(what), 0};
 }
 
-// What a field holds, for a message: its columns as they stand, escaped.
-std::string Found(const Line& l, int from, int to) {
-  return " (found \"" +
-         PrintableText(
-             l.text.substr(static_cast<size_t>(from - 1), static_cast<size_t>(to - from + 1))) +
-         "\")";
+// Damage at `column` of the field from `from` to `to`: what is wrong, and the field's
+// columns as they stand, escaped.
+SetDamage Wrong(const Line& l, int column, int from, int to, const std::string& what) {
+  std::string_view field =
+      l.text.substr(static_cast<size_t>(from - 1), static_cast<size_t>(to - from + 1));
+  return Damage(l, column, what + " (found \"" + PrintableText(field) + "\")");
 }
 
 #define CHECK(call)         \
@@ -44,7 +44,7 @@ SetDamage Digits(const Line& l, int from, int first, int to, const std::string& 
                  long& value) {
   value = 0;
   for (int c = first; c <= to; ++c) {
-    if (!IsDigit(At(l, c))) return Damage(l, c, wrong + Found(l, from, to));
+    if (!IsDigit(At(l, c))) return Wrong(l, c, from, to, wrong);
     value = value * 10 + (At(l, c) - '0');
   }
   return {};
@@ -72,7 +72,7 @@ SetDamage PointField(const Line& l, int from, int to, int point, bool sign, cons
   }
   long whole = 0, fraction = 0;
   CHECK(Digits(l, from, c, point - 1, wrong, whole));
-  if (At(l, point) != '.' || point == to) return Damage(l, point, wrong + Found(l, from, to));
+  if (At(l, point) != '.' || point == to) return Wrong(l, point, from, to, wrong);
   CHECK(Digits(l, from, point + 1, to, wrong, fraction));
   double scale = std::pow(10.0, to - point);
   value = negative * (static_cast<double>(whole) + static_cast<double>(fraction) / scale);
@@ -85,7 +85,7 @@ SetDamage ExponentField(const Line& l, int from, const char* name, double& value
   const int to = from + 7;
   const std::string wrong =
       std::string(name) + " is not of the form +ddddd-d (0.ddddd times a power of ten)";
-  auto bad = [&](int column) { return Damage(l, column, wrong + Found(l, from, to)); };
+  auto bad = [&](int column) { return Wrong(l, column, from, to, wrong); };
   char s = At(l, from);
   if (s != ' ' && s != '+' && s != '-') return bad(from);
   int c = from + 1;
@@ -98,6 +98,13 @@ SetDamage ExponentField(const Line& l, int from, const char* name, double& value
   if (!IsDigit(At(l, to))) return bad(to);
   int exponent = (At(l, to) - '0') * (e == '-' ? -1 : 1);
   value = (s == '-' ? -1 : 1) * static_cast<double>(mantissa) * 1e-5 * std::pow(10.0, exponent);
+  return {};
+}
+
+// Columns from `from` to `to` that hold blanks or digits, as a field that may be left blank.
+SetDamage BlanksOrDigits(const Line& l, int from, int to, const char* wrong) {
+  for (int c = from; c <= to; ++c)
+    if (At(l, c) != ' ' && !IsDigit(At(l, c))) return Wrong(l, c, from, to, wrong);
   return {};
 }
 
@@ -132,7 +139,7 @@ SetDamage Checksum(const Line& l) {
     if (ch == '-') ++sum;
   }
   char given = At(l, 69);
-  if (!IsDigit(given)) return Damage(l, 69, "the checksum is not a digit" + Found(l, 69, 69));
+  if (!IsDigit(given)) return Wrong(l, 69, 69, 69, "the checksum is not a digit");
   if (given - '0' != sum % 10)
     return Damage(l, 69,
                   "the checksum is " + std::string(1, given) + ", the line's digits give " +
@@ -161,7 +168,7 @@ SetDamage FirstLine(const Line& l, TwoLineSet& set) {
   CHECK(CatalogueField(l, set.catalogue));
   char classification = At(l, 8);
   if (classification != 'U' && classification != 'C' && classification != 'S')
-    return Damage(l, 8, "the classification is not U, C or S" + Found(l, 8, 8));
+    return Wrong(l, 8, 8, 8, "the classification is not U, C or S");
   for (int c = 10; c <= 17; ++c)
     if (At(l, c) < ' ' || At(l, c) > '~')
       return Damage(l, c, "the international designator holds a control or non-ASCII byte");
@@ -171,28 +178,23 @@ SetDamage FirstLine(const Line& l, TwoLineSet& set) {
   CHECK(PointField(l, 21, 32, 24, false, "the epoch day", "ddd.dddddddd", set.epochDay));
   int yearLength = IsLeapYearGregorian(set.epochYear) ? 366 : 365;
   if (set.epochDay < 1 || set.epochDay >= yearLength + 1)
-    return Damage(l, 21,
-                  "the epoch day lies outside 1 to " + std::to_string(yearLength) + " of its year" +
-                      Found(l, 21, 32));
+    return Wrong(l, 21, 21, 32,
+                 "the epoch day lies outside 1 to " + std::to_string(yearLength) + " of its year");
   CHECK(PointField(l, 34, 43, 35, true, "the mean motion's first derivative", "-.dddddddd",
                    set.meanMotionDot));
   CHECK(ExponentField(l, 45, "the mean motion's second derivative", set.meanMotionDdot));
   CHECK(ExponentField(l, 54, "the drag term", set.bstar));
-  if (At(l, 63) != ' ' && !IsDigit(At(l, 63)))
-    return Damage(l, 63, "the ephemeris type is not a digit" + Found(l, 63, 63));
-  for (int c = 65; c <= 68; ++c)
-    if (At(l, c) != ' ' && !IsDigit(At(l, c)))
-      return Damage(l, c, "the element set number is not a whole number" + Found(l, 65, 68));
-  return {};
+  CHECK(BlanksOrDigits(l, 63, 63, "the ephemeris type is not a digit"));
+  return BlanksOrDigits(l, 65, 68, "the element set number is not a whole number");
 }
 
 // An angle with four decimals at its fixed columns, within 0 to `most` degrees.
 SetDamage Angle(const Line& l, int from, const char* name, double most, double& value) {
   CHECK(PointField(l, from, from + 7, from + 3, false, name, "ddd.dddd", value));
   if (value > most)
-    return Damage(l, from,
-                  std::string(name) + " lies outside 0 to " + std::to_string(int(most)) +
-                      " degrees" + Found(l, from, from + 7));
+    return Wrong(
+        l, from, from, from + 7,
+        std::string(name) + " lies outside 0 to " + std::to_string(int(most)) + " degrees");
   return {};
 }
 
@@ -215,7 +217,7 @@ SetDamage SecondLine(const Line& l, long catalogue, TwoLineSet& set) {
   CHECK(Angle(l, 44, "the mean anomaly", 360, set.meanAnomaly));
   CHECK(PointField(l, 53, 63, 55, false, "the mean motion", "dd.dddddddd", set.meanMotion));
   if (!(set.meanMotion > 0))
-    return Damage(l, 53, "the mean motion is not above 0 revolutions a day" + Found(l, 53, 63));
+    return Wrong(l, 53, 53, 63, "the mean motion is not above 0 revolutions a day");
   CHECK(WholeField(l, 64, 68, "the revolution number", set.revolution));
   return {};
 }
@@ -277,7 +279,7 @@ SetDamage ReadSatelliteSets(LineReader& reader, std::string_view satellite, UtcT
       std::vector<std::string>& h = found.held;
       if (h.size() < heldLimit && std::find(h.begin(), h.end(), held) == h.end()) h.push_back(held);
       if (NamesSet(satellite, set)) {
-        double off = std::fabs(EpochUtcSeconds(set) - static_cast<double>(now) / 10);
+        double off = SecondsFromEpoch(set, now);
         if (found.count == 0 || off < nearestOff) {
           found.nearest = set;
           nearestOff = off;
@@ -325,12 +327,38 @@ SetDamage ReadSatelliteSets(LineReader& reader, std::string_view satellite, UtcT
   return end;
 }
 
+namespace {
+long long DaysSince1970(int year, int month, int day) {
+  return DayNumber(year, month, day) - DayNumber(1970, 1, 1);
+}
+}  // namespace
+
+UtcTenths UtcInstant(const ClockReading& utc) {
+  long long days = DaysSince1970(utc.year, utc.month, utc.day);
+  return (days * 86400 + utc.hour * 3600 + utc.minute * 60 + utc.second) * 10;
+}
+
+double EpochUtcSeconds(const TwoLineSet& set) {
+  double days = static_cast<double>(DaysSince1970(set.epochYear, 1, 1));
+  return (days + set.epochDay - 1) * 86400;
+}
+
+double SecondsFromEpoch(const TwoLineSet& set, UtcTenths now) {
+  return std::fabs(EpochUtcSeconds(set) - static_cast<double>(now) / 10);
+}
+
+std::string UtcText(const ClockReading& utc, bool seconds) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", utc.year, utc.month, utc.day,
+                utc.hour, utc.minute, utc.second);
+  std::string shown = text;
+  if (!seconds) shown.resize(shown.size() - 3);  // ":59"
+  return shown;
+}
+
 std::string EpochText(const TwoLineSet& set) {
   // To the second: the last second of a year, rounded, is the first of the next.
-  long long days = DayNumber(set.epochYear, 1, 1) - DayNumber(1970, 1, 1);
-  ClockReading t = UtcClockAt(days * 86400 + std::llround((set.epochDay - 1) * 86400));
-  char text[64];
-  std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d UTC", t.year, t.month, t.day,
-                t.hour, t.minute, t.second);
-  return text;
+  long long days = DaysSince1970(set.epochYear, 1, 1);
+  return UtcText(UtcClockAt(days * 86400 + std::llround((set.epochDay - 1) * 86400)), true) +
+         " UTC";
 }
