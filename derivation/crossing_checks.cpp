@@ -46,19 +46,6 @@ double EarlierReferenceMoment(const EarlierElements& earlier, const CrossingEntr
   return CrossingMoment({reference, year, 0});
 }
 
-namespace {
-// A moment back into the calendar, to the nearest minute.
-void PutAt(double moment, CrossingOff& place) {
-  long long minutes = std::llround(moment * minutesPerDay);
-  ClockReading at = UtcClockAt((minutes - DayNumber(1970, 1, 1) * 1440) * 60);
-  place.year = at.year;
-  place.month = at.month;
-  place.day = at.day;
-  place.hour = at.hour;
-  place.minute = at.minute;
-}
-}  // namespace
-
 CrossingOff PlaceAgainstEarlier(const CrossingEntry& crossing, const EarlierElements& earlier,
                                 const CrossingEntry& latest) {
   const ElementSet& e = earlier.elements;
@@ -69,7 +56,9 @@ CrossingOff PlaceAgainstEarlier(const CrossingEntry& crossing, const EarlierElem
   place.typed = crossing;
   const double orbits = static_cast<double>(crossing.typed.orbit - e.first.orbit);
   const double expected = reference + orbits * e.periodMinutes / minutesPerDay;
-  PutAt(expected, place);
+  // Back into the calendar, to the nearest minute.
+  const long long minutes = std::llround(expected * minutesPerDay);
+  place.at = UtcClockAt((minutes - DayNumber(1970, 1, 1) * 1440) * 60);
   place.west =
       Turned(WestPositive(e.first.longitude, e.first.letter) + orbits * e.precessionPerOrbit);
   place.minutes = std::fabs(CrossingMoment(crossing) - expected) * minutesPerDay;
@@ -200,11 +189,12 @@ std::string Typed(const CrossingEntry& c) {
 std::string OffEarlier(const CrossingOff& off, const std::string& elementName) {
   const CrossingEntry& typed = off.typed;
   const NodalCrossing& t = typed.typed;
-  bool years = typed.year != off.year;
-  bool sameDay = !years && t.month == off.month && t.day == off.day;
+  const ClockReading& at = off.at;
+  bool years = typed.year != at.year;
+  bool sameDay = !years && t.month == at.month && t.day == at.day;
   std::string when = sameDay ? "" : Date(typed.year, t.month, t.day, years) + " ";
   return " " + elementName + " puts orbit " + std::to_string(t.orbit) + " at " +
-         Date(off.year, off.month, off.day, years) + " " + Clock(off.hour, off.minute) + " at " +
+         Date(at.year, at.month, at.day, years) + " " + Clock(at.hour, at.minute) + " at " +
          Place(off.west) + ";\n you typed " + when + Clock(t.hour, t.minute) + " at " +
          Typed(typed) + ".\n";
 }

@@ -3,6 +3,7 @@
 // None doubts a real pair typed to the minute and to 0.01 degree, 1 to 14 days apart.
 #pragma once
 
+#include "common/calendar.h"
 #include "common/console.h"
 #include "derivation/derive.h"
 #include "derivation/dialogue.h"
@@ -35,13 +36,13 @@ inline constexpr double longestSpacingDays = 30;
 
 // Where the earlier elements put a typed crossing's orbit, and how far it lies from there.
 struct CrossingOff {
-  CrossingEntry typed;                                     // the crossing
-  int year = 0, month = 1, day = 1, hour = 0, minute = 0;  // the time they put it at
-  double west = 0;                                         // and its West-positive longitude
-  double minutes = 0;  // how far the typed time is off, either way
-  double degrees = 0;  // how far the typed longitude is off, either way, at most 180
-  double ageDays = 0;  // from their reference crossing, either way
-  bool off = false;    // further off than their error can have grown since
+  CrossingEntry typed;  // the crossing
+  ClockReading at;      // the minute they put it at
+  double west = 0;      // and its West-positive longitude
+  double minutes = 0;   // how far the typed time is off, either way
+  double degrees = 0;   // how far the typed longitude is off, either way, at most 180
+  double ageDays = 0;   // from their reference crossing, either way
+  bool off = false;     // further off than their error can have grown since
 };
 
 // The check is made when the first crossing lies within 30 days of the earlier elements'

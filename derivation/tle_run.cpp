@@ -131,52 +131,32 @@ CrossingEntry EntryOf(const NodalCrossing& c, int year) {
   return {c, year, WestPositive(c.longitude, c.letter)};
 }
 
-// How the set's reference crossing meets the earlier element file: by time and place,
-// through the orbit of the file nearest it in time.
-struct EarlierMeeting {
-  bool compared = false;  // the file is there and near enough in time to be compared
-  bool fits = false;      // that orbit crosses within the file's slack
-  long long orbit = 0;    // the file's number of that orbit
-  double minutes = 0, degrees = 0;
-};
-
-EarlierMeeting MeetEarlier(const CrossingEntry& reference, const EarlierElements& earlier) {
-  const ElementSet& e = earlier.elements;
-  double moment = CrossingMoment(reference);
-  double start = EarlierReferenceMoment(earlier, reference);
-  EarlierMeeting meeting;
-  if (std::fabs(moment - start) > earlierLongestAge) return meeting;
-  meeting.compared = true;
-  // The file's orbit nearest in time, placed as a typed crossing of that orbit is.
-  long long orbits = std::llround((moment - start) * minutesPerDay / e.periodMinutes);
-  CrossingEntry asNumbered = reference;
-  meeting.orbit = e.first.orbit + orbits;
-  asNumbered.typed.orbit = meeting.orbit;
-  CrossingOff place = PlaceAgainstEarlier(asNumbered, earlier);
-  meeting.minutes = place.minutes;
-  meeting.degrees = place.degrees;
-  meeting.fits = !place.off;
-  return meeting;
-}
-
 // The lines the screen gives about the earlier file before the save; a file whose orbits
-// do not meet the set's crossing ends the run unless forced.
+// do not meet the set's crossing ends the run unless forced. The set's reference crossing
+// meets the file by time and place, through the file's orbit nearest it in time, placed as
+// a typed crossing of that orbit is; a file too far from it in time is not compared.
 std::string CompareEarlier(const TleCommand& command, const std::string& folder,
                            const std::string& designator, const CrossingEntry& reference) {
   std::optional<EarlierElements> earlier = ReadEarlierElements(folder, designator);
   if (!earlier) return "";
+  const double sinceStart = CrossingMoment(reference) - EarlierReferenceMoment(*earlier, reference);
+  if (std::fabs(sinceStart) > earlierLongestAge) return "";
+  const ElementSet& e = earlier->elements;
+  CrossingEntry asNumbered = reference;
+  asNumbered.typed.orbit =
+      e.first.orbit + std::llround(sinceStart * minutesPerDay / e.periodMinutes);
+  const CrossingOff place = PlaceAgainstEarlier(asNumbered, *earlier);
+  const long long orbit = asNumbered.typed.orbit;
   const std::string file = ShownName(ElementFileName(designator));
-  EarlierMeeting m = MeetEarlier(reference, *earlier);
-  if (!m.compared) return "";
-  const NodalCrossing& theirs = earlier->elements.first;
+  const NodalCrossing& theirs = e.first;
   std::string off =
-      FixedText(m.minutes, 1) + " minutes and " + FixedText(m.degrees, 2) + " degrees";
-  if (!m.fits) {
+      FixedText(place.minutes, 1) + " minutes and " + FixedText(place.degrees, 2) + " degrees";
+  if (place.off) {
     std::string sentence = "No orbit of " + file + " crosses near the set's reference crossing, " +
                            CrossingText(reference.typed) + " on " +
                            DateText(reference.year, reference.typed) + " UTC: from its " +
                            CrossingText(theirs) + " on " + DateText(0, theirs).substr(5) +
-                           ", its orbit " + std::to_string(m.orbit) + " is " + off + " off.";
+                           ", its orbit " + std::to_string(orbit) + " is " + off + " off.";
     if (!command.force)
       Refuse(tleOtherSatelliteCode,
              sentence +
@@ -186,10 +166,10 @@ std::string CompareEarlier(const TleCommand& command, const std::string& folder,
     return sentence + " Written all the same (--force).\n";
   }
   std::string lines;
-  if (m.orbit != reference.typed.orbit)
-    lines += file + " numbered this crossing orbit " + std::to_string(m.orbit) +
+  if (orbit != reference.typed.orbit)
+    lines += file + " numbered this crossing orbit " + std::to_string(orbit) +
              "; the numbering is now the set's, " + std::to_string(reference.typed.orbit) + ".\n";
-  if (m.minutes > 1)
+  if (place.minutes > 1)
     lines += "The elements of " + file + " had drifted " + off + " from the set.\n";
   return lines;
 }
