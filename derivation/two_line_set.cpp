@@ -254,19 +254,18 @@ SetDamage ReadSetLines(std::string_view line1, std::string_view line2, long firs
 
 SetDamage ReadSatelliteSets(LineReader& reader, std::string_view satellite, UtcTenths now,
                             SatelliteSets& found) {
-  double nearestOff = 0;
   long number = 0;
-  std::string name, first;  // the name line and line 1 waiting for the rest of their set
+  // The name line and line 1 waiting for the rest of their set: nameLine is 0 and first
+  // empty when none waits.
+  std::string name, first;
   long nameLine = 0;
-  bool haveName = false, haveFirst = false;
-  long sets = 0;
   BoundedLine line;
   while (NextBoundedLine(reader, line, setLineKeep)) {
     ++number;
     const Line l{line.text, number};
     if (line.cut)
       return Damage(l, static_cast<int>(setLineKeep) + 1, "the line is longer than any of a set's");
-    if (haveFirst) {
+    if (!first.empty()) {
       TwoLineSet set;
       set.name = name;
       if (!StartsSetLine(line.text, '2'))
@@ -274,31 +273,27 @@ SetDamage ReadSatelliteSets(LineReader& reader, std::string_view satellite, UtcT
                       "line 2 of the set begun on line " + std::to_string(number - 1) +
                           " belongs here, and begins with 2");
       CHECK(ReadSetLines(first, line.text, number - 1, set));
-      ++sets;
       std::string held = HeldText(set);
       std::vector<std::string>& h = found.held;
       if (h.size() < heldLimit && std::find(h.begin(), h.end(), held) == h.end()) h.push_back(held);
       if (NamesSet(satellite, set)) {
-        double off = SecondsFromEpoch(set, now);
-        if (found.count == 0 || off < nearestOff) {
+        if (found.count == 0 || SecondsFromEpoch(set, now) < SecondsFromEpoch(found.nearest, now))
           found.nearest = set;
-          nearestOff = off;
-        }
         ++found.count;
       }
-      haveFirst = haveName = false;
+      first.clear();
       name.clear();
+      nameLine = 0;
       continue;
     }
     if (StartsSetLine(line.text, '1')) {
       first = line.text;
-      haveFirst = true;
       continue;
     }
     if (StartsSetLine(line.text, '2'))
       return Damage(l, 1, "line 2 of a set with no line 1 before it (are the two swapped?)");
     bool empty = TrimBlanks(line.text).empty();
-    if (haveName)
+    if (nameLine != 0)
       return Damage(l, 1,
                     "line 1 of the set named on line " + std::to_string(nameLine) +
                         " belongs here" + (empty ? "" : ", and begins with 1"));
@@ -311,16 +306,16 @@ SetDamage ReadSatelliteSets(LineReader& reader, std::string_view satellite, UtcT
         return Damage(l, 1, "the name line holds a control character");
     name = TrimBlanks(text);
     nameLine = number;
-    haveName = true;
   }
   SetDamage end{number + 1, 1, "", reader.error};
   if (reader.error) return end;
-  if (haveFirst)
+  // The first set is always held: a file with none holds nothing.
+  if (!first.empty())
     end.what = "the file ends where line 2 of the set begun on line " + std::to_string(number) +
                " belongs";
-  else if (haveName)
+  else if (nameLine != 0)
     end.what = "the file ends where the set named on line " + std::to_string(nameLine) + " belongs";
-  else if (sets == 0)
+  else if (found.held.empty())
     end.what = "the file holds no element set";
   else
     return {};
