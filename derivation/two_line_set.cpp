@@ -147,8 +147,9 @@ SetDamage Checksum(const Line& l) {
   return {};
 }
 
-// The line number, the length and the checksum: what makes the line a set's line at all.
-SetDamage Frame(const Line& l, char number) {
+// The line number, the length and the checksum, what makes the line a set's line at all;
+// then the blanks between its fields and its catalogue number, which both lines hold.
+SetDamage Frame(const Line& l, char number, std::initializer_list<int> blanks, long& catalogue) {
   if (l.text.empty() || l.text[0] != number)
     return Damage(l, 1, std::string("line ") + number + " of a set begins with " + number);
   std::string_view body = l.text;
@@ -159,13 +160,13 @@ SetDamage Frame(const Line& l, char number) {
                       " columns, where a set's line has 69");
   if (body.size() > setLineLength)
     return Damage(l, 70, "text after the 69 columns of a set's line");
-  return Checksum(l);
+  CHECK(Checksum(l));
+  CHECK(Blanks(l, blanks));
+  return CatalogueField(l, catalogue);
 }
 
 SetDamage FirstLine(const Line& l, TwoLineSet& set) {
-  CHECK(Frame(l, '1'));
-  CHECK(Blanks(l, {2, 9, 18, 33, 44, 53, 62, 64}));
-  CHECK(CatalogueField(l, set.catalogue));
+  CHECK(Frame(l, '1', {2, 9, 18, 33, 44, 53, 62, 64}, set.catalogue));
   char classification = At(l, 8);
   if (classification != 'U' && classification != 'C' && classification != 'S')
     return Wrong(l, 8, 8, 8, "the classification is not U, C or S");
@@ -199,10 +200,8 @@ SetDamage Angle(const Line& l, int from, const char* name, double most, double& 
 }
 
 SetDamage SecondLine(const Line& l, long catalogue, TwoLineSet& set) {
-  CHECK(Frame(l, '2'));
-  CHECK(Blanks(l, {2, 8, 17, 26, 34, 43, 52}));
   long second = 0;
-  CHECK(CatalogueField(l, second));
+  CHECK(Frame(l, '2', {2, 8, 17, 26, 34, 43, 52}, second));
   if (second != catalogue)
     return Damage(l, 3,
                   "the catalogue number is " + std::to_string(second) + ", line 1's is " +
