@@ -177,7 +177,7 @@ SetDamage FirstLine(const Line& l, TwoLineSet& set) {
   CHECK(Digits(l, 19, 19, 20, "the epoch year is not two digits", year));
   set.epochYear = static_cast<int>(year < 57 ? 2000 + year : 1900 + year);
   CHECK(PointField(l, 21, 32, 24, false, "the epoch day", "ddd.dddddddd", set.epochDay));
-  int yearLength = IsLeapYearGregorian(set.epochYear) ? 366 : 365;
+  int yearLength = DayOfYear(set.epochYear, 12, 31);
   if (set.epochDay < 1 || set.epochDay >= yearLength + 1)
     return Wrong(l, 21, 21, 32,
                  "the epoch day lies outside 1 to " + std::to_string(yearLength) + " of its year");
