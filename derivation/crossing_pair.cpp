@@ -50,10 +50,10 @@ std::optional<ElementSet> AsVeltaReads(const CrossingPair& pair) {
   DerivationResult result = ComputeDerivation(pair.first, pair.first.longitude, pair.firstYear,
                                               pair.second, pair.second.longitude, pair.secondYear);
   if (result.code) return std::nullopt;
+  const Derivation& d = result.derived;
+  ElementSet written{pair.first, pair.second, d.periodMinutes, d.precessionPerOrbit, d.meanMotion};
   std::string text;
-  for (const std::string& line :
-       ElementFileLines("X", ElementsOf(pair.first, pair.second, result.derived)))
-    text += line + "\r\n";
+  for (const std::string& line : ElementFileLines("X", written)) text += line + "\r\n";
   LineReader reader;
   if (OpenTextReader(reader, text) != 0) return std::nullopt;
   std::string designator;

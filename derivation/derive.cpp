@@ -66,11 +66,6 @@ DerivationResult ComputeDerivation(const NodalCrossing& first, double lambda1, i
   return result;
 }
 
-ElementSet ElementsOf(const NodalCrossing& first, const NodalCrossing& second,
-                      const Derivation& derived) {
-  return {first, second, derived.periodMinutes, derived.precessionPerOrbit, derived.meanMotion};
-}
-
 Derivation DeriveElements(const NodalCrossing& first, double lambda1, int firstYear,
                           const NodalCrossing& second, double lambda2, int secondYear) {
   DerivationResult result =

@@ -38,7 +38,3 @@ DerivationResult ComputeDerivation(const NodalCrossing& first, double lambda1, i
 
 Derivation DeriveElements(const NodalCrossing& first, double lambda1, int firstYear,
                           const NodalCrossing& second, double lambda2, int secondYear);
-
-// The element file's model of the two crossings and their derivation.
-ElementSet ElementsOf(const NodalCrossing& first, const NodalCrossing& second,
-                      const Derivation& derived);

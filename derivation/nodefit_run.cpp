@@ -80,10 +80,11 @@ bool ProcessSatellite(Console& console, const std::string& folder) {
 void SaveDerivation(Console& console, RunFiles& files, const std::string& folder,
                     const std::string& designator, const CrossingEntry& first,
                     const CrossingEntry& second, const Derivation& derived) {
+  ElementSet elements{first.typed, second.typed, derived.periodMinutes, derived.precessionPerOrbit,
+                      derived.meanMotion};
   WatchValues values{first.typed.orbit, WatchLongitude(first), derived.epochDay,
                      derived.meanMotion};
-  SaveElementsAndWatchList(console, files, folder, designator,
-                           ElementsOf(first.typed, second.typed, derived), values);
+  SaveElementsAndWatchList(console, files, folder, designator, elements, values);
 }
 
 int RunNodefit(const std::vector<std::string>& args, const ClockReading& utcClock, Console& console,
