@@ -1,6 +1,7 @@
 // Published element sets (TLEs), as the tracking networks give them: two-line sets, each
 // perhaps after a name line (three-line form), any number of them in a file, LF or CR LF line
-// ends. Every line is checked as the format defines it, and the satellite's set is chosen.
+// ends. Every line is checked as the format defines it, and the satellite's set is chosen;
+// with the sets' times: UTC instants, the epoch's, and their text for the screen.
 #pragma once
 
 #include "common/calendar.h"
