@@ -62,9 +62,9 @@ double EarlierReferenceMoment(const EarlierElements& earlier, const CrossingEntr
 
 // One crossing against the earlier elements. Their slack is 3 + 2 * age / spacing minutes
 // and 0.5 + a quarter of that in degrees, the age counted from their reference crossing and
-// the spacing the time between their two crossings. The element file holds no year: its
-// crossing lies in the year of `latest`, the pair's second crossing (the crossing itself
-// when it stands alone), or in the year before when it would lie more than a day after it.
+// the spacing the time between their two crossings. Their reference crossing's year is
+// given by `latest` (ReferenceYear): the pair's second crossing, or the crossing itself when
+// it stands alone.
 CrossingOff PlaceAgainstEarlier(const CrossingEntry& crossing, const EarlierElements& earlier,
                                 const CrossingEntry& latest);
 inline CrossingOff PlaceAgainstEarlier(const CrossingEntry& crossing,
