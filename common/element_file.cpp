@@ -1,5 +1,6 @@
 #include "common/element_file.h"
 
+#include "common/calendar.h"
 #include "common/numbers.h"
 #include "common/text.h"
 
@@ -24,6 +25,15 @@ std::array<std::string, elementFileLineCount> ElementFileLines(std::string_view 
   lines[16] = FixedField(e.precessionPerOrbit, 11, 5) + "  Precession";
   lines[17] = FixedField(e.meanMotion, 11, 5) + "  Mean Motion";
   return lines;
+}
+
+int ReferenceYear(const NodalCrossing& reference, int year, double against, LeapRule rule) {
+  const double day = rule == LeapRule::everyFourth
+                         ? CalendarToDayTime(reference.month, reference.day,
+                                             reference.hour + reference.minute / 60.0, year)
+                         : DayOfYear(year, reference.month, reference.day) +
+                               (reference.hour * 60 + reference.minute) / 1440.0;
+  return day - against > 1 ? year - 1 : year;
 }
 
 namespace {

@@ -27,6 +27,16 @@ struct ElementSet {
 
 inline constexpr int elementFileLineCount = 18;
 
+// The leap rules of calendar.h: the predictor's, every fourth year, and the derivation's,
+// the Gregorian.
+enum class LeapRule { everyFourth, gregorian };
+
+// The year of the file's reference crossing. The file holds no year, and no crossing is
+// observed in the future: one dated more than a day after the moment it is measured against
+// (a day covers any time zone) was last year's. `against` is that moment's day-of-year time
+// in `year` by `rule`; the crossing's own is taken by the same rule.
+int ReferenceYear(const NodalCrossing& reference, int year, double against, LeapRule rule);
+
 // The 18 lines, without their line ends.
 std::array<std::string, elementFileLineCount> ElementFileLines(std::string_view designator,
                                                                const ElementSet& elements);

@@ -31,103 +31,97 @@ PaceCheck CheckSunPace(const Derivation& derived, double firstWest) {
   return pace;
 }
 
-namespace {
-// Days in one unbroken count, so that years and leap days fall where they are.
-double Moment(int year, const NodalCrossing& c) {
-  return static_cast<double>(DayNumber(year, c.month, c.day)) +
+double CrossingMoment(const CrossingEntry& entry) {
+  const NodalCrossing& c = entry.typed;
+  return static_cast<double>(DayNumber(entry.year, c.month, c.day)) +
          (c.hour * 60 + c.minute) / minutesPerDay;
 }
 
-double MomentOf(const CrossingEntry& entry) { return Moment(entry.year, entry.typed); }
-
-double ReferenceMoment(const NodalCrossing& reference, const CrossingEntry& latest) {
-  double moment = Moment(latest.year, reference);
-  if (moment - MomentOf(latest) > 1) moment = Moment(latest.year - 1, reference);
-  return moment;
+double EarlierReferenceMoment(const EarlierElements& earlier, const CrossingEntry& latest) {
+  const NodalCrossing& reference = earlier.elements.first;
+  const NodalCrossing& l = latest.typed;
+  const double against =
+      DayOfYear(latest.year, l.month, l.day) + (l.hour * 60 + l.minute) / minutesPerDay;
+  const int year = ReferenceYear(reference, latest.year, against, LeapRule::gregorian);
+  return CrossingMoment({reference, year, 0});
 }
-
-// A moment back into the calendar, to the nearest minute.
-void PutAt(double moment, CrossingOff& place) {
-  long long minutes = std::llround(moment * minutesPerDay);
-  long long dayNumber = minutes / 1440;
-  int year = static_cast<int>(static_cast<double>(dayNumber) / 365.2425) + 1;
-  while (DayNumber(year, 1, 1) > dayNumber) --year;
-  while (DayNumber(year + 1, 1, 1) <= dayNumber) ++year;
-  int month = 12;
-  while (month > 1 && DayNumber(year, month, 1) > dayNumber) --month;
-  place.year = year;
-  place.month = month;
-  place.day = static_cast<int>(dayNumber - DayNumber(year, month, 1)) + 1;
-  place.hour = static_cast<int>(minutes % 1440 / 60);
-  place.minute = static_cast<int>(minutes % 60);
-}
-
-// Whether the first crossing, or the second, lies within the earlier elements' reach.
-bool WithinReach(const CrossingOff& first, const CrossingOff& second) {
-  return first.ageDays <= earlierLongestAge ||
-         second.ageDays <= earlierLongestAge + earlierLaterReach;
-}
-}  // namespace
 
 CrossingOff PlaceAgainstEarlier(const CrossingEntry& crossing, const EarlierElements& earlier,
                                 const CrossingEntry& latest) {
   const ElementSet& e = earlier.elements;
-  const double reference = ReferenceMoment(e.first, latest);
+  const double reference = EarlierReferenceMoment(earlier, latest);
   const double spacingDays =
       static_cast<double>(earlier.secondOrbit - e.first.orbit) * e.periodMinutes / minutesPerDay;
   CrossingOff place;
   place.typed = crossing;
   const double orbits = static_cast<double>(crossing.typed.orbit - e.first.orbit);
   const double expected = reference + orbits * e.periodMinutes / minutesPerDay;
-  PutAt(expected, place);
+  // Back into the calendar, to the nearest minute.
+  const long long minutes = std::llround(expected * minutesPerDay);
+  place.at = UtcClockAt((minutes - DayNumber(1970, 1, 1) * 1440) * 60);
   place.west =
       Turned(WestPositive(e.first.longitude, e.first.letter) + orbits * e.precessionPerOrbit);
-  place.minutes = std::fabs(MomentOf(crossing) - expected) * minutesPerDay;
+  place.minutes = std::fabs(CrossingMoment(crossing) - expected) * minutesPerDay;
   place.degrees = std::fabs(ShortWayRound(crossing.westLongitude - place.west));
-  place.ageDays = std::fabs(MomentOf(crossing) - reference);
+  place.ageDays = std::fabs(CrossingMoment(crossing) - reference);
   double slackMinutes = 3 + 2 * place.ageDays / spacingDays;
   double slackDegrees = 0.5 + slackMinutes / 4;
   place.off = place.minutes > slackMinutes || place.degrees > slackDegrees;
   return place;
 }
 
-std::vector<CrossingOff> CheckAgainstEarlier(const CrossingEntry& first,
-                                             const CrossingEntry& second,
-                                             const EarlierElements& earlier) {
-  const CrossingOff places[] = {PlaceAgainstEarlier(first, earlier, second),
-                                PlaceAgainstEarlier(second, earlier, second)};
-  if (!WithinReach(places[0], places[1])) return {};
+namespace {
+struct PairPlaces {
+  CrossingOff first, second;
+  bool withinReach = false;  // the first crossing, or the second, within the elements' reach
+};
+
+PairPlaces PlacePair(const CrossingEntry& first, const CrossingEntry& second,
+                     const EarlierElements& earlier) {
+  PairPlaces places{PlaceAgainstEarlier(first, earlier, second),
+                    PlaceAgainstEarlier(second, earlier, second)};
+  places.withinReach = places.first.ageDays <= earlierLongestAge ||
+                       places.second.ageDays <= earlierLongestAge + earlierLaterReach;
+  return places;
+}
+
+std::vector<CrossingOff> OffOf(const PairPlaces& places) {
   std::vector<CrossingOff> off;
-  for (const CrossingOff& place : places)
-    if (place.off) off.push_back(place);
+  if (!places.withinReach) return off;
+  for (const CrossingOff* place : {&places.first, &places.second})
+    if (place->off) off.push_back(*place);
   return off;
 }
 
 // The pair's period against the earlier elements', over the longest span they give.
-static PeriodCheck CheckPeriodAgainstEarlier(const CrossingEntry& first,
-                                             const CrossingEntry& second, const Derivation& derived,
-                                             const EarlierElements& earlier) {
+PeriodCheck CheckPeriodAgainstEarlier(const PairPlaces& places, const Derivation& derived,
+                                      const EarlierElements& earlier) {
   PeriodCheck check;
-  const ElementSet& e = earlier.elements;
-  CrossingOff firstOff = PlaceAgainstEarlier(first, earlier, second);
-  CrossingOff secondOff = PlaceAgainstEarlier(second, earlier, second);
-  if (!WithinReach(firstOff, secondOff)) return check;
+  if (!places.withinReach) return check;
+  const CrossingEntry& first = places.first.typed;
   check.made = true;
   check.pairPeriod = derived.periodMinutes;
-  check.fromOrbit = e.first.orbit;
+  check.fromOrbit = earlier.elements.first.orbit;
   check.toOrbit = earlier.secondOrbit;
-  check.earlierPeriod = e.periodMinutes;
+  check.earlierPeriod = earlier.elements.periodMinutes;
   if (first.typed.orbit > earlier.secondOrbit) {
-    const double reference = ReferenceMoment(e.first, second);
+    const double reference = EarlierReferenceMoment(earlier, places.second.typed);
     check.toOrbit = first.typed.orbit;
-    check.earlierPeriod = (MomentOf(first) - reference) * minutesPerDay /
+    check.earlierPeriod = (CrossingMoment(first) - reference) * minutesPerDay /
                           static_cast<double>(check.toOrbit - check.fromOrbit);
   }
   const double pairOrbits = std::fabs(static_cast<double>(derived.orbitCount));
   const double earlierOrbits = static_cast<double>(check.toOrbit - check.fromOrbit);
-  check.slack = 1 / pairOrbits + 1 / earlierOrbits + periodDriftPerDay * secondOff.ageDays;
+  check.slack = 1 / pairOrbits + 1 / earlierOrbits + periodDriftPerDay * places.second.ageDays;
   check.doubted = std::fabs(check.pairPeriod - check.earlierPeriod) > check.slack;
   return check;
+}
+}  // namespace
+
+std::vector<CrossingOff> CheckAgainstEarlier(const CrossingEntry& first,
+                                             const CrossingEntry& second,
+                                             const EarlierElements& earlier) {
+  return OffOf(PlacePair(first, second, earlier));
 }
 
 Doubts DoubtCrossings(const CrossingEntry& first, const CrossingEntry& second,
@@ -136,11 +130,12 @@ Doubts DoubtCrossings(const CrossingEntry& first, const CrossingEntry& second,
   doubts.first = first;
   doubts.second = second;
   doubts.pace = CheckSunPace(derived, first.westLongitude);
-  doubts.spacingDays = MomentOf(second) - MomentOf(first);
+  doubts.spacingDays = CrossingMoment(second) - CrossingMoment(first);
   doubts.farApart = std::fabs(doubts.spacingDays) > longestSpacingDays;
   if (earlier) {
-    doubts.offEarlier = CheckAgainstEarlier(first, second, *earlier);
-    doubts.earlierPeriod = CheckPeriodAgainstEarlier(first, second, derived, *earlier);
+    const PairPlaces places = PlacePair(first, second, *earlier);
+    doubts.offEarlier = OffOf(places);
+    doubts.earlierPeriod = CheckPeriodAgainstEarlier(places, derived, *earlier);
   }
   return doubts;
 }
@@ -194,11 +189,12 @@ std::string Typed(const CrossingEntry& c) {
 std::string OffEarlier(const CrossingOff& off, const std::string& elementName) {
   const CrossingEntry& typed = off.typed;
   const NodalCrossing& t = typed.typed;
-  bool years = typed.year != off.year;
-  bool sameDay = !years && t.month == off.month && t.day == off.day;
+  const ClockReading& at = off.at;
+  bool years = typed.year != at.year;
+  bool sameDay = !years && t.month == at.month && t.day == at.day;
   std::string when = sameDay ? "" : Date(typed.year, t.month, t.day, years) + " ";
   return " " + elementName + " puts orbit " + std::to_string(t.orbit) + " at " +
-         Date(off.year, off.month, off.day, years) + " " + Clock(off.hour, off.minute) + " at " +
+         Date(at.year, at.month, at.day, years) + " " + Clock(at.hour, at.minute) + " at " +
          Place(off.west) + ";\n you typed " + when + Clock(t.hour, t.minute) + " at " +
          Typed(typed) + ".\n";
 }

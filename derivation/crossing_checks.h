@@ -3,6 +3,7 @@
 // None doubts a real pair typed to the minute and to 0.01 degree, 1 to 14 days apart.
 #pragma once
 
+#include "common/calendar.h"
 #include "common/console.h"
 #include "derivation/derive.h"
 #include "derivation/dialogue.h"
@@ -35,13 +36,13 @@ inline constexpr double longestSpacingDays = 30;
 
 // Where the earlier elements put a typed crossing's orbit, and how far it lies from there.
 struct CrossingOff {
-  CrossingEntry typed;                                     // the crossing
-  int year = 0, month = 1, day = 1, hour = 0, minute = 0;  // the time they put it at
-  double west = 0;                                         // and its West-positive longitude
-  double minutes = 0;  // how far the typed time is off, either way
-  double degrees = 0;  // how far the typed longitude is off, either way, at most 180
-  double ageDays = 0;  // from their reference crossing, either way
-  bool off = false;    // further off than their error can have grown since
+  CrossingEntry typed;  // the crossing
+  ClockReading at;      // the minute they put it at
+  double west = 0;      // and its West-positive longitude
+  double minutes = 0;   // how far the typed time is off, either way
+  double degrees = 0;   // how far the typed longitude is off, either way, at most 180
+  double ageDays = 0;   // from their reference crossing, either way
+  bool off = false;     // further off than their error can have grown since
 };
 
 // The check is made when the first crossing lies within 30 days of the earlier elements'
@@ -51,11 +52,19 @@ struct CrossingOff {
 inline constexpr double earlierLongestAge = 30;  // days, for the first crossing
 inline constexpr double earlierLaterReach = 14;  // days further, for the second
 
+// A crossing's moment: days in one unbroken count (DayNumber), so that years and leap days
+// fall where they are.
+double CrossingMoment(const CrossingEntry& crossing);
+
+// The moment of the earlier elements' reference crossing, in the year ReferenceYear gives it
+// measured against `latest`.
+double EarlierReferenceMoment(const EarlierElements& earlier, const CrossingEntry& latest);
+
 // One crossing against the earlier elements. Their slack is 3 + 2 * age / spacing minutes
 // and 0.5 + a quarter of that in degrees, the age counted from their reference crossing and
-// the spacing the time between their two crossings. The element file holds no year: its
-// crossing lies in the year of `latest`, the pair's second crossing (the crossing itself
-// when it stands alone), or in the year before when it would lie more than a day after it.
+// the spacing the time between their two crossings. Their reference crossing's year is
+// given by `latest` (ReferenceYear): the pair's second crossing, or the crossing itself when
+// it stands alone.
 CrossingOff PlaceAgainstEarlier(const CrossingEntry& crossing, const EarlierElements& earlier,
                                 const CrossingEntry& latest);
 inline CrossingOff PlaceAgainstEarlier(const CrossingEntry& crossing,

@@ -127,8 +127,7 @@ CrossingPair ChooseCrossingPair(const TwoLineSet& set, const Sgp4Model& model, U
         }
     }
   }
-  if (!best.found) return CrossingPair{};
-  return best;
+  return best.found ? best : CrossingPair{};
 }
 
 bool TrackServes(double inclination) {

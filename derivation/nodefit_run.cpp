@@ -72,16 +72,20 @@ bool ProcessSatellite(Console& console, const std::string& folder) {
   if (std::string unkept = UnkeptText(files); !unkept.empty()) ShowOrStop(console, unkept);
 
   TakenCrossings taken = TakeCrossings(console, folder, designator);
-  const CrossingEntry& first = taken.first;
-  const Derivation& derived = taken.derived;
-  ElementSet elements{first.typed, taken.second.typed, derived.periodMinutes,
-                      derived.precessionPerOrbit, derived.meanMotion};
-  WatchValues values{first.typed.orbit, WatchLongitude(first), derived.epochDay,
-                     derived.meanMotion};
-  SaveElementsAndWatchList(console, files, designator, elements, values);
+  SaveDerivation(console, files, designator, taken.first, taken.second, taken.derived);
   return AskAnother(console);
 }
 }  // namespace
+
+void SaveDerivation(Console& console, RunFiles& files, const std::string& designator,
+                    const CrossingEntry& first, const CrossingEntry& second,
+                    const Derivation& derived) {
+  ElementSet elements{first.typed, second.typed, derived.periodMinutes, derived.precessionPerOrbit,
+                      derived.meanMotion};
+  WatchValues values{first.typed.orbit, WatchLongitude(first), derived.epochDay,
+                     derived.meanMotion};
+  SaveElementsAndWatchList(console, files, designator, elements, values);
+}
 
 int RunNodefit(const std::vector<std::string>& args, const ClockReading& utcClock, Console& console,
                const std::string& folder) {

@@ -3,6 +3,9 @@
 
 #include "common/calendar.h"
 #include "common/console.h"
+#include "common/files.h"
+#include "derivation/derive.h"
+#include "derivation/dialogue.h"
 
 #include <string>
 #include <vector>
@@ -16,3 +19,9 @@
 // unforeseen, is a fatal report too.
 int RunNodefit(const std::vector<std::string>& args, const ClockReading& utcClock, Console& console,
                const std::string& folder);
+
+// The save of a derivation, the dialogue's and --tle's alike: the element file of the two
+// crossings and the watch list's values of the first, through SaveElementsAndWatchList.
+void SaveDerivation(Console& console, RunFiles& files, const std::string& designator,
+                    const CrossingEntry& first, const CrossingEntry& second,
+                    const Derivation& derived);

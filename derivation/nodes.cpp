@@ -14,8 +14,8 @@ constexpr double secondsPerDay = 86400;
 constexpr UtcTenths sampleStep = 600;  // a minute: far less than half the shortest orbit
 
 // z in km at an instant, or nothing where the model refuses.
-std::optional<double> NodeHeight(const Sgp4Model& model, double epoch, double seconds) {
-  Sgp4State s = Sgp4Propagate(model, (seconds - epoch) / 60);
+std::optional<double> NodeHeight(const Sgp4Model& model, double epoch, UtcTenths t) {
+  Sgp4State s = Sgp4Propagate(model, (static_cast<double>(t) / 10 - epoch) / 60);
   if (s.error != Sgp4Error::none) return std::nullopt;
   return s.position[2];
 }
@@ -30,7 +30,7 @@ std::optional<Root> Refine(const Sgp4Model& model, double epoch, UtcTenths lo, d
                            UtcTenths hi, double zHi) {
   while (hi - lo > 1) {
     UtcTenths mid = lo + (hi - lo) / 2;
-    auto z = NodeHeight(model, epoch, static_cast<double>(mid) / 10);
+    auto z = NodeHeight(model, epoch, mid);
     if (!z) return std::nullopt;
     if (*z < 0) {
       lo = mid;
@@ -45,16 +45,6 @@ std::optional<Root> Refine(const Sgp4Model& model, double epoch, UtcTenths lo, d
 }
 
 }  // namespace
-
-UtcTenths UtcInstant(const ClockReading& utc) {
-  long long days = DayNumber(utc.year, utc.month, utc.day) - DayNumber(1970, 1, 1);
-  return (days * 86400 + utc.hour * 3600 + utc.minute * 60 + utc.second) * 10;
-}
-
-double EpochUtcSeconds(const TwoLineSet& set) {
-  double days = static_cast<double>(DayNumber(set.epochYear, 1, 1) - DayNumber(1970, 1, 1));
-  return (days + set.epochDay - 1) * secondsPerDay;
-}
 
 double GreenwichSiderealTime(double utcSeconds) {
   // Julian centuries of UT1 from J2000.0 (2000-01-01 12h, 946728000 s after 1970).
@@ -76,9 +66,9 @@ std::vector<AscendingNode> AscendingNodes(const TwoLineSet& set, const Sgp4Model
   UtcTenths end = std::max(to, epochTenths + 1);
 
   std::vector<Root> roots;
-  auto zLo = NodeHeight(model, epoch, static_cast<double>(start) / 10);
+  auto zLo = NodeHeight(model, epoch, start);
   for (UtcTenths lo = start; zLo && lo < end; lo += sampleStep) {
-    auto zHi = NodeHeight(model, epoch, static_cast<double>(lo + sampleStep) / 10);
+    auto zHi = NodeHeight(model, epoch, lo + sampleStep);
     if (!zHi) break;
     if (*zLo < 0 && *zHi >= 0) {
       auto root = Refine(model, epoch, lo, *zLo, lo + sampleStep, *zHi);

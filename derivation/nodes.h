@@ -7,17 +7,6 @@
 
 #include <vector>
 
-// An instant in whole tenths of a second UTC since 1970-01-01 0h: an integer, so that a
-// node refined to 0.1 s is held exactly however many years lie between two instants.
-using UtcTenths = long long;
-
-// A UTC date and time (a clock's reading, a crossing's minute) as an instant.
-UtcTenths UtcInstant(const ClockReading& utc);
-
-// The set's epoch in seconds UTC since 1970-01-01 0h: a double, as the epoch's day fraction
-// (eight decimals, about a millisecond) needs more than whole tenths.
-double EpochUtcSeconds(const TwoLineSet& set);
-
 struct AscendingNode {
   UtcTenths time = 0;        // the tenth of a second nearest the node
   double westLongitude = 0;  // at the node itself: degrees, 0 to below 360, West positive

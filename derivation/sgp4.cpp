@@ -31,6 +31,10 @@ constexpr double heightQ0 = 120;
 
 Sgp4Model Sgp4Init(const TwoLineSet& set) {
   Sgp4Model m;
+  auto refused = [&m](Sgp4Error error) {
+    m.initError = error;
+    return m;
+  };
   m.eccentricity = set.eccentricity;
   m.inclination = set.inclination * degree;
   m.rightAscension = set.rightAscension * degree;
@@ -38,16 +42,10 @@ Sgp4Model Sgp4Init(const TwoLineSet& set) {
   m.meanAnomaly = set.meanAnomaly * degree;
   m.bstar = set.bstar;
   double kozai = set.meanMotion * twoPi / minutesPerDay;  // radians per minute
-  if (kozai < 0) {
-    m.initError = Sgp4Error::meanMotion;
-    return m;
-  }
+  if (kozai < 0) return refused(Sgp4Error::meanMotion);
   // At 1 the recovery of the mean motion divides by zero; the propagation's own test
   // would then see only NaN.
-  if (!(set.eccentricity >= 0 && set.eccentricity < 1)) {
-    m.initError = Sgp4Error::eccentricity;
-    return m;
-  }
+  if (!(set.eccentricity >= 0 && set.eccentricity < 1)) return refused(Sgp4Error::eccentricity);
 
   // Brouwer's mean motion and semi-major axis from the Kozai mean motion.
   double e = m.eccentricity;
@@ -65,10 +63,7 @@ Sgp4Model Sgp4Init(const TwoLineSet& set) {
   m.meanMotion = kozai / (1 + del);
   double ao = std::pow(xke / m.meanMotion, 2.0 / 3.0);
 
-  if (twoPi / m.meanMotion >= deepSpaceMinutes) {
-    m.initError = Sgp4Error::deepSpace;
-    return m;
-  }
+  if (twoPi / m.meanMotion >= deepSpaceMinutes) return refused(Sgp4Error::deepSpace);
 
   double po = ao * beta0Squared;
   double con42 = 1 - 5 * theta2;

@@ -11,10 +11,10 @@
 #include "derivation/dialogue.h"
 #include "derivation/earlier_elements.h"
 #include "derivation/file_checks.h"
+#include "derivation/nodefit_run.h"
 #include "derivation/runtime_error.h"
-#include "derivation/save_both.h"
 #include "derivation/sgp4.h"
-#include "derivation/tle_file.h"
+#include "derivation/two_line_set.h"
 
 #include <cmath>
 #include <cstring>
@@ -23,21 +23,25 @@
 namespace {
 constexpr char nothingWritten[] = "; nothing was written.";
 
-[[noreturn]] void Refuse(int code, const std::string& sentence, const std::string& place) {
-  RuntimeError(code, {Where::named, place}, " " + sentence + "\n");
+// A refusal's words: what stops the run, that nothing was written, and what to do (empty, or
+// a sentence after a blank).
+std::string RefusalText(const std::string& what, const std::string& advice) {
+  return " " + what + nothingWritten + advice + "\n";
 }
 
-// The same for what the system gave, an errno value: its words are in the sentence.
-[[noreturn]] void RefuseForSystem(int error, const std::string& sentence,
+[[noreturn]] void Refuse(int code, const std::string& what, const std::string& advice,
+                         const std::string& place) {
+  RuntimeError(code, {Where::named, place}, RefusalText(what, advice));
+}
+
+// The same for what the system gave, an errno value: its words are in `what`.
+[[noreturn]] void RefuseForSystem(int error, const std::string& what, const std::string& advice,
                                   const std::string& place) {
-  ExplainedSystemError(error, " " + sentence + "\n", {Where::named, place});
+  ExplainedSystemError(error, RefusalText(what, advice), {Where::named, place});
 }
 
 std::string DateText(int year, const NodalCrossing& c) {
-  char text[40];
-  std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d", year, c.month, c.day, c.hour,
-                c.minute);
-  return text;
+  return UtcText({year, c.month, c.day, c.hour, c.minute, 0}, false);
 }
 
 std::string CrossingText(const NodalCrossing& c) {
@@ -62,10 +66,8 @@ SatelliteSets ReadSets(const std::string& path, const TleCommand& command, UtcTe
       if (kind == S_IFDIR) error = EISDIR;
       why = std::string("it is ") + FileKindText(kind) + ", not a regular file";
     }
-    RefuseForSystem(error,
-                    "The element sets of " + place + " cannot be read: " + why + nothingWritten +
-                        " Give the name of a file fetched from a tracking network.",
-                    place);
+    RefuseForSystem(error, "The element sets of " + place + " cannot be read: " + why,
+                    " Give the name of a file fetched from a tracking network.", place);
   }
   SatelliteSets found;
   SetDamage damage = ReadSatelliteSets(reader, command.satellite, now, found);
@@ -73,16 +75,14 @@ SatelliteSets ReadSets(const std::string& path, const TleCommand& command, UtcTe
   int readError = damage.readError ? damage.readError : closeError;
   if (readError)
     RefuseForSystem(readError,
-                    "The element sets of " + place +
-                        " cannot be read: " + std::strerror(readError) + nothingWritten,
-                    place);
-  if (damage.line)
-    Refuse(tleDamageCode,
-           place + ", line " + std::to_string(damage.line) + ", column " +
-               std::to_string(damage.column) + ": " + damage.what + nothingWritten +
-               " Fetch the sets again, and give the file as it came.",
-           place + ", line " + std::to_string(damage.line) + ", column " +
-               std::to_string(damage.column));
+                    "The element sets of " + place + " cannot be read: " + std::strerror(readError),
+                    "", place);
+  if (damage.line) {
+    const std::string where = place + ", line " + std::to_string(damage.line) + ", column " +
+                              std::to_string(damage.column);
+    Refuse(tleDamageCode, where + ": " + damage.what,
+           " Fetch the sets again, and give the file as it came.", where);
+  }
   return found;
 }
 
@@ -101,108 +101,75 @@ std::string HeldLine(const std::vector<std::string>& held) {
 void CheckSetServed(const TwoLineSet& set, const Sgp4Model& model, UtcTenths now,
                     const std::string& place) {
   const std::string name = SetName(set);
-  double ageDays = std::fabs(EpochUtcSeconds(set) - static_cast<double>(now) / 10) / 86400;
+  double ageDays = SecondsFromEpoch(set, now) / 86400;
   if (ageDays > tleLongestAgeDays)
     Refuse(tleUnservedCode,
            "The set of " + name + " has its epoch at " + EpochText(set) + ", " +
                FixedText(ageDays, 0) + " days from the clock, more than the " +
-               FixedText(tleLongestAgeDays, 0) + " a set serves for" + nothingWritten +
-               " Fetch the satellite's set of today.",
-           place);
+               FixedText(tleLongestAgeDays, 0) + " a set serves for",
+           " Fetch the satellite's set of today.", place);
   double period = minutesPerDay / set.meanMotion;
   if (period >= deepSpaceMinutes || model.initError == Sgp4Error::deepSpace)
     Refuse(tleUnservedCode,
            name + " has a period of " + FixedText(period, 1) +
-               " minutes: a deep-space orbit (225 minutes or more), which NODEFIT does not "
-               "serve" +
-               nothingWritten,
-           place);
+               " minutes: a deep-space orbit (225 minutes or more), which NODEFIT does not serve",
+           "", place);
   if (model.initError != Sgp4Error::none)
     Refuse(tleUnservedCode,
            "The set of " + name + " gives no orbit the model can follow (its error " +
-               std::to_string(static_cast<int>(model.initError)) + ")" + nothingWritten +
-               " Fetch the satellite's set again.",
-           place);
+               std::to_string(static_cast<int>(model.initError)) + ")",
+           " Fetch the satellite's set again.", place);
   if (!TrackServes(set.inclination))
     Refuse(tleUnservedCode,
            name + " has an inclination of " + FixedText(set.inclination, 2) +
                " degrees: VELTA's fixed track serves " + FixedText(trackLowestInclination, 2) +
-               " to " + FixedText(trackHighestInclination, 2) + " degrees" + nothingWritten,
-           place);
+               " to " + FixedText(trackHighestInclination, 2) + " degrees",
+           "", place);
 }
 
 CrossingEntry EntryOf(const NodalCrossing& c, int year) {
   return {c, year, WestPositive(c.longitude, c.letter)};
 }
 
-double Moment(int year, const NodalCrossing& c) {
-  return static_cast<double>(DayNumber(year, c.month, c.day)) +
-         (c.hour * 60 + c.minute) / minutesPerDay;
-}
-
-// How the set's reference crossing meets the earlier element file: by time and place,
-// through the orbit of the file nearest it in time.
-struct EarlierMeeting {
-  bool compared = false;  // the file is there and near enough in time to be compared
-  bool fits = false;      // that orbit crosses within the file's slack
-  long long orbit = 0;    // the file's number of that orbit
-  double minutes = 0, degrees = 0;
-};
-
-EarlierMeeting MeetEarlier(const CrossingEntry& reference, const EarlierElements& earlier) {
-  const ElementSet& e = earlier.elements;
-  // The file holds no year: its crossing lies in the set's year, or the year before when
-  // it would otherwise lie more than a day after the set's crossing.
-  double moment = Moment(reference.year, reference.typed);
-  double start = Moment(reference.year, e.first);
-  if (start - moment > 1) start = Moment(reference.year - 1, e.first);
-  EarlierMeeting meeting;
-  if (std::fabs(moment - start) > earlierLongestAge) return meeting;
-  meeting.compared = true;
-  // The file's orbit nearest in time, placed as a typed crossing of that orbit is.
-  long long orbits = std::llround((moment - start) * minutesPerDay / e.periodMinutes);
-  CrossingEntry asNumbered = reference;
-  meeting.orbit = e.first.orbit + orbits;
-  asNumbered.typed.orbit = meeting.orbit;
-  CrossingOff place = PlaceAgainstEarlier(asNumbered, earlier);
-  meeting.minutes = place.minutes;
-  meeting.degrees = place.degrees;
-  meeting.fits = !place.off;
-  return meeting;
-}
-
 // The lines the screen gives about the earlier file before the save; a file whose orbits
-// do not meet the set's crossing ends the run unless forced.
+// do not meet the set's crossing ends the run unless forced. The set's reference crossing
+// meets the file by time and place, through the file's orbit nearest it in time, placed as
+// a typed crossing of that orbit is; a file too far from it in time is not compared.
 std::string CompareEarlier(const TleCommand& command, const std::string& folder,
                            const std::string& designator, const CrossingEntry& reference) {
   std::optional<EarlierElements> earlier = ReadEarlierElements(folder, designator);
   if (!earlier) return "";
+  const double sinceStart = CrossingMoment(reference) - EarlierReferenceMoment(*earlier, reference);
+  if (std::fabs(sinceStart) > earlierLongestAge) return "";
+  const ElementSet& e = earlier->elements;
+  CrossingEntry asNumbered = reference;
+  asNumbered.typed.orbit =
+      e.first.orbit + std::llround(sinceStart * minutesPerDay / e.periodMinutes);
+  const CrossingOff place = PlaceAgainstEarlier(asNumbered, *earlier);
+  const long long orbit = asNumbered.typed.orbit;
   const std::string file = ShownName(ElementFileName(designator));
-  EarlierMeeting m = MeetEarlier(reference, *earlier);
-  if (!m.compared) return "";
-  const NodalCrossing& theirs = earlier->elements.first;
+  const NodalCrossing& theirs = e.first;
   std::string off =
-      FixedText(m.minutes, 1) + " minutes and " + FixedText(m.degrees, 2) + " degrees";
-  if (!m.fits) {
+      FixedText(place.minutes, 1) + " minutes and " + FixedText(place.degrees, 2) + " degrees";
+  if (place.off) {
     std::string sentence = "No orbit of " + file + " crosses near the set's reference crossing, " +
                            CrossingText(reference.typed) + " on " +
                            DateText(reference.year, reference.typed) + " UTC: from its " +
                            CrossingText(theirs) + " on " + DateText(0, theirs).substr(5) +
-                           ", its orbit " + std::to_string(m.orbit) + " is " + off + " off.";
+                           ", its orbit " + std::to_string(orbit) + " is " + off + " off.";
     if (!command.force)
       Refuse(tleOtherSatelliteCode,
              sentence +
                  " Most likely the set is another satellite's: check SATELLITE and "
-                 "DESIGNATOR, or give --force to write the set's elements all the "
-                 "same; nothing was written.",
-             file);
+                 "DESIGNATOR, or give --force to write the set's elements all the same",
+             "", file);
     return sentence + " Written all the same (--force).\n";
   }
   std::string lines;
-  if (m.orbit != reference.typed.orbit)
-    lines += file + " numbered this crossing orbit " + std::to_string(m.orbit) +
+  if (orbit != reference.typed.orbit)
+    lines += file + " numbered this crossing orbit " + std::to_string(orbit) +
              "; the numbering is now the set's, " + std::to_string(reference.typed.orbit) + ".\n";
-  if (m.minutes > 1)
+  if (place.minutes > 1)
     lines += "The elements of " + file + " had drifted " + off + " from the set.\n";
   return lines;
 }
@@ -219,9 +186,8 @@ std::optional<TleCommand> TleCommandOf(const std::vector<std::string>& args) {
   if (count != 4)
     Refuse(tleCommandLineCode,
            "NODEFIT --tle takes a file of element sets, the designator and the satellite's "
-           "catalogue number or name: NODEFIT --tle FILE DESIGNATOR SATELLITE [--force]; "
-           "nothing was written.",
-           "command line");
+           "catalogue number or name: NODEFIT --tle FILE DESIGNATOR SATELLITE [--force]",
+           "", "command line");
   command.file = args[1];
   command.designator = args[2];
   command.satellite = args[3];
@@ -243,10 +209,9 @@ void RunTleCommand(const TleCommand& command, UtcTenths now, Console& console,
 
   SatelliteSets found = ReadSets(path, command, now);
   if (found.count == 0)
-    Refuse(tleNotInFileCode,
-           "No set of " + PrintableText(command.satellite) + " is in " + place + nothingWritten +
-               " It holds:\n" + HeldLine(found.held) + "\n" +
-               "Give the catalogue number or the name of one of them.",
+    Refuse(tleNotInFileCode, "No set of " + PrintableText(command.satellite) + " is in " + place,
+           " It holds:\n" + HeldLine(found.held) +
+               "\nGive the catalogue number or the name of one of them.",
            place);
   const TwoLineSet& set = found.nearest;
   Sgp4Model model = Sgp4Init(set);
@@ -257,9 +222,8 @@ void RunTleCommand(const TleCommand& command, UtcTenths now, Console& console,
     Refuse(tleUnservedCode,
            "The set of " + SetName(set) +
                " gives no pair of crossings for the next 14 days: the model loses the "
-               "satellite (it decays)" +
-               nothingWritten,
-           place);
+               "satellite (it decays)",
+           "", place);
   CrossingEntry first = EntryOf(pair.first, pair.firstYear);
   CrossingEntry second = EntryOf(pair.second, pair.secondYear);
   Derivation derived = DeriveElements(first.typed, first.westLongitude, first.year, second.typed,
@@ -278,11 +242,7 @@ void RunTleCommand(const TleCommand& command, UtcTenths now, Console& console,
         "four digits: the element file's orbit fields hold no more than 32767.\n";
   ShowOrStop(console, screen + earlierLines);
 
-  ElementSet elements{first.typed, second.typed, derived.periodMinutes, derived.precessionPerOrbit,
-                      derived.meanMotion};
-  WatchValues values{first.typed.orbit, WatchLongitude(first), derived.epochDay,
-                     derived.meanMotion};
-  SaveElementsAndWatchList(console, files, designator, elements, values);
+  SaveDerivation(console, files, designator, first, second, derived);
   ShowOrStop(console, ShownName(ElementFileName(designator)) +
                           " written: its listings are within about a minute for the next 14 "
                           "days,\nin UTC. Run NODEFIT --tle daily with a fresh set.\n");

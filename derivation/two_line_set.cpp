@@ -1,6 +1,6 @@
+#include "derivation/two_line_set.h"
 #include "common/calendar.h"
 #include "common/text.h"
-#include "derivation/tle_file.h"
 
 #include <algorithm>
 #include <cmath>
@@ -24,12 +24,12 @@ SetDamage Damage(const Line& l, int column, std::string what) {
   return {l.number, column, std::move(what), 0};
 }
 
-// What a field holds, for a message: its columns as they stand, escaped.
-std::string Found(const Line& l, int from, int to) {
-  return " (found \"" +
-         PrintableText(
-             l.text.substr(static_cast<size_t>(from - 1), static_cast<size_t>(to - from + 1))) +
-         "\")";
+// Damage at `column` of the field from `from` to `to`: what is wrong, and the field's
+// columns as they stand, escaped.
+SetDamage Wrong(const Line& l, int column, int from, int to, const std::string& what) {
+  std::string_view field =
+      l.text.substr(static_cast<size_t>(from - 1), static_cast<size_t>(to - from + 1));
+  return Damage(l, column, what + " (found \"" + PrintableText(field) + "\")");
 }
 
 #define CHECK(call)         \
@@ -44,7 +44,7 @@ SetDamage Digits(const Line& l, int from, int first, int to, const std::string& 
                  long& value) {
   value = 0;
   for (int c = first; c <= to; ++c) {
-    if (!IsDigit(At(l, c))) return Damage(l, c, wrong + Found(l, from, to));
+    if (!IsDigit(At(l, c))) return Wrong(l, c, from, to, wrong);
     value = value * 10 + (At(l, c) - '0');
   }
   return {};
@@ -72,7 +72,7 @@ SetDamage PointField(const Line& l, int from, int to, int point, bool sign, cons
   }
   long whole = 0, fraction = 0;
   CHECK(Digits(l, from, c, point - 1, wrong, whole));
-  if (At(l, point) != '.' || point == to) return Damage(l, point, wrong + Found(l, from, to));
+  if (At(l, point) != '.' || point == to) return Wrong(l, point, from, to, wrong);
   CHECK(Digits(l, from, point + 1, to, wrong, fraction));
   double scale = std::pow(10.0, to - point);
   value = negative * (static_cast<double>(whole) + static_cast<double>(fraction) / scale);
@@ -85,7 +85,7 @@ SetDamage ExponentField(const Line& l, int from, const char* name, double& value
   const int to = from + 7;
   const std::string wrong =
       std::string(name) + " is not of the form +ddddd-d (0.ddddd times a power of ten)";
-  auto bad = [&](int column) { return Damage(l, column, wrong + Found(l, from, to)); };
+  auto bad = [&](int column) { return Wrong(l, column, from, to, wrong); };
   char s = At(l, from);
   if (s != ' ' && s != '+' && s != '-') return bad(from);
   int c = from + 1;
@@ -98,6 +98,13 @@ SetDamage ExponentField(const Line& l, int from, const char* name, double& value
   if (!IsDigit(At(l, to))) return bad(to);
   int exponent = (At(l, to) - '0') * (e == '-' ? -1 : 1);
   value = (s == '-' ? -1 : 1) * static_cast<double>(mantissa) * 1e-5 * std::pow(10.0, exponent);
+  return {};
+}
+
+// Columns from `from` to `to` that hold blanks or digits, as a field that may be left blank.
+SetDamage BlanksOrDigits(const Line& l, int from, int to, const char* wrong) {
+  for (int c = from; c <= to; ++c)
+    if (At(l, c) != ' ' && !IsDigit(At(l, c))) return Wrong(l, c, from, to, wrong);
   return {};
 }
 
@@ -132,7 +139,7 @@ SetDamage Checksum(const Line& l) {
     if (ch == '-') ++sum;
   }
   char given = At(l, 69);
-  if (!IsDigit(given)) return Damage(l, 69, "the checksum is not a digit" + Found(l, 69, 69));
+  if (!IsDigit(given)) return Wrong(l, 69, 69, 69, "the checksum is not a digit");
   if (given - '0' != sum % 10)
     return Damage(l, 69,
                   "the checksum is " + std::string(1, given) + ", the line's digits give " +
@@ -140,8 +147,9 @@ SetDamage Checksum(const Line& l) {
   return {};
 }
 
-// The line number, the length and the checksum: what makes the line a set's line at all.
-SetDamage Frame(const Line& l, char number) {
+// The line number, the length and the checksum, what makes the line a set's line at all;
+// then the blanks between its fields and its catalogue number, which both lines hold.
+SetDamage Frame(const Line& l, char number, std::initializer_list<int> blanks, long& catalogue) {
   if (l.text.empty() || l.text[0] != number)
     return Damage(l, 1, std::string("line ") + number + " of a set begins with " + number);
   std::string_view body = l.text;
@@ -152,16 +160,16 @@ SetDamage Frame(const Line& l, char number) {
                       " columns, where a set's line has 69");
   if (body.size() > setLineLength)
     return Damage(l, 70, "text after the 69 columns of a set's line");
-  return Checksum(l);
+  CHECK(Checksum(l));
+  CHECK(Blanks(l, blanks));
+  return CatalogueField(l, catalogue);
 }
 
 SetDamage FirstLine(const Line& l, TwoLineSet& set) {
-  CHECK(Frame(l, '1'));
-  CHECK(Blanks(l, {2, 9, 18, 33, 44, 53, 62, 64}));
-  CHECK(CatalogueField(l, set.catalogue));
+  CHECK(Frame(l, '1', {2, 9, 18, 33, 44, 53, 62, 64}, set.catalogue));
   char classification = At(l, 8);
   if (classification != 'U' && classification != 'C' && classification != 'S')
-    return Damage(l, 8, "the classification is not U, C or S" + Found(l, 8, 8));
+    return Wrong(l, 8, 8, 8, "the classification is not U, C or S");
   for (int c = 10; c <= 17; ++c)
     if (At(l, c) < ' ' || At(l, c) > '~')
       return Damage(l, c, "the international designator holds a control or non-ASCII byte");
@@ -169,38 +177,31 @@ SetDamage FirstLine(const Line& l, TwoLineSet& set) {
   CHECK(Digits(l, 19, 19, 20, "the epoch year is not two digits", year));
   set.epochYear = static_cast<int>(year < 57 ? 2000 + year : 1900 + year);
   CHECK(PointField(l, 21, 32, 24, false, "the epoch day", "ddd.dddddddd", set.epochDay));
-  int yearLength = IsLeapYearGregorian(set.epochYear) ? 366 : 365;
+  int yearLength = DayOfYear(set.epochYear, 12, 31);
   if (set.epochDay < 1 || set.epochDay >= yearLength + 1)
-    return Damage(l, 21,
-                  "the epoch day lies outside 1 to " + std::to_string(yearLength) + " of its year" +
-                      Found(l, 21, 32));
+    return Wrong(l, 21, 21, 32,
+                 "the epoch day lies outside 1 to " + std::to_string(yearLength) + " of its year");
   CHECK(PointField(l, 34, 43, 35, true, "the mean motion's first derivative", "-.dddddddd",
                    set.meanMotionDot));
   CHECK(ExponentField(l, 45, "the mean motion's second derivative", set.meanMotionDdot));
   CHECK(ExponentField(l, 54, "the drag term", set.bstar));
-  if (At(l, 63) != ' ' && !IsDigit(At(l, 63)))
-    return Damage(l, 63, "the ephemeris type is not a digit" + Found(l, 63, 63));
-  for (int c = 65; c <= 68; ++c)
-    if (At(l, c) != ' ' && !IsDigit(At(l, c)))
-      return Damage(l, c, "the element set number is not a whole number" + Found(l, 65, 68));
-  return {};
+  CHECK(BlanksOrDigits(l, 63, 63, "the ephemeris type is not a digit"));
+  return BlanksOrDigits(l, 65, 68, "the element set number is not a whole number");
 }
 
 // An angle with four decimals at its fixed columns, within 0 to `most` degrees.
 SetDamage Angle(const Line& l, int from, const char* name, double most, double& value) {
   CHECK(PointField(l, from, from + 7, from + 3, false, name, "ddd.dddd", value));
   if (value > most)
-    return Damage(l, from,
-                  std::string(name) + " lies outside 0 to " + std::to_string(int(most)) +
-                      " degrees" + Found(l, from, from + 7));
+    return Wrong(
+        l, from, from, from + 7,
+        std::string(name) + " lies outside 0 to " + std::to_string(int(most)) + " degrees");
   return {};
 }
 
 SetDamage SecondLine(const Line& l, long catalogue, TwoLineSet& set) {
-  CHECK(Frame(l, '2'));
-  CHECK(Blanks(l, {2, 8, 17, 26, 34, 43, 52}));
   long second = 0;
-  CHECK(CatalogueField(l, second));
+  CHECK(Frame(l, '2', {2, 8, 17, 26, 34, 43, 52}, second));
   if (second != catalogue)
     return Damage(l, 3,
                   "the catalogue number is " + std::to_string(second) + ", line 1's is " +
@@ -215,7 +216,7 @@ SetDamage SecondLine(const Line& l, long catalogue, TwoLineSet& set) {
   CHECK(Angle(l, 44, "the mean anomaly", 360, set.meanAnomaly));
   CHECK(PointField(l, 53, 63, 55, false, "the mean motion", "dd.dddddddd", set.meanMotion));
   if (!(set.meanMotion > 0))
-    return Damage(l, 53, "the mean motion is not above 0 revolutions a day" + Found(l, 53, 63));
+    return Wrong(l, 53, 53, 63, "the mean motion is not above 0 revolutions a day");
   CHECK(WholeField(l, 64, 68, "the revolution number", set.revolution));
   return {};
 }
@@ -252,19 +253,18 @@ SetDamage ReadSetLines(std::string_view line1, std::string_view line2, long firs
 
 SetDamage ReadSatelliteSets(LineReader& reader, std::string_view satellite, UtcTenths now,
                             SatelliteSets& found) {
-  double nearestOff = 0;
   long number = 0;
-  std::string name, first;  // the name line and line 1 waiting for the rest of their set
+  // The name line and line 1 waiting for the rest of their set: nameLine is 0 and first
+  // empty when none waits.
+  std::string name, first;
   long nameLine = 0;
-  bool haveName = false, haveFirst = false;
-  long sets = 0;
   BoundedLine line;
   while (NextBoundedLine(reader, line, setLineKeep)) {
     ++number;
     const Line l{line.text, number};
     if (line.cut)
       return Damage(l, static_cast<int>(setLineKeep) + 1, "the line is longer than any of a set's");
-    if (haveFirst) {
+    if (!first.empty()) {
       TwoLineSet set;
       set.name = name;
       if (!StartsSetLine(line.text, '2'))
@@ -272,31 +272,27 @@ SetDamage ReadSatelliteSets(LineReader& reader, std::string_view satellite, UtcT
                       "line 2 of the set begun on line " + std::to_string(number - 1) +
                           " belongs here, and begins with 2");
       CHECK(ReadSetLines(first, line.text, number - 1, set));
-      ++sets;
       std::string held = HeldText(set);
       std::vector<std::string>& h = found.held;
       if (h.size() < heldLimit && std::find(h.begin(), h.end(), held) == h.end()) h.push_back(held);
       if (NamesSet(satellite, set)) {
-        double off = std::fabs(EpochUtcSeconds(set) - static_cast<double>(now) / 10);
-        if (found.count == 0 || off < nearestOff) {
+        if (found.count == 0 || SecondsFromEpoch(set, now) < SecondsFromEpoch(found.nearest, now))
           found.nearest = set;
-          nearestOff = off;
-        }
         ++found.count;
       }
-      haveFirst = haveName = false;
+      first.clear();
       name.clear();
+      nameLine = 0;
       continue;
     }
     if (StartsSetLine(line.text, '1')) {
       first = line.text;
-      haveFirst = true;
       continue;
     }
     if (StartsSetLine(line.text, '2'))
       return Damage(l, 1, "line 2 of a set with no line 1 before it (are the two swapped?)");
     bool empty = TrimBlanks(line.text).empty();
-    if (haveName)
+    if (nameLine != 0)
       return Damage(l, 1,
                     "line 1 of the set named on line " + std::to_string(nameLine) +
                         " belongs here" + (empty ? "" : ", and begins with 1"));
@@ -309,28 +305,54 @@ SetDamage ReadSatelliteSets(LineReader& reader, std::string_view satellite, UtcT
         return Damage(l, 1, "the name line holds a control character");
     name = TrimBlanks(text);
     nameLine = number;
-    haveName = true;
   }
   SetDamage end{number + 1, 1, "", reader.error};
   if (reader.error) return end;
-  if (haveFirst)
+  // The first set is always held: a file with none holds nothing.
+  if (!first.empty())
     end.what = "the file ends where line 2 of the set begun on line " + std::to_string(number) +
                " belongs";
-  else if (haveName)
+  else if (nameLine != 0)
     end.what = "the file ends where the set named on line " + std::to_string(nameLine) + " belongs";
-  else if (sets == 0)
+  else if (found.held.empty())
     end.what = "the file holds no element set";
   else
     return {};
   return end;
 }
 
+namespace {
+long long DaysSince1970(int year, int month, int day) {
+  return DayNumber(year, month, day) - DayNumber(1970, 1, 1);
+}
+}  // namespace
+
+UtcTenths UtcInstant(const ClockReading& utc) {
+  long long days = DaysSince1970(utc.year, utc.month, utc.day);
+  return (days * 86400 + utc.hour * 3600 + utc.minute * 60 + utc.second) * 10;
+}
+
+double EpochUtcSeconds(const TwoLineSet& set) {
+  double days = static_cast<double>(DaysSince1970(set.epochYear, 1, 1));
+  return (days + set.epochDay - 1) * 86400;
+}
+
+double SecondsFromEpoch(const TwoLineSet& set, UtcTenths now) {
+  return std::fabs(EpochUtcSeconds(set) - static_cast<double>(now) / 10);
+}
+
+std::string UtcText(const ClockReading& utc, bool seconds) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", utc.year, utc.month, utc.day,
+                utc.hour, utc.minute, utc.second);
+  std::string shown = text;
+  if (!seconds) shown.resize(shown.size() - 3);  // ":59"
+  return shown;
+}
+
 std::string EpochText(const TwoLineSet& set) {
   // To the second: the last second of a year, rounded, is the first of the next.
-  long long days = DayNumber(set.epochYear, 1, 1) - DayNumber(1970, 1, 1);
-  ClockReading t = UtcClockAt(days * 86400 + std::llround((set.epochDay - 1) * 86400));
-  char text[64];
-  std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d UTC", t.year, t.month, t.day,
-                t.hour, t.minute, t.second);
-  return text;
+  long long days = DaysSince1970(set.epochYear, 1, 1);
+  return UtcText(UtcClockAt(days * 86400 + std::llround((set.epochDay - 1) * 86400)), true) +
+         " UTC";
 }

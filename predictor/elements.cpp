@@ -68,14 +68,10 @@ ReferenceElements LoadElements(const std::string& argument, const std::string& f
   e.refOrbit = reference.orbit;
   e.refNodeLongitude = WestPositive(reference.longitude, reference.letter);
   const double hours = reference.hour + reference.minute / 60.0;
-  const int year = time.clockYear;
+  const int year = ReferenceYear(reference, time.clockYear, time.nowDay, LeapRule::everyFourth);
   e.epochDay = CalendarToDayTime(reference.month, reference.day, hours, year);
-  // The file holds no year, and no crossing is observed in the future: one dated more
-  // than a day after today (a day covers any time zone) was last year's, counted back
-  // from this year's day 1 with last year's leap rule.
-  if (e.epochDay - time.nowDay > 1)
-    e.epochDay = CalendarToDayTime(reference.month, reference.day, hours, year - 1) -
-                 YearLengthEveryFourth(year - 1);
+  // Last year's crossing is counted back from this year's day 1 with last year's leap rule.
+  if (year < time.clockYear) e.epochDay -= YearLengthEveryFourth(year);
   e.periodMinutes = elements.periodMinutes;
   e.precessionPerOrbit = elements.precessionPerOrbit;
 

@@ -335,3 +335,31 @@ TEST(ElementFile, EveryMissingLineTheReaderNeedsIsDamage) {
     EXPECT_EQ(d.found, "the end of the file") << keep;
   }
 }
+
+// The file holds no year: a reference crossing more than a day after the moment it is
+// measured against is last year's, by either leap rule; exactly a day after is this year's.
+TEST(ElementFile, ReferenceYearByEitherLeapRule) {
+  NodalCrossing march2{1, 0, 'W', 3, 2, 12, 0};
+  struct Case {
+    int year;
+    double against;
+    LeapRule rule;
+    int expected;
+  } cases[] = {
+      // 2024 is leap by both rules: 2 March 12h is day 62.5.
+      {2024, 61.5, LeapRule::everyFourth, 2024},
+      {2024, 61.49, LeapRule::everyFourth, 2023},
+      {2024, 61.5, LeapRule::gregorian, 2024},
+      {2024, 61.49, LeapRule::gregorian, 2023},
+      // 2100 is leap only every fourth year: 2 March 12h is day 62.5 there, 61.5 here.
+      {2100, 61.5, LeapRule::everyFourth, 2100},
+      {2100, 61.4, LeapRule::everyFourth, 2099},
+      {2100, 60.5, LeapRule::gregorian, 2100},
+      {2100, 60.4, LeapRule::gregorian, 2099},
+      // A crossing before the moment is always this year's.
+      {2025, 300, LeapRule::gregorian, 2025},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(ReferenceYear(march2, c.year, c.against, c.rule), c.expected)
+        << c.year << " " << c.against;
+}

@@ -137,7 +137,8 @@ TEST(EarlierElements, ACrossingIsDoubtedOnlyBeyondItsSlack) {
   EXPECT_NEAR(off[0].minutes, 100, 1e-6);
   EXPECT_NEAR(off[0].degrees, 26, 1e-9);
   EXPECT_NEAR(off[0].west, 65, 1e-9);
-  EXPECT_EQ(std::vector<int>({off[0].year, off[0].month, off[0].day, off[0].hour, off[0].minute}),
+  EXPECT_EQ(std::vector<int>(
+                {off[0].at.year, off[0].at.month, off[0].at.day, off[0].at.hour, off[0].at.minute}),
             std::vector<int>({2025, 3, 11, 9, 40}));
   EXPECT_TRUE(off[0].off);
 }
@@ -260,7 +261,7 @@ TEST(EarlierElements, ElementsWithinReachOfEitherCrossingInTheirYearAreAsked) {
       PlaceAgainstEarlier(Typed(1014, 90, 2026, 1, 1, 11, 20), Earlier(12, 31, 12, 0));
   EXPECT_FALSE(alone.off);
   EXPECT_NEAR(alone.ageDays, 1400.0 / 1440, 1e-9);
-  EXPECT_EQ(alone.year, 2026);
+  EXPECT_EQ(alone.at.year, 2026);
 }
 
 // The pair's period against the earlier elements' (100 minutes, orbits 1000 to 1014 from

@@ -1,8 +1,8 @@
 // Files of published element sets: every field of both lines, each refusal naming its line
 // and column, the forms a file comes in, and the choice of the satellite's set.
+#include "derivation/two_line_set.h"
 #include "common/file_seam.h"
 #include "common/files.h"
-#include "derivation/tle_file.h"
 
 #include <gtest/gtest.h>
 
