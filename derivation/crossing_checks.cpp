@@ -10,10 +10,11 @@
 namespace {
 constexpr double minutesPerDay = 1440;
 
-// 0 to under 360.
+// 0 to under 360: a sliver below 0, which a whole turn added rounds to 360, is 0.
 double Turned(double west) {
   double w = std::fmod(west, 360);
-  return w < 0 ? w + 360 : w;
+  if (w < 0) w += 360;
+  return w < 360 ? w : 0;
 }
 }  // namespace
 

@@ -88,6 +88,11 @@ TEST(SunPace, RealPairsKeepItAndTheBoundsHoldOnBothSides) {
     EXPECT_EQ(pace.tooLong, c.tooLong) << c.name;
   }
   EXPECT_NEAR(CheckSunPace(Elements(14, 100, 26)).offPace, 1, 1e-12);
+  // The sun's place is told within one turn: a sliver west of 0 is 0, never 360.
+  Derivation still = Elements(14, 100, 25);
+  still.elapsedHours = 0;
+  EXPECT_EQ(CheckSunPace(still, -1e-14).paceWest, 0);
+  EXPECT_EQ(CheckSunPace(still, 359.5).paceWest, 359.5);
 }
 
 // The reference crossing 10 March 12:00 at 100 W. Orbit 1014 is due 1400 minutes later at
