@@ -216,7 +216,7 @@ def study_satellite_tle(job):
     """NODEFIT --tle at each age before every clock, then VELTA at every station."""
     tle, nodefit, velta = job
     designator = tle["designator"]
-    _, base, ascending, descending, down = satellite_truth(
+    sat, base, ascending, descending, down = satellite_truth(
         tle, min(cases.CLOCK_DAYS) + 0.5 - max(cases.AGES_DAYS) - 1.5)
     up = [t for t, _ in ascending]
 
