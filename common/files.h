@@ -479,12 +479,12 @@ struct WriteStop {
   CommitResult commit{};  // for commit
 };
 
-// Takes the lock, first without waiting: when another run holds it, `waitLine` is shown
-// (ShowNow; a screen that fails stops here) before the wait. Then removes the stale
-// temporaries of `kind`, checks the model again (CheckRunFiles under the lock: what changed
-// since, a file swapped, linked, made a folder or a pipe, its folder moved, is refused) and
-// begins a temporary for every file the model replaces where that look found it, with the
-// mode and owner it found.
+// Sends what the screen holds, then takes the lock, first without waiting: when another
+// run holds it, `waitLine` is shown (ShowNow; a screen that fails stops here) before the
+// wait. Then removes the stale temporaries of `kind`, checks the model again (CheckRunFiles
+// under the lock: what changed since, a file swapped, linked, made a folder or a pipe, its
+// folder moved, is refused) and begins a temporary for every file the model replaces where
+// that look found it, with the mode and owner it found.
 WriteStop BeginRunWrite(RunWrite& write, RunFiles& files, std::string_view kind, Console& console,
                         std::string_view waitLine);
 

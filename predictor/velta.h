@@ -61,9 +61,10 @@ inline constexpr int staleLimitDays = 14;
 // is shown, and a keyboard that cannot be read (station.cpp), end the run before any report
 // file is replaced, with the reason; the stop then reaches standard error, as the screen
 // cannot take it.
-// Shows text, and what waits for the screen before it, at once (ShowNow), or stops the run
-// (status 1) with the reason. `unshown` is text the operator must not lose, carried to
-// standard error with the reason: the age warning.
+// Holds text for the screen until the run must wait (HoldForScreen), or stops the run
+// (status 1) with the reason of a screen that failed. `unshown` is text the operator must
+// not lose, carried to standard error with the reason: the age warning, which the key wait
+// sends (WaitForKey) and stops with in the same way.
 void ShowOrStop(Console& console, std::string_view text = {}, std::string_view unshown = {});
 // The same stop for a screen that failed with the system's error.
 [[noreturn]] void ScreenStop(int error, std::string_view unshown = {});

@@ -164,7 +164,7 @@ TEST(Console, AWordLongerThanItsBoundIsGivenEmpty) {
 
 // The screen write sends what waited and the text in one go, and tells a screen that
 // cannot take it by the system's error number, EIO when it gave none; once failed, a
-// screen takes nothing more.
+// screen takes nothing more and tells the same error.
 TEST(Console, ShowNowSendsAtOnceAndTellsAScreenThatFails) {
   struct Screen : std::streambuf {
     std::string sent;
@@ -198,8 +198,8 @@ TEST(Console, ShowNowSendsAtOnceAndTellsAScreenThatFails) {
     std::ostream failingOut(&failing);
     Console failed{in, failingOut};
     EXPECT_EQ(ShowNow(failed, "prompt"), error ? error : EIO);
-    failing.failWith = -1;  // the screen would take text again, but the stream stays failed
-    EXPECT_EQ(ShowNow(failed, "more"), EIO);
+    failing.failWith = -1;  // the screen would take text again, but it stays failed
+    EXPECT_EQ(ShowNow(failed, "more"), error ? error : EIO);
     EXPECT_EQ(failing.sent, "");
   }
 }
