@@ -30,6 +30,7 @@ struct LineReader {
   bool inLine = false;  // a piece of the current line has been given
   bool inText = false;  // the text is the buffer's, given by OpenTextReader; no file
   size_t start = 0, end = 0;
+  struct stat status {};  // the file as OpenRegularFile found it open
   char buffer[65536];
 
   LineReader() = default;
@@ -330,6 +331,10 @@ struct RunFiles {
 
 // The file a run reads at path, and one it replaces.
 RunFile ReadRunFile(const std::string& name, const std::string& path);
+// A file the run has read already, known by the status its open found: the identity of
+// the file read, links followed, is all the model needs of a file only read, so it is not
+// looked at again.
+RunFile ReadRunFile(const std::string& name, const struct stat& opened);
 RunFile ReplacedRunFile(const std::string& name, const std::string& path, bool report = false);
 // Standard input when it is a regular file: the answers are read from it, so it is never
 // replaced. Its name is empty; it is looked at once, here.

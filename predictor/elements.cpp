@@ -64,6 +64,7 @@ ReferenceElements LoadElements(const std::string& argument, const std::string& f
   const NodalCrossing& reference = elements.first;
   ReferenceElements e;
   e.fileName = shownName;
+  e.fileStatus = reader.status;
   e.designator = designator;
   e.refOrbit = reference.orbit;
   e.refNodeLongitude = WestPositive(reference.longitude, reference.letter);

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <sys/stat.h>
 
 // The present moment, from the computer clock.
 struct TimeBase {
@@ -22,7 +23,8 @@ struct ReferenceElements {
   double epochDay = 0;          // day-of-year time of the reference crossing
   double periodMinutes = 0;
   double precessionPerOrbit = 0;
-  std::string fileName;  // the element file read, in the folder: as found, letter case its own
+  std::string fileName;       // the element file read, in the folder: as found, letter case its own
+  struct stat fileStatus {};  // that file as its open found it: the file read, links followed
 };
 
 struct BaseStation {
