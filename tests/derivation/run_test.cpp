@@ -652,7 +652,12 @@ struct WriteCountingScreen : std::streambuf {
   int writes = 0;
   int lockHolder = -1;     // a descriptor holding the station's lock, let go at the wait line
   std::string beforeWait;  // what was shown before the lock's wait line
+  int failWith = 0;        // the errno value every write fails with; 0 while it takes them
   std::streamsize xsputn(const char* text, std::streamsize n) override {
+    if (failWith) {
+      errno = failWith;
+      return 0;
+    }
     ++writes;
     std::string_view piece(text, static_cast<size_t>(n));
     if (lockHolder >= 0 && piece.find(lockWaitLine) != std::string_view::npos) {
@@ -782,4 +787,25 @@ TEST(NodefitRun, HeldTextReachesTheScreenBeforeAStopAndTheLockWaitLine) {
                                 std::string(lockWaitLine) + screen_texts::repeatQuestion);
     EXPECT_EQ(Slurp(s.station / "WATCH.DAT"), Fixture("WATCH.after"));
   }
+}
+
+// A screen that cannot take the prompts held before a read stops the run there, as the
+// screen's failure, with its error: the answer is not read, and nothing is written.
+TEST(NodefitRun, AScreenThatFailsBeforeAReadIsTheScreensStop) {
+  Scratch s("held-screen-fails");
+  PrepareNodefitFolder(s.station);
+  auto before = Snapshot(s.station);
+  WriteCountingScreen screen;
+  screen.failWith = ENOSPC;
+  PieceKeyboard keyboard;
+  keyboard.pieces = {Fixture("worked.typed")};
+  keyboard.screen = &screen;
+  std::istream in(&keyboard);
+  std::ostream out(&screen);
+  std::ostringstream err;
+  Console console{in, out, false, false, -1, &err};
+  EXPECT_EQ(RunNodefit({}, ClockReading{}, console, s.station.string()), 101);
+  EXPECT_TRUE(keyboard.shownAtRead.empty());  // the designator was never read
+  EXPECT_TRUE(err.str().ends_with(RuntimeErrorLine(101, "screen"))) << err.str();
+  EXPECT_EQ(Snapshot(s.station), before);
 }
