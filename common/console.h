@@ -1,4 +1,5 @@
-// The console: typed answers, the one screen write, and the key wait.
+// The console: typed answers, the screen's text held until the run must wait and its one
+// write, and the key wait.
 #pragma once
 
 #include <iosfwd>

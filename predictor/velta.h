@@ -67,6 +67,6 @@ inline constexpr int staleLimitDays = 14;
 // (status 1) with the reason of a screen that failed. `unshown` is text the operator must
 // not lose, carried to standard error with the reason: the age warning, which the key wait
 // sends (WaitForKey) and stops with in the same way.
-void ShowOrStop(Console& console, std::string_view text = {}, std::string_view unshown = {});
+void ShowOrStop(Console& console, std::string_view text, std::string_view unshown = {});
 // The same stop for a screen that failed with the system's error.
 [[noreturn]] void ScreenStop(int error, std::string_view unshown = {});
