@@ -40,11 +40,10 @@ int WriteWhole(int fd, std::string_view text) noexcept {
   return 0;
 }
 
-int SendNow(Console& console, std::string_view text) noexcept {
-  if (!console.out) return EIO;
-  errno = 0;
-  console.out << std::flush;  // nothing waits in an ordinary run: this writes nothing
-  if (console.out && console.outFd >= 0) {
+// Writes text to the screen: by its descriptor when it has one, else through the stream.
+static int Send(Console& console, std::string_view text) noexcept {
+  if (text.empty()) return 0;
+  if (console.outFd >= 0) {
     int error = WriteWhole(console.outFd, text);
     if (error) console.out.setstate(std::ios::badbit);
     return error;
@@ -54,11 +53,37 @@ int SendNow(Console& console, std::string_view text) noexcept {
   return errno ? errno : EIO;
 }
 
-void ClearScreen(Console& console) {
-  if (ScreenClears(console)) SendNow(console, "\x1b[2J\x1b[H");
+int SendNow(Console& console, std::string_view text) noexcept {
+  std::string& held = console.held;
+  if (console.screenError) return console.screenError;
+  if (!console.out) return console.screenError = EIO;
+  errno = 0;
+  console.out << std::flush;  // nothing waits in an ordinary run: this writes nothing
+  // Appended only within the room held already: the last stop allocates nothing.
+  if (!text.empty() && held.capacity() - held.size() >= text.size()) {
+    held.append(text);
+    text = {};
+  }
+  int error = Send(console, held);
+  if (!error) error = Send(console, text);
+  held.clear();
+  return console.screenError = error;
 }
 
-int ShowNow(Console& console, std::string_view text) { return SendNow(console, FitLines(text)); }
+void ClearScreen(Console& console) {
+  if (ScreenClears(console)) HoldForScreen(console, "\x1b[2J\x1b[H");
+}
+
+int HoldForScreen(Console& console, std::string_view text) {
+  if (console.screenError) return console.screenError;
+  console.held += FitLines(text);
+  return console.held.size() >= screenHold ? SendNow(console, {}) : 0;
+}
+
+int ShowNow(Console& console, std::string_view text) {
+  if (int error = HoldForScreen(console, text)) return error;
+  return SendNow(console, {});
+}
 
 // The system's error number that a failed read of the keyboard was reported with.
 static int ReadFailure(const std::ios_base::failure& failure) {
@@ -78,8 +103,10 @@ static int NextTyped(Console& console) {
     console.typedAhead.erase(0, 1);
     return c;
   }
-  if (!console.in.good()) return EOF;  // ended, or failed, already
+  if (!console.in.good() || console.screenError) return EOF;  // ended, or failed, already
   std::streambuf* typed = console.in.rdbuf();
+  // The read may wait for the keyboard: what the screen holds, its prompt, is seen first.
+  if (!console.held.empty() && typed && typed->in_avail() <= 0 && SendNow(console, {})) return EOF;
   int c = std::char_traits<char>::eof();
   for (;;) {
     try {
@@ -111,6 +138,7 @@ std::optional<AnswerLine> ReadAnswerLine(Console& console) {
     if (line.size() <= lineKeep) line.push_back(static_cast<char>(c));  // one spare for a CR
     if (IsKeyControl(static_cast<char>(c))) answer.keyControl = true;
   }
+  if (console.screenError) return std::nullopt;  // a line cut by the screen's failure
   if (length == line.size() && !line.empty() && line.back() == '\r') line.pop_back();
   if (line.size() > lineKeep) line.resize(lineKeep);
   return answer;
@@ -135,12 +163,14 @@ std::optional<std::string> ReadWord(Console& console) {
     else if (!IsBlankOrControl(static_cast<char>(c)))
       break;
   }
+  if (c == EOF && console.screenError) return std::nullopt;
   if (c == EOF) return keyControl ? std::optional<std::string>("") : std::nullopt;
   std::string word;  // one character more than wordKeep tells a word too long
   for (; c != EOF && !IsBlankOrControl(static_cast<char>(c)); c = NextTyped(console))
     if (word.size() <= wordKeep) word.push_back(static_cast<char>(c));
   for (; c != EOF && c != '\n'; c = NextTyped(console))
     if (IsKeyControl(static_cast<char>(c))) keyControl = true;
+  if (console.screenError) return std::nullopt;  // a word cut by the screen's failure
   if (word.size() > wordKeep || keyControl) word.clear();
   return word;
 }

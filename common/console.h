@@ -1,4 +1,5 @@
-// The console: typed answers, the one screen write, and the key wait.
+// The console: typed answers, the screen's text held until the run must wait and its one
+// write, and the key wait.
 #pragma once
 
 #include <iosfwd>
@@ -19,7 +20,9 @@ struct Console {
   std::string typedAhead = {};  // keys the key wait read that belong to the next answers
   bool outClears = false;       // the screen is a terminal that takes the clearing codes
   int readError = 0;            // the system's error number once the keyboard could not be read
-  int outFd = -1;  // the screen's descriptor, which ShowNow writes; -1: the stream alone
+  int outFd = -1;         // the screen's descriptor, which ShowNow writes; -1: the stream alone
+  std::string held = {};  // screen text not sent yet: it goes when the run must wait
+  int screenError = 0;    // the system's error number once the screen could not be written
 };
 
 // A control character other than a tab or a carriage return: what a cursor or editing key
@@ -40,23 +43,37 @@ inline bool ScreenClears(const Console& console) {
   return console.outIsTerminal && console.outClears;
 }
 
-// Clears the screen when ScreenClears; writes nothing otherwise, so that no escape codes
-// reach a file, a pipe or a dumb terminal.
+// Clears the screen when ScreenClears, held as other screen text is; nothing otherwise, so
+// that no escape codes reach a file, a pipe or a dumb terminal.
 void ClearScreen(Console& console);
 
-// The one write to the screen that tells its failure: text after what waits already, all
-// of it sent at once, its lines fit to the screen (FitLines). Returns 0, or the system's
-// error number when the screen cannot take it (EIO when the system gave none); a screen
-// that failed once stays failed. A screen that is not ready (left non-blocking by another
-// program, and its output held by Ctrl-S or a slow line) is waited for, not failed: the
-// text goes to its descriptor (outFd) whole, in as many writes as it takes. Each program's
-// ShowOrStop (predictor/velta.h, derivation/runtime_error.h) ends the run with its own stop
-// on a failure.
+// Screen text is held in the console (held) and sent, all of it in one write, at the moment
+// the run must wait or is done, as a careful program buffers a screen that is not
+// interactive: before a read of the keyboard that may block (nothing typed ahead is left in
+// the input's buffer), before the key wait, before the lock is tried, with a stop's report,
+// and at the end of the run; also once it holds screenHold bytes. On a terminal an answer is
+// typed after its prompt is seen, so each prompt is still sent before its read; answers
+// that wait already (a pipe, a file) let the prompts go together, fewer and larger writes.
+inline constexpr size_t screenHold = 8192;
+
+// Holds text for the screen, its lines fit to it (FitLines). Returns 0, or the system's
+// error number of a screen that failed already: a screen that failed once stays failed.
+// Each program's ShowOrStop (predictor/velta.h, derivation/runtime_error.h) ends the run
+// with its own stop on a failure.
+int HoldForScreen(Console& console, std::string_view text);
+
+// The one write to the screen that tells its failure: text after what is held, all of it
+// sent at once, its lines fit to the screen (FitLines). Returns 0, or the system's error
+// number when the screen cannot take it (EIO when the system gave none), which is then
+// kept in screenError. A screen that is not ready (left non-blocking by another program,
+// and its output held by Ctrl-S or a slow line) is waited for, not failed: the text goes to
+// its descriptor (outFd) whole, in as many writes as it takes.
 int ShowNow(Console& console, std::string_view text = {});
 
 // ShowNow for text sent as it stands (fixed in the program, or fit already), allocating
-// nothing: the stop's report. Through the stream when there is no descriptor (a test's
-// screen); a failure marks the stream failed.
+// nothing: the stop's report. It joins the held text in one write where the room held
+// already takes it, and follows it in a second write where not. Through the stream when
+// there is no descriptor (a test's screen); a failure marks the stream failed.
 int SendNow(Console& console, std::string_view text) noexcept;
 
 // The whole text to a descriptor of the screen, waiting while it is not ready; 0, or the
@@ -65,7 +82,9 @@ int WriteWhole(int fd, std::string_view text) noexcept;
 
 // Reading the keyboard: the end of the input and a failure to read it (a folder or a
 // closed descriptor as standard input, EIO for a job in the background) both end the
-// answers; a failure also leaves the system's error number in console.readError. A
+// answers; a failure also leaves the system's error number in console.readError. A screen
+// that cannot take the held text, sent before a read that may block, ends them too, its
+// error number in console.screenError, which each program tells as its screen's stop. A
 // keyboard that another program left non-blocking and that has nothing typed yet is no
 // failure: the answer is waited for (CallAgain).
 
@@ -113,8 +132,10 @@ std::optional<std::string> ReadWord(Console& console);
 // what follows it at once may begin an answer (a digit, a sign, a point, a blank or
 // Enter). When the keyboard is not a terminal nothing is read. The signal actions after
 // the wait are those from before it. Where no clearing of the screen follows
-// (ScreenClears), the prompt's line is ended after the wait.
-void WaitForKey(Console& console);
+// (ScreenClears), the prompt's line is ended after the wait. The held text is sent first
+// (ShowNow): 0, or the system's error number of a screen that cannot take it, and then no
+// wait.
+int WaitForKey(Console& console);
 
 // Puts the keyboard's settings from before the wait back while the wait has it in raw mode;
 // nothing otherwise. Async-signal-safe: the ending-signal handler calls it.

@@ -30,6 +30,7 @@ struct LineReader {
   bool inLine = false;  // a piece of the current line has been given
   bool inText = false;  // the text is the buffer's, given by OpenTextReader; no file
   size_t start = 0, end = 0;
+  struct stat status {};  // the file as OpenRegularFile found it open
   char buffer[65536];
 
   LineReader() = default;
@@ -330,6 +331,10 @@ struct RunFiles {
 
 // The file a run reads at path, and one it replaces.
 RunFile ReadRunFile(const std::string& name, const std::string& path);
+// A file the run has read already, known by the status its open found: the identity of
+// the file read, links followed, is all the model needs of a file only read, so it is not
+// looked at again.
+RunFile ReadRunFile(const std::string& name, const struct stat& opened);
 RunFile ReplacedRunFile(const std::string& name, const std::string& path, bool report = false);
 // Standard input when it is a regular file: the answers are read from it, so it is never
 // replaced. Its name is empty; it is looked at once, here.
@@ -479,12 +484,12 @@ struct WriteStop {
   CommitResult commit{};  // for commit
 };
 
-// Takes the lock, first without waiting: when another run holds it, `waitLine` is shown
-// (ShowNow; a screen that fails stops here) before the wait. Then removes the stale
-// temporaries of `kind`, checks the model again (CheckRunFiles under the lock: what changed
-// since, a file swapped, linked, made a folder or a pipe, its folder moved, is refused) and
-// begins a temporary for every file the model replaces where that look found it, with the
-// mode and owner it found.
+// Sends what the screen holds, then takes the lock, first without waiting: when another
+// run holds it, `waitLine` is shown (ShowNow; a screen that fails stops here) before the
+// wait. Then removes the stale temporaries of `kind`, checks the model again (CheckRunFiles
+// under the lock: what changed since, a file swapped, linked, made a folder or a pipe, its
+// folder moved, is refused) and begins a temporary for every file the model replaces where
+// that look found it, with the mode and owner it found.
 WriteStop BeginRunWrite(RunWrite& write, RunFiles& files, std::string_view kind, Console& console,
                         std::string_view waitLine);
 

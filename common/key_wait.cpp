@@ -167,12 +167,13 @@ static void WaitOnTerminal(Console& console, int fd) {
   waitFd = -1;
 }
 
-void WaitForKey(Console& console) {
-  console.out << std::flush;
+int WaitForKey(Console& console) {
+  if (int error = ShowNow(console)) return error;  // the warning is seen before the wait
   if (console.inIsTerminal && console.inFd >= 0) WaitOnTerminal(console, console.inFd);
   // The wait ends the prompt's line, as Enter ends a typed answer's, where no clearing of
   // the screen follows (a pipe, a dumb terminal): what comes next starts a line of its own.
-  if (!ScreenClears(console)) console.out << '\n';
+  if (!ScreenClears(console)) console.held += '\n';
+  return 0;
 }
 
 // Puts the settings back and keeps what was typed: keys typed after the one that ends the

@@ -46,6 +46,7 @@ int OpenRegularFile(LineReader& reader, const std::string& path, mode_t& kind) {
     kind = status.st_mode & S_IFMT;
     error = S_ISDIR(status.st_mode) ? EISDIR : EINVAL;
   }
+  reader.status = status;
   // A regular file's read never waits, so O_NONBLOCK, which kept a named pipe from holding
   // up the open, is left on: clearing it would cost a call and change nothing.
   if (error) {

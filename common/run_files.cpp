@@ -216,6 +216,10 @@ RunFile ReadRunFile(const std::string& name, const std::string& path) {
   return {.name = name, .path = path};
 }
 
+RunFile ReadRunFile(const std::string& name, const struct stat& opened) {
+  return {.name = name, .look = {.there = true, .status = opened}};
+}
+
 RunFile ReplacedRunFile(const std::string& name, const std::string& path, bool report) {
   return {.name = name, .path = path, .replaced = true, .report = report};
 }
@@ -232,7 +236,8 @@ void AddStandardInput(RunFiles& files) {
 Refusal CheckRunFiles(RunFiles& files, bool underLock) {
   std::vector<FolderFacts> folders;
   for (RunFile& f : files.files) {
-    // Standard input is looked at once; under the lock only what is replaced again.
+    // A file known by its open (standard input, a file read already) is looked at once;
+    // under the lock only what is replaced again.
     if (f.path.empty() || (underLock && !f.replaced)) continue;
     FileLook before = std::move(f.look);
     f.look = LookAtFile(f.path);

@@ -31,6 +31,8 @@ WriteStop AbortedAt(RunWrite& write, WriteStop stop) {
 WriteStop BeginRunWrite(RunWrite& write, RunFiles& files, std::string_view kind, Console& console,
                         std::string_view waitLine) {
   write.locks = std::move(files.opened);  // opened when the files were checked
+  // What the screen holds is sent before the lock is tried: nothing is written under it.
+  if (int shown = ShowNow(console)) return {.step = WriteStep::screen, .error = shown};
   int error = LockFolders(write.locks, files.folders, false);
   if (error == EWOULDBLOCK) {
     // No lock is held while the line is shown: a screen that waits never holds up a run.

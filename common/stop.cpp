@@ -11,7 +11,9 @@ std::string CannotText(std::string_view verb, std::string_view name, std::string
 
 int ReportStop(Console& console, const ProgramStop& stop) {
   try {
-    return ReportFixedStop(console, stop.status, FitLines(stop.message) + stop.reportLine);
+    std::string text = FitLines(stop.message) + stop.reportLine;
+    console.held.reserve(console.held.size() + text.size());  // one write with what is held
+    return ReportFixedStop(console, stop.status, text);
   } catch (const std::bad_alloc&) {
     // Too short of memory to break the lines: the message as it stands.
     ReportFixedStop(console, stop.status, stop.message);

@@ -9,8 +9,10 @@
 #include <cerrno>
 
 // The answers ended at place: at the end of the input, or at a keyboard that cannot be
-// read, whose error number is then the system's.
+// read, whose error number is then the system's; or at a screen that could not show the
+// prompt, the stop then the screen's.
 [[noreturn]] static void AnswersEnded(const Console& console, const StopPlace& place) {
+  if (console.screenError) SystemError(console.screenError, {Where::screen});
   if (console.readError) SystemError(console.readError, place);
   RuntimeError(endOfInputCode, place);
 }
@@ -116,7 +118,7 @@ bool AskAnother(Console& console) {
   ShowOrStop(console, "\nProcess another satellite? (Y) or (RETURN) to EXIT \n");
   std::string answer;
   if (!ReadLine(console, answer)) {
-    if (console.readError) SystemError(console.readError, {Where::repeatQuestion});
+    if (console.screenError || console.readError) AnswersEnded(console, {Where::repeatQuestion});
     return false;
   }
   return answer == "Y" || answer == "y";

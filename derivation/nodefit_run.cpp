@@ -97,11 +97,12 @@ int RunNodefit(const std::vector<std::string>& args, const ClockReading& utcCloc
       return *status;
     int saved = 0;  // satellites saved whole before the one in hand
     try {
-      if (std::optional<TleCommand> command = TleCommandOf(args)) {
+      if (std::optional<TleCommand> command = TleCommandOf(args))
         RunTleCommand(*command, UtcInstant(utcClock), console, folder);
-        return 0;
-      }
-      while (ProcessSatellite(console, folder)) ++saved;
+      else
+        while (ProcessSatellite(console, folder)) ++saved;
+      // What the screen holds, the repeat question's prompt at least, goes before the end.
+      if (int error = ShowNow(console)) SystemError(error, {Where::screen});
     } catch (const RuntimeStop& stop) {
       // Its words are made here, where the run knows what it saved before; memory that runs
       // out making them is caught below.

@@ -232,5 +232,5 @@ ProgramStop RuntimeErrorReport(const RuntimeStop& stop, bool earlierSaved) {
 }
 
 void ShowOrStop(Console& console, std::string_view text) {
-  if (int error = ShowNow(console, text)) SystemError(error, {Where::screen});
+  if (int error = HoldForScreen(console, text)) SystemError(error, {Where::screen});
 }

@@ -99,6 +99,9 @@ ProgramStop RuntimeErrorReport(const RuntimeStop& stop, bool earlierSaved = fals
 // NODEFIT's screen as a run meets it failing: a screen that cannot take the dialogue ends
 // the run with the run-time report at "screen", which then reaches standard error, as the
 // screen cannot take it.
-// Shows text at once (ShowNow), or ends the run with the system's code at "screen"
-// (SystemError): a full screen file gives 101, one that gives no reason an I/O error.
+// Holds text for the screen until the run must wait (HoldForScreen), or ends the run with
+// the system's code at "screen" (SystemError): a full screen file gives 101, one that gives
+// no reason an I/O error. A failure met when the held text is sent is told the same way
+// where it is met: before a read (the answers end with console.screenError set), before the
+// lock, at the end of the run.
 void ShowOrStop(Console& console, std::string_view text);

@@ -64,6 +64,7 @@ ReferenceElements LoadElements(const std::string& argument, const std::string& f
   const NodalCrossing& reference = elements.first;
   ReferenceElements e;
   e.fileName = shownName;
+  e.fileStatus = reader.status;
   e.designator = designator;
   e.refOrbit = reference.orbit;
   e.refNodeLongitude = WestPositive(reference.longitude, reference.letter);
@@ -81,7 +82,7 @@ ReferenceElements LoadElements(const std::string& argument, const std::string& f
     static constexpr char warning[] = "WARNING...the ephemeris elements are over 2 weeks old.\n";
     // A warning the screen cannot show is never lost.
     ShowOrStop(console, std::string("\n") + warning + "Press any key to continue...", warning);
-    WaitForKey(console);
+    if (int error = WaitForKey(console)) ScreenStop(error, warning);
   }
   return e;
 }

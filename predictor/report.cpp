@@ -91,8 +91,7 @@ std::string RowsFileText(const std::vector<PassEntry>& passes, const std::string
 
 void WritePassReport(const VeltaRun& run, const std::vector<PassEntry>& passes, RunFiles& files,
                      Console& console) {
-  ClearScreen(console);
-  ShowOrStop(console);  // the last words to the screen, before any file is replaced
+  ClearScreen(console);  // sent with the screen's last words before the lock is tried
 
   // One VELTA at a time writes here, so that runs at once never mix their files. Each file
   // goes to a temporary; only when both are whole, and the files are still as they were

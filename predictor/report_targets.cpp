@@ -45,7 +45,7 @@ RunFiles ReportFiles(const ReferenceElements& elements, const std::string& folde
   const std::string header(headerFileName), rows = RowsFileName(elements.designator);
   files.files.push_back(ReplacedRunFile(header, InFolder(folder, header), true));
   files.files.push_back(ReplacedRunFile(rows, InFolder(folder, rows), true));
-  files.files.push_back(ReadRunFile(elements.fileName, InFolder(folder, elements.fileName)));
+  files.files.push_back(ReadRunFile(elements.fileName, elements.fileStatus));
   AddStandardInput(files);
   files.files[rowsFile].putBack = true;  // renamed first
   files.kind = veltaTemporaries;

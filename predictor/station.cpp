@@ -19,6 +19,7 @@ static const char longitudeRetry[] = "Please enter a longitude between 0 and 180
 // The stop for answers that ended before the station was entered: the end of the input, or
 // a keyboard that cannot be read, with the system's reason.
 [[noreturn]] static void StopForNoStation(const Console& console) {
+  if (console.screenError) ScreenStop(console.screenError);  // its prompt could not be shown
   if (console.readError)
     throw ProgramStop{
         1, "\n" + CannotText("read", "standard input", std::strerror(console.readError))};
@@ -27,11 +28,12 @@ static const char longitudeRetry[] = "Please enter a longitude between 0 and 180
 
 // Shows `before` and the prompt, and reads a number until one lies from low to high: a word
 // that is not one gets a short note and the same prompt again, a number out of range `retry`
-// in place of the prompt. All of it is shown by ShowOrStop, fit to the screen.
+// in place of the prompt. All of it is shown by ShowOrStop, fit to the screen, and sent
+// before the read waits.
 static double ReadInRange(Console& console, const char* prompt, const char* retry, double low,
                           double high, std::string before = {}) {
   for (;;) {
-    ShowOrStop(console, before + prompt);  // the prompt must be on the screen before the wait
+    ShowOrStop(console, before + prompt);
     auto word = ReadWord(console);
     if (!word) StopForNoStation(console);
     std::optional<double> value = ParseReal(*word);
@@ -54,7 +56,7 @@ BaseStation EnterStation(Console& console) {
 }
 
 void ShowOrStop(Console& console, std::string_view text, std::string_view unshown) {
-  if (int error = ShowNow(console, text)) ScreenStop(error, unshown);
+  if (int error = HoldForScreen(console, text)) ScreenStop(error, unshown);
 }
 
 void ScreenStop(int error, std::string_view unshown) {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <sys/stat.h>
 
 // The present moment, from the computer clock.
 struct TimeBase {
@@ -22,7 +23,8 @@ struct ReferenceElements {
   double epochDay = 0;          // day-of-year time of the reference crossing
   double periodMinutes = 0;
   double precessionPerOrbit = 0;
-  std::string fileName;  // the element file read, in the folder: as found, letter case its own
+  std::string fileName;       // the element file read, in the folder: as found, letter case its own
+  struct stat fileStatus {};  // that file as its open found it: the file read, links followed
 };
 
 struct BaseStation {
@@ -61,9 +63,10 @@ inline constexpr int staleLimitDays = 14;
 // is shown, and a keyboard that cannot be read (station.cpp), end the run before any report
 // file is replaced, with the reason; the stop then reaches standard error, as the screen
 // cannot take it.
-// Shows text, and what waits for the screen before it, at once (ShowNow), or stops the run
-// (status 1) with the reason. `unshown` is text the operator must not lose, carried to
-// standard error with the reason: the age warning.
-void ShowOrStop(Console& console, std::string_view text = {}, std::string_view unshown = {});
+// Holds text for the screen until the run must wait (HoldForScreen), or stops the run
+// (status 1) with the reason of a screen that failed. `unshown` is text the operator must
+// not lose, carried to standard error with the reason: the age warning, which the key wait
+// sends (WaitForKey) and stops with in the same way.
+void ShowOrStop(Console& console, std::string_view text, std::string_view unshown = {});
 // The same stop for a screen that failed with the system's error.
 [[noreturn]] void ScreenStop(int error, std::string_view unshown = {});

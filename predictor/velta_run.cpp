@@ -37,6 +37,7 @@ int RunVelta(const std::vector<std::string>& args, const ClockReading& clock, Co
     run.geometry = DeriveStationGeometry(run.station, run.elements.periodMinutes);
     std::vector<PassEntry> passes = SearchPasses(run);
     WritePassReport(run, passes, files, console);
+    if (int error = ShowNow(console)) ScreenStop(error);  // what the screen holds, at the end
   } catch (const ProgramStop& stop) {
     return ReportStop(console, stop);
   } catch (const std::bad_alloc&) {
@@ -47,6 +48,5 @@ int RunVelta(const std::vector<std::string>& args, const ClockReading& clock, Co
   } catch (...) {
     return ReportFixedStop(console, 1, "Internal error: the run stopped.\n");
   }
-  console.out << std::flush;
   return 0;
 }

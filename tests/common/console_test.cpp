@@ -7,6 +7,7 @@
 #include <sstream>
 #include <streambuf>
 #include <system_error>
+#include <vector>
 
 namespace {
 // Typed input made on the fly: `count` copies of one character, then `tail`. Nothing of it
@@ -164,7 +165,7 @@ TEST(Console, AWordLongerThanItsBoundIsGivenEmpty) {
 
 // The screen write sends what waited and the text in one go, and tells a screen that
 // cannot take it by the system's error number, EIO when it gave none; once failed, a
-// screen takes nothing more.
+// screen takes nothing more and tells the same error.
 TEST(Console, ShowNowSendsAtOnceAndTellsAScreenThatFails) {
   struct Screen : std::streambuf {
     std::string sent;
@@ -198,8 +199,71 @@ TEST(Console, ShowNowSendsAtOnceAndTellsAScreenThatFails) {
     std::ostream failingOut(&failing);
     Console failed{in, failingOut};
     EXPECT_EQ(ShowNow(failed, "prompt"), error ? error : EIO);
-    failing.failWith = -1;  // the screen would take text again, but the stream stays failed
-    EXPECT_EQ(ShowNow(failed, "more"), EIO);
+    failing.failWith = -1;  // the screen would take text again, but it stays failed
+    EXPECT_EQ(ShowNow(failed, "more"), error ? error : EIO);
     EXPECT_EQ(failing.sent, "");
   }
+}
+
+// Held text goes to the screen only when a read may wait: while typed answers wait in the
+// input's buffer the prompts are held, and they are sent, in one write, before the read
+// that finds the buffer empty. A screen that cannot take them then ends the answers with
+// its error, and the keyboard is not read.
+TEST(Console, HeldTextIsSentBeforeAReadThatMayWait) {
+  struct Screen : std::streambuf {
+    std::string sent;
+    int writes = 0;
+    int failWith = 0;
+    std::streamsize xsputn(const char* text, std::streamsize n) override {
+      if (failWith) {
+        errno = failWith;
+        return 0;
+      }
+      ++writes;
+      sent.append(text, static_cast<size_t>(n));
+      return n;
+    }
+  };
+  struct Keyboard : std::streambuf {
+    std::vector<std::string> pieces = {"12\n34\n"};  // one read gives both answers
+    size_t next = 0;
+    const Screen* screen = nullptr;
+    std::vector<std::string> seen;  // what the screen had at each read
+    int_type underflow() override {
+      seen.push_back(screen->sent);
+      if (next == pieces.size()) return traits_type::eof();
+      std::string& piece = pieces[next++];
+      setg(piece.data(), piece.data(), piece.data() + piece.size());
+      return traits_type::to_int_type(piece[0]);
+    }
+  };
+  Screen screen;
+  Keyboard keyboard;
+  keyboard.screen = &screen;
+  std::istream in(&keyboard);
+  std::ostream out(&screen);
+  Console console{in, out};
+  EXPECT_EQ(HoldForScreen(console, "first: "), 0);
+  EXPECT_EQ(screen.sent, "");
+  EXPECT_EQ(ReadWord(console), "12");  // the buffer was empty: sent before the read
+  EXPECT_EQ(HoldForScreen(console, "second: "), 0);
+  EXPECT_EQ(ReadWord(console), "34");  // typed already: held
+  EXPECT_EQ(HoldForScreen(console, "third: "), 0);
+  EXPECT_EQ(ReadWord(console), std::nullopt);  // the end: both sent before the read
+  EXPECT_EQ(keyboard.seen, (std::vector<std::string>{"first: ", "first: second: third: "}));
+  EXPECT_EQ(screen.writes, 2);
+
+  Screen failing;
+  failing.failWith = ENOSPC;
+  Keyboard untouched;
+  untouched.screen = &failing;
+  std::istream typed(&untouched);
+  std::ostream full(&failing);
+  Console failed{typed, full};
+  EXPECT_EQ(HoldForScreen(failed, "first: "), 0);
+  EXPECT_EQ(ReadWord(failed), std::nullopt);
+  EXPECT_EQ(failed.screenError, ENOSPC);
+  EXPECT_EQ(failed.readError, 0);
+  EXPECT_TRUE(untouched.seen.empty());                  // the keyboard was not read
+  EXPECT_EQ(HoldForScreen(failed, "again: "), ENOSPC);  // and the screen stays failed
 }

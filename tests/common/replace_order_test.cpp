@@ -701,13 +701,13 @@ TEST(ReplaceOrder, TheUsualRunsMakeTheirFileCallsOnce) {
   std::vector<std::string> veltaTrace = FileCallTrace();
   TraceFileCalls(false);
   ASSERT_EQ(second.status, 0) << second.screen;
-  // The element file read (open, fstat, read, close); the model: standard input, each
-  // report and the element file looked at, the folder looked at, asked for writing and
-  // opened for its lock, both reports asked for writing, the rows file's hard link tried
-  // and its look renewed, the attributes of both listed; under the lock: the lock, the
-  // folder listed for a killed run's leftovers, both reports and their folder looked at
-  // again, two temporaries written, given their mode and closed, the second name kept and
-  // dropped around the two renames, the lock's folder closed.
+  // The element file read (open, fstat, read, close), that fstat its identity in the
+  // model; the model: standard input and each report looked at, the folder looked at,
+  // asked for writing and opened for its lock, both reports asked for writing, the rows
+  // file's hard link tried and its look renewed, the attributes of both listed; under the
+  // lock: the lock, the folder listed for a killed run's leftovers, both reports and their
+  // folder looked at again, two temporaries written, given their mode and closed, the
+  // second name kept and dropped around the two renames, the lock's folder closed.
   EXPECT_EQ(CallCounts(veltaTrace), (std::map<std::string, int>{{"access", 3},
                                                                 {"close", 4},
                                                                 {"fchmod", 2},
@@ -716,7 +716,7 @@ TEST(ReplaceOrder, TheUsualRunsMakeTheirFileCallsOnce) {
                                                                 {"getdents", 2},
                                                                 {"link", 2},
                                                                 {"listxattr", 2},
-                                                                {"lstat", 6},
+                                                                {"lstat", 5},
                                                                 {"open", 4},
                                                                 {"read", 1},
                                                                 {"rename", 2},

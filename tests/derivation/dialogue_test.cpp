@@ -16,6 +16,11 @@ struct Keyboard {
   std::ostringstream out;
   Console console{in, out};
   explicit Keyboard(const std::string& typed) : in(typed) {}
+  // The screen as the run would leave it: what is held sent, as at the run's end.
+  std::string Screen() {
+    ShowNow(console);
+    return out.str();
+  }
 };
 
 // The eight answers of a sound crossing, one a line.
@@ -53,7 +58,7 @@ TEST(Dialogue, PromptsOfOneCrossingStandSideBySideWhenPiped) {
   CrossingEntry e = TakeCrossing(k.console, "first orbit");
   std::string screen;
   for (const std::string& p : prompts) screen += p;
-  EXPECT_EQ(k.out.str(), screen);
+  EXPECT_EQ(k.Screen(), screen);
   EXPECT_EQ(e.typed.orbit, 12345);
   EXPECT_DOUBLE_EQ(e.typed.longitude, 123.45);
   EXPECT_EQ(e.typed.letter, 'W');
@@ -91,7 +96,7 @@ TEST(Dialogue, OutOfRangeAnswersAreAskedAgainSilently) {
       if (i == c.at)
         for (int r = 0; r < c.refused; ++r) screen += prompts[i];  // no line end in front
     }
-    EXPECT_EQ(k.out.str(), screen) << c.answers;
+    EXPECT_EQ(k.Screen(), screen) << c.answers;
   }
 }
 
@@ -103,7 +108,7 @@ TEST(Dialogue, NumericAnswerIsTheFirstWordAfterBlankLines) {
   EXPECT_EQ(e.typed.minute, 5);
   std::string screen;
   for (const std::string& p : prompts) screen += p;
-  EXPECT_EQ(k.out.str(), screen);
+  EXPECT_EQ(k.Screen(), screen);
 
   // "80 W" as a longitude: the letter goes with the rest of the line, the E/W prompt follows.
   std::string typed = AnswersWith(1, "80 W");
@@ -132,7 +137,7 @@ TEST(Dialogue, LetterIsTheFirstCharacterAndAnythingButEOrWIsAskedAgain) {
     std::string screen = std::string(prompts[0]) + prompts[1];
     for (int r = 0; r <= c.refused; ++r) screen += prompts[2];
     for (int i = 3; i < 8; ++i) screen += prompts[i];
-    EXPECT_EQ(k.out.str(), screen) << c.answers;
+    EXPECT_EQ(k.Screen(), screen) << c.answers;
   }
 }
 
@@ -164,7 +169,7 @@ TEST(Dialogue, LongitudeOutsideATurnIsAskedAgain) {
   std::string screen = prompts[0];
   for (int i = 0; i < 5; ++i) screen += prompts[1];
   for (int i = 2; i < 8; ++i) screen += prompts[i];
-  EXPECT_EQ(k.out.str(), screen);
+  EXPECT_EQ(k.Screen(), screen);
   for (const char* edge : {"0", "360"}) {  // both ends of the turn are taken
     Keyboard at(AnswersWith(1, edge));
     EXPECT_DOUBLE_EQ(TakeCrossing(at.console, "first orbit").typed.longitude, std::stod(edge));
@@ -247,7 +252,7 @@ TEST(Dialogue, DesignatorIsCutMadeCapitalsAndTrimmed) {
   for (const Case& c : cases) {
     Keyboard k(c.typed);
     EXPECT_EQ(TakeDesignator(k.console), c.designator) << c.typed.size();
-    EXPECT_EQ(k.out.str(), screen_texts::designatorPrompt);
+    EXPECT_EQ(k.Screen(), screen_texts::designatorPrompt);
   }
   struct Stop {
     std::string typed;
@@ -276,6 +281,6 @@ TEST(Dialogue, RepeatQuestionTakesExactlyYOrY) {
   for (const Case& c : cases) {
     Keyboard k(c.typed);
     EXPECT_EQ(AskAnother(k.console), c.another) << c.typed;
-    EXPECT_EQ(k.out.str(), screen_texts::repeatQuestion);
+    EXPECT_EQ(k.Screen(), screen_texts::repeatQuestion);
   }
 }

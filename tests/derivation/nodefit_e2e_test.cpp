@@ -629,3 +629,47 @@ TEST(NodefitExecutable, OnATerminalEveryLineOfALongDesignatorsRunFits80Columns) 
   EXPECT_EQ(Slurp(s.station / "WATCH.DAT"), Fixture("WATCH.before"));
   EXPECT_TRUE(fs::exists(s.station / (designator + ".DAT")));
 }
+
+// On a terminal each prompt is on the screen before its answer is read: the test types an
+// answer only once its prompt shows, and then nothing follows the prompt, the program
+// waiting on the keyboard. The whole screen, the echoed answers included, and both files
+// are those of the worked example byte for byte.
+TEST(NodefitExecutable, OnATerminalEachPromptIsShownBeforeItsAnswerIsRead) {
+  using screen_texts::OnTerminal;
+  Scratch s("nodefit-prompts-tty");
+  test_files::PrepareNodefitFolder(s.station);
+  ChildPlan plan = NodefitPlan(s.station, "");
+  plan.timeZone = "America/New_York";
+  plan.deadlineSeconds = 30;
+  std::vector<std::pair<std::string, std::string>> steps = {{screen_texts::designatorPrompt, "f8"}};
+  const auto& prompts = screen_texts::crossingPromptList;
+  const std::vector<std::string> answers[2] = {
+      {"12345", "123.45", "W", "2025", "3", "15", "10", "5"},
+      {"12359", "118.70", "W", "2025", "3", "16", "9", "47"}};
+  for (int orbit = 0; orbit < 2; ++orbit)
+    for (size_t i = 0; i < 8; ++i) {
+      const std::string& header = orbit == 0 ? screen_texts::firstOrbit : screen_texts::secondOrbit;
+      steps.push_back({(i == 0 ? header : "") + prompts[i], answers[orbit][i]});
+    }
+  steps.push_back({screen_texts::updatingWatchList + screen_texts::repeatQuestion, ""});
+
+  PtyChild t;
+  ASSERT_TRUE(StartPty(plan, t));
+  std::string expected;
+  for (const auto& [prompt, answer] : steps) {
+    expected += OnTerminal(prompt);
+    if (!AwaitScreen(t, OnTerminal(prompt), expected.size() - OnTerminal(prompt).size())) {
+      EndPty(t);
+      FAIL() << "not shown before its answer: " << prompt << "\n" << t.screen;
+    }
+    EXPECT_EQ(t.screen, expected);  // the prompt shown, nothing behind it: the run waits
+    TypeKeys(t, answer + "\r");
+    expected += answer + "\r\n";  // the terminal's echo
+  }
+  PtyOutcome end = FinishPty(t);
+  EndPty(t);
+  EXPECT_EQ(end.status, 0) << end.screen;
+  EXPECT_EQ(end.screen, expected);
+  EXPECT_EQ(Slurp(s.station / "F8.DAT"), test_files::WorkedElementFile());
+  EXPECT_EQ(Slurp(s.station / "WATCH.DAT"), Fixture("WATCH.after"));
+}

@@ -16,11 +16,15 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <set>
 #include <sstream>
+#include <streambuf>
+#include <string_view>
+#include <sys/file.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -638,4 +642,170 @@ TEST(NodefitRun, ASystemErrorIsToldInTheSystemsWordsWhateverItsNumber) {
     EXPECT_TRUE(Unbroken(shown).ends_with(c.said)) << shown;
     EXPECT_EQ(Snapshot(s.station), before);
   }
+}
+
+namespace {
+// A screen that tells its writes apart: the console sends each piece of text it holds in
+// one insertion, so each is one write here.
+struct WriteCountingScreen : std::streambuf {
+  std::string shown;
+  int writes = 0;
+  int lockHolder = -1;     // a descriptor holding the station's lock, let go at the wait line
+  std::string beforeWait;  // what was shown before the lock's wait line
+  int failWith = 0;        // the errno value every write fails with; 0 while it takes them
+  std::streamsize xsputn(const char* text, std::streamsize n) override {
+    if (failWith) {
+      errno = failWith;
+      return 0;
+    }
+    ++writes;
+    std::string_view piece(text, static_cast<size_t>(n));
+    if (lockHolder >= 0 && piece.find(lockWaitLine) != std::string_view::npos) {
+      beforeWait = shown;
+      ::close(lockHolder);
+      lockHolder = -1;
+    }
+    shown.append(piece);
+    return n;
+  }
+  int_type overflow(int_type c) override {
+    if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
+    char one = traits_type::to_char_type(c);
+    xsputn(&one, 1);
+    return c;
+  }
+};
+
+// Typed answers that come in pieces, as a pipe or a terminal gives them: each read of the
+// keyboard takes the next piece, and notes what the screen had been shown by then.
+struct PieceKeyboard : std::streambuf {
+  std::vector<std::string> pieces;
+  size_t next = 0;
+  const WriteCountingScreen* screen = nullptr;
+  std::vector<std::string> shownAtRead;
+  int_type underflow() override {
+    shownAtRead.push_back(screen->shown);
+    if (next == pieces.size()) return traits_type::eof();
+    std::string& piece = pieces[next++];
+    setg(piece.data(), piece.data(), piece.data() + piece.size());
+    return traits_type::to_int_type(piece[0]);
+  }
+};
+
+// What the screen shows before each answer of the worked example is read.
+std::vector<std::string> ShownBeforeEachAnswer() {
+  using screen_texts::crossingPromptList;
+  std::vector<std::string> before = {designatorPrompt};
+  for (const std::string* header : {&screen_texts::firstOrbit, &screen_texts::secondOrbit})
+    for (size_t i = 0; i < 8; ++i)
+      before.push_back(before.back() + (i == 0 ? *header : "") + crossingPromptList[i]);
+  before.push_back(wholeDialogue);
+  return before;
+}
+}  // namespace
+
+// The screen is sent when the run must wait: answers that wait in a pipe let the prompts go
+// together, in a few writes, while answers typed one at a time each find their prompt on
+// the screen before they are read. The screen and the files are the same either way.
+TEST(NodefitRun, TheScreenIsSentWhenTheRunMustWaitForTheKeyboard) {
+  std::vector<std::string> lines = TypedLines();
+  std::vector<std::string> asTyped;
+  for (const std::string& line : lines) asTyped.push_back(line + "\n");
+  const struct {
+    const char* name;
+    std::vector<std::string> pieces;
+    int writes;
+  } cases[] = {
+      // The first prompt before the pipe is read, the rest before the lock is tried, the
+      // repeat question at the end.
+      {"a pipe that holds every answer", {Fixture("worked.typed")}, 3},
+      // Each prompt before its read, and the update's line before the lock.
+      {"one answer at a time, as typed", asTyped, 19},
+  };
+  const std::vector<std::string> shownBefore = ShownBeforeEachAnswer();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Scratch s("held-screen");
+    PrepareNodefitFolder(s.station);
+    WriteCountingScreen screen;
+    PieceKeyboard keyboard;
+    keyboard.pieces = c.pieces;
+    keyboard.screen = &screen;
+    std::istream in(&keyboard);
+    std::ostream out(&screen);
+    Console console{in, out};
+    EXPECT_EQ(RunNodefit({}, ClockReading{}, console, s.station.string()), 0);
+    EXPECT_EQ(screen.shown, wholeDialogue);
+    EXPECT_EQ(screen.writes, c.writes);
+    EXPECT_EQ(Slurp(s.station / "WATCH.DAT"), Fixture("WATCH.after"));
+    if (c.pieces.size() > 1) {
+      ASSERT_GE(keyboard.shownAtRead.size(), shownBefore.size());
+      for (size_t i = 0; i < shownBefore.size(); ++i)
+        EXPECT_EQ(keyboard.shownAtRead[i], shownBefore[i]) << "before answer " << i;
+    }
+  }
+}
+
+// What the screen holds reaches it before a stop's words, in the order it was shown, and
+// before the line that says the run waits for another run's lock: no prompt is lost behind
+// a stop, and none is written once the lock is held.
+TEST(NodefitRun, HeldTextReachesTheScreenBeforeAStopAndTheLockWaitLine) {
+  const std::string prompts = designatorPrompt + screen_texts::firstOrbit +
+                              screen_texts::crossingPrompts + screen_texts::secondOrbit +
+                              screen_texts::crossingPrompts;
+  {
+    SCOPED_TRACE("a stop");
+    Scratch s("held-stop");
+    PrepareNodefitFolder(s.station);
+    std::vector<std::string> lines = TypedLines();
+    lines[9] = lines[1];  // the second crossing with the first one's orbit number
+    WriteCountingScreen screen;
+    std::istringstream in(Join(lines, 17));
+    std::ostream out(&screen);
+    Console console{in, out};
+    EXPECT_EQ(RunNodefit({}, ClockReading{}, console, s.station.string()), 200);
+    EXPECT_TRUE(screen.shown.starts_with(prompts + " The two crossings")) << screen.shown;
+    EXPECT_TRUE(screen.shown.ends_with(RuntimeErrorLine(200, "derivation, orbit count")))
+        << screen.shown;
+    EXPECT_EQ(screen.writes, 1);  // prompts and stop in one write
+  }
+  {
+    SCOPED_TRACE("the lock's wait");
+    Scratch s("held-lock");
+    PrepareNodefitFolder(s.station);
+    WriteCountingScreen screen;
+    screen.lockHolder = ::open(s.station.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_EQ(::flock(screen.lockHolder, LOCK_EX), 0);
+    std::istringstream in(Fixture("worked.typed"));
+    std::ostream out(&screen);
+    Console console{in, out};
+    int status = RunNodefit({}, ClockReading{}, console, s.station.string());
+    if (screen.lockHolder >= 0) ::close(screen.lockHolder);
+    EXPECT_EQ(status, 0) << screen.shown;
+    EXPECT_EQ(screen.beforeWait, prompts + screen_texts::updatingWatchList);
+    EXPECT_EQ(screen.shown, prompts + screen_texts::updatingWatchList + " " +
+                                std::string(lockWaitLine) + screen_texts::repeatQuestion);
+    EXPECT_EQ(Slurp(s.station / "WATCH.DAT"), Fixture("WATCH.after"));
+  }
+}
+
+// A screen that cannot take the prompts held before a read stops the run there, as the
+// screen's failure, with its error: the answer is not read, and nothing is written.
+TEST(NodefitRun, AScreenThatFailsBeforeAReadIsTheScreensStop) {
+  Scratch s("held-screen-fails");
+  PrepareNodefitFolder(s.station);
+  auto before = Snapshot(s.station);
+  WriteCountingScreen screen;
+  screen.failWith = ENOSPC;
+  PieceKeyboard keyboard;
+  keyboard.pieces = {Fixture("worked.typed")};
+  keyboard.screen = &screen;
+  std::istream in(&keyboard);
+  std::ostream out(&screen);
+  std::ostringstream err;
+  Console console{in, out, false, false, -1, &err};
+  EXPECT_EQ(RunNodefit({}, ClockReading{}, console, s.station.string()), 101);
+  EXPECT_TRUE(keyboard.shownAtRead.empty());  // the designator was never read
+  EXPECT_TRUE(err.str().ends_with(RuntimeErrorLine(101, "screen"))) << err.str();
+  EXPECT_EQ(Snapshot(s.station), before);
 }

@@ -117,6 +117,10 @@ TEST(ReplacedFiles, VeltaNeverWritesAReportOverAFileItReadsOrTheOtherReport) {
        "f8",
        {{"VELTA.OUT", "./F8.DAT"}},
        screen_texts::Cannot("write", "VELTA.OUT", "it is F8.DAT, the element file")},
+      {"header to the file the element file's link leads to",
+       "F8",
+       {{"F8.DAT", "../e"}, {"VELTA.OUT", "../e"}},
+       screen_texts::Cannot("write", "VELTA.OUT", "it is F8.DAT, the element file")},
       {"header to the watch list",
        "F8",
        {{"VELTA.OUT", "WATCH.DAT"}},
@@ -147,6 +151,7 @@ TEST(ReplacedFiles, VeltaNeverWritesAReportOverAFileItReadsOrTheOtherReport) {
     PrepareVeltaFolder(s.station);
     Put(s.root / "h", oldHeader);
     Put(s.root / "r", oldRows);
+    Put(s.root / "e", test_files::WorkedElementFile());
     for (auto [name, to] : c.links) {
       fs::remove(s.station / name);
       fs::create_symlink(to, s.station / name);
