@@ -15,7 +15,10 @@ nlink_t OtherNames(const std::string& file, const struct stat& status) {
   // names holds only when two looks in a row, the file's links unchanged over each, give it.
   const std::string folder = FolderOf(file);
   struct stat now = status;
-  std::optional<nlink_t> last;  // the count of the look before, when the links held over it
+  // The count of the look before, when the links held over it; noCount, a count no file has,
+  // before there is one.
+  constexpr nlink_t noCount = static_cast<nlink_t>(-1);
+  nlink_t last = noCount;
   for (int look = 0; look < 10 && now.st_nlink > 1; ++look) {
     nlink_t others = now.st_nlink - 1;
     FolderListing listing;
@@ -35,7 +38,7 @@ nlink_t OtherNames(const std::string& file, const struct stat& status) {
     bool unchanged = SameInode(again, now) && again.st_nlink == now.st_nlink;
     now = again;
     if (!unchanged) {
-      last.reset();
+      last = noCount;
       continue;
     }
     if (others == 0 || last == others) return others;
@@ -43,5 +46,5 @@ nlink_t OtherNames(const std::string& file, const struct stat& status) {
   }
   // A folder that never settles: every other name counts, so that no file is parted.
   if (now.st_nlink <= 1) return 0;
-  return last.value_or(now.st_nlink - 1);
+  return last != noCount ? last : now.st_nlink - 1;
 }
