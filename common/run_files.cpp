@@ -24,20 +24,6 @@ Refusal Refused(FileRefusal cause, size_t file, int error = 0, std::string detai
   return {cause, file, 0, error, std::move(detail)};
 }
 
-// The folders of the replaced files, each once (SameInode), in the order first met.
-void NoteFolders(RunFiles& files) {
-  files.folders.clear();
-  std::vector<struct stat>& seen = files.folderIds;
-  seen.clear();
-  for (RunFile& f : files.files) {
-    if (!f.replaced || f.look.folderError) continue;
-    auto same = [&](const struct stat& s) { return SameInode(s, f.look.folderStatus); };
-    if (std::any_of(seen.begin(), seen.end(), same)) continue;
-    seen.push_back(f.look.folderStatus);
-    files.folders.push_back(FolderOf(f.look.file));
-  }
-}
-
 // What a folder of replaced files is, looked at once a check however many files it holds.
 struct FolderFacts {
   std::string path;
@@ -81,16 +67,26 @@ Refusal RefuseReplaced(const RunFile& f, size_t index, int folderWriteError) {
   return {};
 }
 
-// Each folder opened as its lock opens it and kept open for it, held at once with the spare
+// The folders of the replaced files recorded, each once (SameInode), in the order first met;
+// then each opened as its lock opens it and kept open for it, held at once with the spare
 // descriptors the write phase needs besides, which are then closed.
-int ProbeFolders(RunFiles& files) {
-  files.openedIds.clear();
-  if (files.folders.empty()) return 0;
-  if (int error = OpenFolders(files.opened, files.folders)) return error;
+int RecordFolders(RunFiles& files) {
+  FolderLocks& locks = files.folders;
+  UnlockFolders(locks);
+  locks.folders.clear();
+  for (const RunFile& f : files.files) {
+    if (!f.replaced || f.look.folderError) continue;
+    auto same = [&](const RunFolder& r) { return SameInode(r.id, f.look.folderStatus); };
+    if (std::none_of(locks.folders.begin(), locks.folders.end(), same))
+      locks.folders.push_back({FolderOf(f.look.file), f.look.folderStatus});
+  }
+  if (locks.folders.empty()) return 0;
+  const std::string first = locks.folders[0].path;  // before they are put in the lock's order
+  if (int error = OpenFolders(locks)) return error;
   std::vector<int> held;
   int error = 0;
   for (size_t i = 0; !error && i < files.spareDescriptors; ++i) {
-    int fd = SysOpen(files.folders[0].c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    int fd = SysOpen(first.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
       error = errno;
     else
@@ -98,10 +94,7 @@ int ProbeFolders(RunFiles& files) {
   }
   BenignFileSteps benign;  // a probe's descriptors go whatever close says
   for (int fd : held) SysClose(fd);
-  if (error)
-    UnlockFolders(files.opened);
-  else
-    files.openedIds = files.folderIds;
+  if (error) UnlockFolders(locks);
   return error;
 }
 
@@ -262,10 +255,9 @@ Refusal CheckRunFiles(RunFiles& files, bool underLock) {
     const FolderFacts& folder = FactsOf(folders, FolderOf(f.look.file), underLock);
     if (Refusal r = RefuseReplaced(f, i, folder.writeError); r.cause != FileRefusal::none) return r;
   }
-  NoteFolders(files);
-  // Under the lock the folders are open already.
+  // Under the lock the folders are recorded, and open already.
   if (underLock) return {};
-  if (int error = ProbeFolders(files))
+  if (int error = RecordFolders(files))
     return Refused(FileRefusal::folderUnlockable, FirstReplaced(files), error);
   if (!files.kind.empty()) TryHardLinks(files);
   return {};
