@@ -801,6 +801,25 @@ TEST(FolderLock, LocksAreExclusiveTakenOnceAndAllOrNone) {
   EXPECT_EQ(Entries(dir), 0u);  // the folder itself is locked: no lock file
 }
 
+// A folder recorded and then moved away, another put in its place before it is opened, is
+// refused (ESTALE) and nothing stays open: one folder is never opened, nor locked, twice.
+TEST(FolderLock, AFolderMovedBeforeItIsOpenedIsRefused) {
+  Scratch scratch("lock-moved");
+  fs::path dir = scratch.station, other = scratch.root / "other";
+  fs::create_directory(other);
+  FolderLocks locks = FoldersOf({dir, other});
+  UnlockFolders(locks);
+  ASSERT_EQ(locks.folders.size(), 2u);
+  fs::rename(other, scratch.root / "moved");
+  fs::create_directory_symlink(dir, other);  // the same path now leads to the first folder
+  EXPECT_EQ(OpenFolders(locks), ESTALE);
+  EXPECT_EQ(OpenCount(locks), 0u);
+  fs::remove(other);
+  fs::rename(scratch.root / "moved", other);
+  EXPECT_EQ(LockFolders(locks, false), 0);
+  EXPECT_EQ(OpenCount(locks), 2u);
+}
+
 // A file is told by its device and its inode together; and a file's other names are counted
 // as they are when the count ends: a second name that a run at once dropped while the
 // folder was listed (the status given still counts it) is no other name.
