@@ -101,10 +101,10 @@ std::vector<SecondName> KeepSecondNames(Replacements replacements) {
     const Replacement* r = replacements[i];
     SecondName& name = names[i];
     name.path = SecondNameOf(r->temp);
-    const char* target = r->target.file.c_str();
-    if (r->target.there && SysLink(target, name.path.c_str()) == 0)
+    if (!r->target.there) continue;  // a target that was new has no old file to keep
+    if (SysLink(r->target.file.c_str(), name.path.c_str()) == 0)
       name.old = OldFile::kept;
-    else if (r->target.there && errno != ENOENT)
+    else if (errno != ENOENT)
       name.old = OldFile::unkept;
   }
   return names;

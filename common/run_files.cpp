@@ -48,7 +48,7 @@ const FolderFacts& FactsOf(std::vector<FolderFacts>& known, const std::string& f
 }
 
 // What refuses one replaced file by itself, in its folder.
-Refusal RefuseReplaced(const RunFile& f, size_t index, int folderWriteError) {
+Refusal RefuseReplaced(const RunFile& f, size_t index, const FolderFacts& folder) {
   const FileLook& look = f.look;
   if (int error = NotRegularError(look)) return Refused(FileRefusal::notRegular, index, error);
   // Before the permission: an immutable file is refused by access too, with an EPERM that
@@ -57,8 +57,8 @@ Refusal RefuseReplaced(const RunFile& f, size_t index, int folderWriteError) {
   // A file unchanged since it was found writable is so still.
   if (look.there && !look.unchanged && SysAccess(look.file.c_str(), W_OK) != 0)
     return Refused(FileRefusal::unwritable, index, errno);
-  if (look.folderError) return Refused(FileRefusal::folderUnwritable, index, look.folderError);
-  if (folderWriteError) return Refused(FileRefusal::folderUnwritable, index, folderWriteError);
+  if (int error = folder.error ? folder.error : folder.writeError)
+    return Refused(FileRefusal::folderUnwritable, index, error);
   // In a shared folder only the file's owner (or the folder's, or root) may rename over it.
   if (!look.there || !(look.folderStatus.st_mode & S_ISVTX)) return {};
   uid_t user = ::geteuid();
@@ -253,7 +253,7 @@ Refusal CheckRunFiles(RunFiles& files, bool underLock) {
       return Refused(FileRefusal::otherNames, i, EMLINK);
     // Its folder was looked at above: the facts are known.
     const FolderFacts& folder = FactsOf(folders, FolderOf(f.look.file), underLock);
-    if (Refusal r = RefuseReplaced(f, i, folder.writeError); r.cause != FileRefusal::none) return r;
+    if (Refusal r = RefuseReplaced(f, i, folder); r.cause != FileRefusal::none) return r;
   }
   // Under the lock the folders are recorded, and open already.
   if (underLock) return {};
