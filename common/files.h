@@ -468,7 +468,7 @@ struct RunWrite {
   // The ending signals, from the first temporary to the end of the commit, and until the
   // temporaries are gone when the write phase stops early; first, so that it goes last.
   std::optional<HeldSignals> held;
-  FolderLocks locks;
+  FolderLocks locks;              // the model's folders (RunFiles), taken from it for the lock
   std::deque<Replacement> files;  // one for each file of the model, begun for those replaced
 };
 
