@@ -369,14 +369,15 @@ struct Refusal {
 
 // Looks at every file of the run, then refuses the first that cannot be replaced or read as
 // the run means to, in the order of the files and, for each, of the causes above. Under the
-// lock the folders are known to open, and are not probed again: the check opened them for
-// their lock, and keeps them open in `folders`, each folder once. Before the lock, where a file to
+// lock (`locked` the folders the check opened for it, each once, kept open in `folders`
+// until the lock takes them) the folders are known to open, and are not probed again; a file
+// whose folder is none of them is refused as moved. Before the lock, where a file to
 // put back is there, a hard link is made beside it and removed at once, under a name of the
 // run's temporaries (so that a killed run's is removed by the next): where none can be made,
 // noSecondName says so; the file's look then takes the change time the link gave it. Under
 // the lock a file unchanged since the first look (FileLook::unchanged) is not asked again
 // whether it may be written.
-Refusal CheckRunFiles(RunFiles& files, bool underLock = false);
+Refusal CheckRunFiles(RunFiles& files, const FolderLocks* locked = nullptr);
 
 // What the replacements would not keep of the old files (files.h), a line each
 // (" WATCH.DAT will be replaced without the set-group-ID bit."), and where no hard link can

@@ -161,6 +161,13 @@ bool Unchanged(const FileLook& before, const FileLook& now) {
          then.tv_sec == now.status.st_ctim.tv_sec && then.tv_nsec == now.status.st_ctim.tv_nsec;
 }
 
+// The folder is one of those opened for the lock at the check.
+bool LockedFolder(const FolderLocks& locks, const struct stat& folder) {
+  for (const RunFolder& f : locks.folders)
+    if (SameInode(f.id, folder)) return true;
+  return false;
+}
+
 // The first file the run replaces: a folder that cannot be locked is named by it.
 size_t FirstReplaced(const RunFiles& files) {
   size_t i = 0;
@@ -222,7 +229,8 @@ void AddStandardInput(RunFiles& files) {
   files.files.push_back({.look = {.there = true, .status = status}});
 }
 
-Refusal CheckRunFiles(RunFiles& files, bool underLock) {
+Refusal CheckRunFiles(RunFiles& files, const FolderLocks* locked) {
+  const bool underLock = locked != nullptr;
   std::vector<FolderFacts> folders;
   for (RunFile& f : files.files) {
     // Standard input is looked at once; under the lock only what is replaced again.
@@ -254,6 +262,8 @@ Refusal CheckRunFiles(RunFiles& files, bool underLock) {
     // Its folder was looked at above: the facts are known.
     const FolderFacts& folder = FactsOf(folders, FolderOf(f.look.file), underLock);
     if (Refusal r = RefuseReplaced(f, i, folder); r.cause != FileRefusal::none) return r;
+    if (locked && !LockedFolder(*locked, f.look.folderStatus))
+      return Refused(FileRefusal::moved, i, ESTALE);
   }
   // Under the lock the folders are recorded, and open already.
   if (underLock) return {};

@@ -11,13 +11,6 @@ WriteStop RefusedAt(const Refusal& refusal) {
       .step = WriteStep::refused, .error = refusal.error, .file = refusal.file, .refusal = refusal};
 }
 
-// The folder is one of those opened for the lock at the check.
-bool LockedFolder(const FolderLocks& locks, const struct stat& folder) {
-  for (const RunFolder& f : locks.folders)
-    if (SameInode(f.id, folder)) return true;
-  return false;
-}
-
 // The temporaries gone, the signals held meanwhile are let through.
 WriteStop AbortedAt(RunWrite& write, WriteStop stop) {
   for (Replacement& r : write.files) AbortReplace(r);
@@ -43,10 +36,7 @@ WriteStop BeginRunWrite(RunWrite& write, RunFiles& files, std::string_view kind,
   // The files checked again as at the start, under the lock, so that nothing can change
   // them before the renames but what ignores the lock; a file whose folder is no longer the
   // one opened for the lock when the files were checked is refused as moved.
-  Refusal refusal = CheckRunFiles(files, true);
-  for (size_t i = 0; refusal.cause == FileRefusal::none && i < files.files.size(); ++i)
-    if (files.files[i].replaced && !LockedFolder(write.locks, files.files[i].look.folderStatus))
-      refusal = {FileRefusal::moved, i, 0, ESTALE, {}};
+  Refusal refusal = CheckRunFiles(files, &write.locks);
   if (refusal.cause != FileRefusal::none) return AbortedAt(write, RefusedAt(refusal));
   // Each temporary where its file lives now, given the file's mode and owner as that look
   // found them.

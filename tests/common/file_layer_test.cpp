@@ -398,6 +398,35 @@ TEST(Replace, ATargetChangedAfterTheCheckIsRefusedUnderTheLock) {
   EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
+// A folder put in the place of the one the files were checked in, the same files in it, is
+// refused under the lock as moved: its lock was never taken, so another run could be writing
+// there. Nothing is made in either folder, and the folder moved away keeps its files.
+TEST(RunWrite, AFolderSwappedAfterTheCheckIsRefusedAsMoved) {
+  Scratch scratch("swapped");
+  fs::path dir = scratch.station / "sub", away = scratch.station / "away";
+  fs::create_directory(dir);
+  for (const char* name : {"A.DAT", "B.DAT"}) test_files::Put(dir / name, "old");
+  RunFiles files;
+  files.files = {ReplacedRunFile("A.DAT", (dir / "A.DAT").string()),
+                 ReplacedRunFile("B.DAT", (dir / "B.DAT").string())};
+  ASSERT_EQ(CheckRunFiles(files).cause, FileRefusal::none);
+  fs::rename(dir, away);
+  fs::create_directory(dir);
+  for (const char* name : {"A.DAT", "B.DAT"}) test_files::Put(dir / name, "old");
+  std::istringstream in;
+  std::ostringstream out;
+  Console console{in, out};
+  RunWrite write;
+  WriteStop stop = BeginRunWrite(write, files, ".test-", console, "");
+  EXPECT_EQ(stop.step, WriteStep::refused);
+  EXPECT_EQ(stop.refusal.cause, FileRefusal::moved);
+  EXPECT_EQ(stop.file, 0u);
+  EXPECT_EQ(stop.error, ESTALE);
+  EXPECT_EQ(Entries(dir), 2u);
+  EXPECT_EQ(Entries(away), 2u);
+  EXPECT_EQ(Slurp(dir / "A.DAT"), "old");
+}
+
 // A file changed while the run asks keeps what it carries then, though the check under the
 // lock skips what an unchanged file needs asked no more: an attribute given to A.DAT, whose
 // first look found none, and the mode and set-group-ID bit given to B.DAT, whose first look
