@@ -32,7 +32,8 @@ void BM_StreamWatchUpdate(benchmark::State& state) {
   WatchValues values{12345, 236.55, 74.420138888889, 14.182204};
   for (auto _ : state) {
     Replacement replace;
-    if (BeginReplace(replace, path, nodefitTemporaries) != 0) state.SkipWithError("no temporary");
+    if (BeginReplace(replace, LookAtFile(path), nodefitTemporaries) != 0)
+      state.SkipWithError("no temporary");
     WatchStream stream = StreamWatchUpdate(path, replace, "N11", values);  // the last block
     if (!stream.found) state.SkipWithError("N11 is not in the sample watch list");
     benchmark::DoNotOptimize(replace.pending.data());

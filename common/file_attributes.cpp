@@ -87,12 +87,6 @@ int KeepAttributes(int fd, unsigned mode, bool ownerKept, bool groupKept,
   return SysFchmod(fd, static_cast<mode_t>(mode)) == 0 ? 0 : errno;
 }
 
-std::vector<std::string> UnkeptAttributes(const std::string& file) {
-  struct stat old {};
-  if (SysStat(file.c_str(), &old) != 0) return {};
-  return UnkeptAttributes(file, old);
-}
-
 std::vector<std::string> UnkeptAttributes(const std::string& file, const struct stat& old,
                                           bool* none) {
   std::vector<std::string> unkept;

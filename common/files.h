@@ -213,10 +213,18 @@ nlink_t OtherNames(const std::string& file, const struct stat& status);
 inline constexpr std::string_view lockWaitLine =
     "Another run is updating these files; waiting for it to finish.\n";
 
+// A folder of the run's replaced files, recorded once however many files it holds: its path
+// as first named, its identity (device and inode), and its descriptor once opened for the
+// lock, -1 before; closing the descriptor releases the lock.
+struct RunFolder {
+  std::string path;
+  struct stat id {};
+  int fd = -1;
+};
+
+// The folders, each once, and their descriptors' owner: it closes them.
 struct FolderLocks {
-  std::vector<int> fds;  // one open descriptor per folder locked; closing one releases it
-  std::vector<std::string> folders;  // the folder of each, as named
-  std::vector<std::string> asked;    // the folders they were opened for, as given
+  std::vector<RunFolder> folders;
 
   FolderLocks() = default;
   FolderLocks(FolderLocks&& other) noexcept;
@@ -224,18 +232,21 @@ struct FolderLocks {
   ~FolderLocks();
 };
 
-// Opens each folder once, in the order of their device and inode numbers, locking none: the
-// run's files checked hold them so, and their lock takes them as they are. 0 or an errno
-// value; on a failure none is open.
-int OpenFolders(FolderLocks& locks, const std::vector<std::string>& folders);
+// Opens each folder, then puts them in the order of their device and inode numbers, locking
+// none: the run's files checked hold them so, and their lock takes them as they are. With
+// several, each descriptor must lead to the folder recorded (ESTALE otherwise: it was moved
+// meanwhile), so that no folder is opened twice. 0 or an errno value; on a failure none is
+// open.
+int OpenFolders(FolderLocks& locks);
 
-// Locks each folder once (a folder named twice, or by two paths, is one folder), always in
-// the order of their device and inode numbers, so that two runs never wait for each other
-// forever. With wait false it takes none unless it can take all at once: EWOULDBLOCK when
-// another process holds one, the folders then kept open for the wait. Folders opened for
-// these already (OpenFolders) are not opened again. Returns 0 or an errno value; on a
-// failure none is held.
-int LockFolders(FolderLocks& locks, const std::vector<std::string>& folders, bool wait);
+// Locks each folder (a folder named twice, or by two paths, is one record, CheckRunFiles),
+// always in the order of their device and inode numbers, so that two runs never wait for
+// each other forever. With wait false it takes none unless it can take all at once:
+// EWOULDBLOCK when another process holds one, the folders then kept open for the wait.
+// Folders opened already (OpenFolders) are not opened again. Returns 0 or an errno value; on
+// a failure none is held.
+int LockFolders(FolderLocks& locks, bool wait);
+// Closes every descriptor, which gives up the locks; the records stay.
 void UnlockFolders(FolderLocks& locks);
 
 // What a replaced file carries besides its content and owner: its mode, set-ID bits
@@ -264,13 +275,12 @@ int ReadExtendedAttributes(const std::string& file, std::vector<ExtendedAttribut
 int KeepAttributes(int fd, unsigned mode, bool ownerKept, bool groupKept,
                    const std::vector<ExtendedAttribute>& extended);
 
-// What a replacement of the file by this process would not keep, one entry each, as "the
-// set-user-ID bit", "the set-group-ID bit" or "the extended attribute security.capability";
-// empty when it keeps everything, when there is no such file yet, or when it cannot be
-// looked at (the replacement then says why).
-std::vector<std::string> UnkeptAttributes(const std::string& file);
-// The same for a file looked at already: `old` its status. When `none` is given, it is set
-// true where the file was found to have no extended attributes at all.
+// What a replacement of the file, looked at already (`old` its status), by this process
+// would not keep, one entry each, as "the set-user-ID bit", "the set-group-ID bit" or "the
+// extended attribute security.capability"; empty when it keeps everything, when there is no
+// such file (no regular file in `old`), or when its attributes cannot be listed (the
+// replacement then says why). When `none` is given, it is set true where the file was found
+// to have no extended attributes at all.
 std::vector<std::string> UnkeptAttributes(const std::string& file, const struct stat& old,
                                           bool* none = nullptr);
 
@@ -317,16 +327,14 @@ struct RunFile {
 };
 
 struct RunFiles {
-  std::vector<RunFile> files;          // in the order their refusals are looked for
-  size_t spareDescriptors = 0;         // what the write phase holds besides the folders' locks
-                                       // and the descriptors the caller holds while it checks
-  std::vector<std::string> folders;    // where the replaced files live, each folder once
-  std::vector<struct stat> folderIds;  // the identity of each, as last looked at
-  std::string_view kind;               // the run's temporaries (files.h)
-  // The folders as the check opened them for their lock, kept open for it, and who they
-  // were then: under the lock the folders must still be those (moved otherwise).
-  FolderLocks opened;
-  std::vector<struct stat> openedIds;
+  std::vector<RunFile> files;   // in the order their refusals are looked for
+  size_t spareDescriptors = 0;  // what the write phase holds besides the folders' locks
+                                // and the descriptors the caller holds while it checks
+  std::string_view kind;        // the run's temporaries (files.h)
+  // Where the replaced files live, each folder once, opened by the check for their lock and
+  // kept open for it: under the lock each file's folder must still be one of these (moved
+  // otherwise).
+  FolderLocks folders;
 };
 
 // The file a run reads at path, and one it replaces.
@@ -366,14 +374,15 @@ struct Refusal {
 
 // Looks at every file of the run, then refuses the first that cannot be replaced or read as
 // the run means to, in the order of the files and, for each, of the causes above. Under the
-// lock the folders are known to open, and are not probed again: the check opened them for
-// their lock, and keeps them open in `opened`. Before the lock, where a file to
+// lock (`locked` the folders the check opened for it, each once, kept open in `folders`
+// until the lock takes them) the folders are known to open, and are not probed again; a file
+// whose folder is none of them is refused as moved. Before the lock, where a file to
 // put back is there, a hard link is made beside it and removed at once, under a name of the
 // run's temporaries (so that a killed run's is removed by the next): where none can be made,
 // noSecondName says so; the file's look then takes the change time the link gave it. Under
 // the lock a file unchanged since the first look (FileLook::unchanged) is not asked again
 // whether it may be written.
-Refusal CheckRunFiles(RunFiles& files, bool underLock = false);
+Refusal CheckRunFiles(RunFiles& files, const FolderLocks* locked = nullptr);
 
 // What the replacements would not keep of the old files (files.h), a line each
 // (" WATCH.DAT will be replaced without the set-group-ID bit."), and where no hard link can
@@ -398,15 +407,12 @@ std::string UnkeptText(RunFiles& files);
 // BeginReplace, WriteReplace as often as needed, then CommitReplace of all of them together
 // (or AbortReplace, or leaving scope); files.h holds that flow for both programs.
 struct Replacement {
-  std::string target;  // the file replaced, symbolic links followed
-  std::string temp;    // the temporary's path; empty when there is none
+  // The file replaced as looked at (LookAtFile): its path, links followed, and where it is
+  // there its mode, owner and group, which go to the new file. A commit keeps a second name
+  // of it only where it is there.
+  FileLook target{};
+  std::string temp;  // the temporary's path; empty when there is none
   int fd = -1;
-  unsigned mode = 0;        // the old file's mode to give the new one; 0 for a new file
-  bool keepsOwner = false;  // an old file's owner and group go to the new one
-  bool oldFile = true;      // the target may be there: a commit keeps a second name of it; false
-                            // only when the look under the lock found none
-  uid_t owner = 0;
-  gid_t group = 0;
   bool ownerKept = false;  // the new file has the old owner, and the old group: set at begin
   bool groupKept = false;
   std::vector<ExtendedAttribute> extended;  // the old file's, given to the new one
@@ -420,11 +426,10 @@ struct Replacement {
 };
 
 // Makes the temporary, a fresh name of `kind` (files.h), in the folder of the file
-// looked at, which the caller must hold locked and has checked (CheckRunFiles). 0 or an
-// errno value.
+// looked at (LookAtFile), which the caller holds locked and has checked (CheckRunFiles);
+// a look that failed, or found no regular file, is refused with its error. 0 or an errno
+// value.
 int BeginReplace(Replacement& replace, const FileLook& target, std::string_view kind);
-// The same for the file path leads to, refusing only what is no regular file.
-int BeginReplace(Replacement& replace, const std::string& path, std::string_view kind);
 int WriteReplace(Replacement& replace, std::string_view text);
 
 // How a commit treats the disk: durable syncs every temporary before its rename and the
@@ -451,11 +456,10 @@ struct CommitResult {
 // and removes every temporary, except where the file system could keep no second name: a target
 // already renamed then keeps its new content, never losing what the rename put in place. A folder
 // sync that fails after every rename is made undoes nothing: every target is new, and the result
-// says so. `folders` are those to sync, each named once; by default the targets' folders as named.
-// When `openFolders` gives them open already (their locks' descriptors), those are synced.
+// says so. The folders synced are those `locked` holds open (their locks' descriptors); for a
+// caller holding no lock, the targets' folders as named, each once.
 CommitResult CommitReplace(const std::vector<Replacement*>& replacements, Durability durability,
-                           const std::vector<std::string>& folders = {},
-                           const std::vector<int>& openFolders = {});
+                           const FolderLocks& locked = {});
 
 // Drops the temporary, leaving the target as it was. Safe to call at any time.
 void AbortReplace(Replacement& replace);
@@ -470,7 +474,7 @@ struct RunWrite {
   // The ending signals, from the first temporary to the end of the commit, and until the
   // temporaries are gone when the write phase stops early; first, so that it goes last.
   std::optional<HeldSignals> held;
-  FolderLocks locks;
+  FolderLocks locks;              // the model's folders (RunFiles), taken from it for the lock
   std::deque<Replacement> files;  // one for each file of the model, begun for those replaced
 };
 
@@ -495,5 +499,4 @@ WriteStop BeginRunWrite(RunWrite& write, RunFiles& files, std::string_view kind,
 
 // Commits the files given, in that order; the other temporaries are dropped. The folders
 // are synced when durable.
-WriteStop CommitRunWrite(RunWrite& write, RunFiles& files, const std::vector<size_t>& order,
-                         Durability durability);
+WriteStop CommitRunWrite(RunWrite& write, const std::vector<size_t>& order, Durability durability);

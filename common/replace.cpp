@@ -44,11 +44,13 @@ int FlushPending(Replacement& replace) {
 // where the runner belongs to it, so that a list a station's operators share through their
 // group stays theirs. False on a failure, errno set.
 bool GiveOldOwner(Replacement& replace, bool madeAsOld) {
+  const uid_t owner = replace.target.status.st_uid;
+  const gid_t group = replace.target.status.st_gid;
   replace.ownerKept = replace.groupKept = true;
-  if (madeAsOld || SysFchown(replace.fd, replace.owner, replace.group) == 0) return true;
+  if (madeAsOld || SysFchown(replace.fd, owner, group) == 0) return true;
   if (errno != EPERM) return false;
-  replace.ownerKept = ::geteuid() == replace.owner;
-  if (SysFchown(replace.fd, static_cast<uid_t>(-1), replace.group) == 0) return true;
+  replace.ownerKept = ::geteuid() == owner;
+  if (SysFchown(replace.fd, static_cast<uid_t>(-1), group) == 0) return true;
   // The runner may give the file no other group: it keeps the one it was made with, and
   // could have been given the old one only if that were it.
   replace.groupKept = false;
@@ -73,8 +75,9 @@ CommitResult CloseTemporaries(Replacements replacements, bool durable) {
     if (!error && r->fd < 0) error = EBADF;
     if (!error) error = FlushPending(*r);
     // After the last write, which would clear the set-ID bits.
-    if (!error && r->keepsOwner)
-      error = KeepAttributes(r->fd, r->mode, r->ownerKept, r->groupKept, r->extended);
+    if (!error && r->target.there)
+      error = KeepAttributes(r->fd, r->target.status.st_mode & 07777, r->ownerKept, r->groupKept,
+                             r->extended);
     if (!error && durable && SysFsync(r->fd) != 0) error = errno;
     if (r->fd >= 0) {
       int fd = r->fd;
@@ -98,9 +101,10 @@ std::vector<SecondName> KeepSecondNames(Replacements replacements) {
     const Replacement* r = replacements[i];
     SecondName& name = names[i];
     name.path = SecondNameOf(r->temp);
-    if (r->oldFile && SysLink(r->target.c_str(), name.path.c_str()) == 0)
+    if (!r->target.there) continue;  // a target that was new has no old file to keep
+    if (SysLink(r->target.file.c_str(), name.path.c_str()) == 0)
       name.old = OldFile::kept;
-    else if (r->oldFile && errno != ENOENT)
+    else if (errno != ENOENT)
       name.old = OldFile::unkept;
   }
   return names;
@@ -110,7 +114,7 @@ std::vector<SecondName> KeepSecondNames(Replacements replacements) {
 size_t RenameInOrder(Replacements replacements, CommitResult& result) {
   size_t renamed = 0;
   for (Replacement* r : replacements) {
-    if (SysRename(r->temp.c_str(), r->target.c_str()) != 0) {
+    if (SysRename(r->temp.c_str(), r->target.file.c_str()) != 0) {
       result = {.error = r->error = errno, .failed = renamed};
       return renamed;
     }
@@ -131,11 +135,11 @@ void PutBackOrDrop(Replacements replacements, std::vector<SecondName>& names, si
     SecondName& name = names[index];
     if (result.error && index < renamed) {
       bool back = false;  // the target as it was before the commit
-      if (name.old == OldFile::kept && SysRename(name.path.c_str(), r->target.c_str()) == 0) {
+      if (name.old == OldFile::kept && SysRename(name.path.c_str(), r->target.file.c_str()) == 0) {
         name.old = OldFile::none;  // the second name is the target's again
         back = true;
       } else if (name.old == OldFile::none) {
-        back = SysUnlink(r->target.c_str()) == 0;
+        back = SysUnlink(r->target.file.c_str()) == 0;
       }
       if (!back) result.earlierReplaced = true;
     }
@@ -160,62 +164,44 @@ void NoteUnsynced(int error, CommitResult& result) {
 // One folder open at fd synced: 0 or the errno value.
 int SyncFolder(int fd) { return SysFsync(fd) == 0 || errno == EINVAL ? 0 : errno; }
 
-void SyncFolders(const std::vector<std::string>& folders, CommitResult& result) {
-  for (const std::string& folder : folders) {
+// Without the locks' descriptors, the targets' folders as named, each once, opened for it.
+void SyncFolders(Replacements replacements, const FolderLocks& locked, CommitResult& result) {
+  for (const RunFolder& f : locked.folders) NoteUnsynced(SyncFolder(f.fd), result);
+  if (!locked.folders.empty()) return;
+  std::vector<std::string> folders;
+  for (Replacement* r : replacements) {
+    std::string folder = FolderOf(r->target.file);
+    if (std::find(folders.begin(), folders.end(), folder) != folders.end()) continue;
+    folders.push_back(folder);
     int fd = SysOpen(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     int error = fd < 0 ? errno : SyncFolder(fd);
     if (fd >= 0 && SysClose(fd) != 0 && !error) error = errno;
     NoteUnsynced(error, result);
   }
 }
-
-void SyncOpenFolders(const std::vector<int>& fds, CommitResult& result) {
-  for (int fd : fds) NoteUnsynced(SyncFolder(fd), result);
-}
-
-// The targets' folders as named, each once.
-std::vector<std::string> TargetFolders(Replacements replacements) {
-  std::vector<std::string> folders;
-  for (Replacement* r : replacements) {
-    std::string folder = FolderOf(r->target);
-    if (std::find(folders.begin(), folders.end(), folder) == folders.end())
-      folders.push_back(folder);
-  }
-  return folders;
-}
 }  // namespace
 
 Replacement::~Replacement() { AbortReplace(*this); }
 
-int BeginReplace(Replacement& replace, const std::string& path, std::string_view kind) {
-  FileLook look = LookAtFile(path);
-  int error = look.error ? look.error : NotRegularError(look);
-  if (error) return replace.error = error;
-  return BeginReplace(replace, look, kind);
-}
-
 int BeginReplace(Replacement& replace, const FileLook& target, std::string_view kind) {
   AbortReplace(replace);
-  replace.error = 0;
-  replace.target = target.file;
-  replace.keepsOwner = target.there;
-  replace.mode = target.there ? target.status.st_mode & 07777 : 0;
-  replace.owner = target.status.st_uid;
-  replace.group = target.status.st_gid;
+  replace.target = target;
   replace.extended.clear();
+  replace.error = target.error ? target.error : NotRegularError(target);
+  if (replace.error) return replace.error;
   // A file unchanged since it was found with none has none now.
-  if (replace.keepsOwner && !target.noAttributes)
-    if (int error = ReadExtendedAttributes(replace.target, replace.extended))
+  if (target.there && !target.noAttributes)
+    if (int error = ReadExtendedAttributes(target.file, replace.extended))
       return replace.error = error;
 
-  std::string folder = FolderOf(replace.target);
+  std::string folder = FolderOf(target.file);
   // 0666 lets the umask decide a new file's mode. An old file's permissions, the umask taken
   // from them, are never wider than its own while the content is written; its whole mode is
   // given after the last write (KeepAttributes).
-  const mode_t made = replace.keepsOwner ? static_cast<mode_t>(replace.mode & 0777) : 0666;
+  const mode_t made = target.there ? target.status.st_mode & 0777 : 0666;
   HeldSignals held;  // a signal finds either no temporary or one it knows of
   for (int attempt = 0; attempt < 100; ++attempt) {
-    std::string temp = InFolder(folder, TemporaryName(kind, BaseName(replace.target)));
+    std::string temp = InFolder(folder, TemporaryName(kind, BaseName(target.file)));
     int fd = SysOpen(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, made);
     if (fd < 0) {
       if (errno == EEXIST) continue;
@@ -224,7 +210,7 @@ int BeginReplace(Replacement& replace, const FileLook& target, std::string_view 
     replace.fd = fd;
     replace.temp = temp;
     NoteTemporary(temp);
-    if (replace.keepsOwner && !GiveOldOwner(replace, MadeAsOld(target))) {
+    if (target.there && !GiveOldOwner(replace, MadeAsOld(target))) {
       int error = errno;
       AbortReplace(replace);
       return replace.error = error;
@@ -243,8 +229,7 @@ int WriteReplace(Replacement& replace, std::string_view text) {
 }
 
 CommitResult CommitReplace(Replacements replacements, Durability durability,
-                           const std::vector<std::string>& folders,
-                           const std::vector<int>& openFolders) {
+                           const FolderLocks& locked) {
   bool durable = durability == Durability::durable;
   CommitResult result = CloseTemporaries(replacements, durable);
   if (result.error) {
@@ -257,10 +242,7 @@ CommitResult CommitReplace(Replacements replacements, Durability durability,
   if (result.error)
     for (Replacement* r : replacements) AbortReplace(*r);
   PutBackOrDrop(replacements, names, renamed, result);
-  if (durable && !openFolders.empty())
-    SyncOpenFolders(openFolders, result);
-  else if (durable)
-    SyncFolders(folders.empty() ? TargetFolders(replacements) : folders, result);
+  if (durable) SyncFolders(replacements, locked, result);
   return result;
 }
 

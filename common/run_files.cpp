@@ -24,20 +24,6 @@ Refusal Refused(FileRefusal cause, size_t file, int error = 0, std::string detai
   return {cause, file, 0, error, std::move(detail)};
 }
 
-// The folders of the replaced files, each once (SameInode), in the order first met.
-void NoteFolders(RunFiles& files) {
-  files.folders.clear();
-  std::vector<struct stat>& seen = files.folderIds;
-  seen.clear();
-  for (RunFile& f : files.files) {
-    if (!f.replaced || f.look.folderError) continue;
-    auto same = [&](const struct stat& s) { return SameInode(s, f.look.folderStatus); };
-    if (std::any_of(seen.begin(), seen.end(), same)) continue;
-    seen.push_back(f.look.folderStatus);
-    files.folders.push_back(FolderOf(f.look.file));
-  }
-}
-
 // What a folder of replaced files is, looked at once a check however many files it holds.
 struct FolderFacts {
   std::string path;
@@ -62,7 +48,7 @@ const FolderFacts& FactsOf(std::vector<FolderFacts>& known, const std::string& f
 }
 
 // What refuses one replaced file by itself, in its folder.
-Refusal RefuseReplaced(const RunFile& f, size_t index, int folderWriteError) {
+Refusal RefuseReplaced(const RunFile& f, size_t index, const FolderFacts& folder) {
   const FileLook& look = f.look;
   if (int error = NotRegularError(look)) return Refused(FileRefusal::notRegular, index, error);
   // Before the permission: an immutable file is refused by access too, with an EPERM that
@@ -71,8 +57,8 @@ Refusal RefuseReplaced(const RunFile& f, size_t index, int folderWriteError) {
   // A file unchanged since it was found writable is so still.
   if (look.there && !look.unchanged && SysAccess(look.file.c_str(), W_OK) != 0)
     return Refused(FileRefusal::unwritable, index, errno);
-  if (look.folderError) return Refused(FileRefusal::folderUnwritable, index, look.folderError);
-  if (folderWriteError) return Refused(FileRefusal::folderUnwritable, index, folderWriteError);
+  if (int error = folder.error ? folder.error : folder.writeError)
+    return Refused(FileRefusal::folderUnwritable, index, error);
   // In a shared folder only the file's owner (or the folder's, or root) may rename over it.
   if (!look.there || !(look.folderStatus.st_mode & S_ISVTX)) return {};
   uid_t user = ::geteuid();
@@ -81,16 +67,26 @@ Refusal RefuseReplaced(const RunFile& f, size_t index, int folderWriteError) {
   return {};
 }
 
-// Each folder opened as its lock opens it and kept open for it, held at once with the spare
+// The folders of the replaced files recorded, each once (SameInode), in the order first met;
+// then each opened as its lock opens it and kept open for it, held at once with the spare
 // descriptors the write phase needs besides, which are then closed.
-int ProbeFolders(RunFiles& files) {
-  files.openedIds.clear();
-  if (files.folders.empty()) return 0;
-  if (int error = OpenFolders(files.opened, files.folders)) return error;
+int RecordFolders(RunFiles& files) {
+  FolderLocks& locks = files.folders;
+  UnlockFolders(locks);
+  locks.folders.clear();
+  for (const RunFile& f : files.files) {
+    if (!f.replaced || f.look.folderError) continue;
+    auto same = [&](const RunFolder& r) { return SameInode(r.id, f.look.folderStatus); };
+    if (std::none_of(locks.folders.begin(), locks.folders.end(), same))
+      locks.folders.push_back({FolderOf(f.look.file), f.look.folderStatus});
+  }
+  if (locks.folders.empty()) return 0;
+  const std::string first = locks.folders[0].path;  // before they are put in the lock's order
+  if (int error = OpenFolders(locks)) return error;
   std::vector<int> held;
   int error = 0;
   for (size_t i = 0; !error && i < files.spareDescriptors; ++i) {
-    int fd = SysOpen(files.folders[0].c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    int fd = SysOpen(first.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
       error = errno;
     else
@@ -98,10 +94,7 @@ int ProbeFolders(RunFiles& files) {
   }
   BenignFileSteps benign;  // a probe's descriptors go whatever close says
   for (int fd : held) SysClose(fd);
-  if (error)
-    UnlockFolders(files.opened);
-  else
-    files.openedIds = files.folderIds;
+  if (error) UnlockFolders(locks);
   return error;
 }
 
@@ -166,6 +159,13 @@ bool Unchanged(const FileLook& before, const FileLook& now) {
   return before.there && now.there && before.file == now.file &&
          SameInode(before.status, now.status) && then.tv_nsec != 0 &&
          then.tv_sec == now.status.st_ctim.tv_sec && then.tv_nsec == now.status.st_ctim.tv_nsec;
+}
+
+// The folder is one of those opened for the lock at the check.
+bool LockedFolder(const FolderLocks& locks, const struct stat& folder) {
+  for (const RunFolder& f : locks.folders)
+    if (SameInode(f.id, folder)) return true;
+  return false;
 }
 
 // The first file the run replaces: a folder that cannot be locked is named by it.
@@ -233,7 +233,8 @@ void AddStandardInput(RunFiles& files) {
   files.files.push_back({.look = {.there = true, .status = status}});
 }
 
-Refusal CheckRunFiles(RunFiles& files, bool underLock) {
+Refusal CheckRunFiles(RunFiles& files, const FolderLocks* locked) {
+  const bool underLock = locked != nullptr;
   std::vector<FolderFacts> folders;
   for (RunFile& f : files.files) {
     // A file known by its open (standard input, a file read already) is looked at once;
@@ -265,12 +266,13 @@ Refusal CheckRunFiles(RunFiles& files, bool underLock) {
       return Refused(FileRefusal::otherNames, i, EMLINK);
     // Its folder was looked at above: the facts are known.
     const FolderFacts& folder = FactsOf(folders, FolderOf(f.look.file), underLock);
-    if (Refusal r = RefuseReplaced(f, i, folder.writeError); r.cause != FileRefusal::none) return r;
+    if (Refusal r = RefuseReplaced(f, i, folder); r.cause != FileRefusal::none) return r;
+    if (locked && !LockedFolder(*locked, f.look.folderStatus))
+      return Refused(FileRefusal::moved, i, ESTALE);
   }
-  NoteFolders(files);
-  // Under the lock the folders are open already.
+  // Under the lock the folders are recorded, and open already.
   if (underLock) return {};
-  if (int error = ProbeFolders(files))
+  if (int error = RecordFolders(files))
     return Refused(FileRefusal::folderUnlockable, FirstReplaced(files), error);
   if (!files.kind.empty()) TryHardLinks(files);
   return {};

@@ -64,7 +64,7 @@ Saved WriteBoth(Console& console, RunFiles& files, const std::string& designator
   saved.found = stream.found;
   std::vector<size_t> order = {elementFile};
   if (stream.found) order.push_back(watchFile);
-  saved.stop = CommitRunWrite(write, files, order, Durability::durable);
+  saved.stop = CommitRunWrite(write, order, Durability::durable);
   return saved;
 }
 }  // namespace

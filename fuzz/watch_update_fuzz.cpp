@@ -70,7 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
   const std::string path = (folder / "WATCH.DAT").string();
   Put(path, oldText);
   Replacement replace;
-  FUZZ_REQUIRE(BeginReplace(replace, path, nodefitTemporaries) == 0, "temporary made");
+  FUZZ_REQUIRE(BeginReplace(replace, LookAtFile(path), nodefitTemporaries) == 0, "temporary made");
   WatchStream stream = StreamWatchUpdate(path, replace, designator, values);
   FUZZ_REQUIRE(stream.readError == 0 && stream.writeError == 0, "list read and written");
   if (keyLine == 0) {

@@ -114,7 +114,7 @@ void WritePassReport(const VeltaRun& run, const std::vector<PassEntry>& passes, 
     throw CannotWrite(headerName, header.error);
   // The reports are worth a rerun, not a sync: a power loss may lose them, and one (or a
   // SIGKILL) between the two renames leaves the new rows beside the old header.
-  stop = CommitRunWrite(write, files, {rowsFile, headerFile}, Durability::renameOnly);
+  stop = CommitRunWrite(write, {rowsFile, headerFile}, Durability::renameOnly);
   if (stop.step == WriteStep::none) return;
   if (stop.commit.earlierReplaced)
     throw ProgramStop{1, "Cannot write " + ShownName(headerName) + ": " +

@@ -198,7 +198,7 @@ TEST(Replace, ReplaceKeepsTheOldFileUntilCommitAndItsPermissions) {
     ::chmod(target.c_str(), mode);
 
     Replacement r;
-    ASSERT_EQ(BeginReplace(r, target, ".test-"), 0);
+    ASSERT_EQ(BeginReplace(r, LookAtFile(target), ".test-"), 0);
     ASSERT_EQ(WriteReplace(r, "new\r\n"), 0);
     EXPECT_EQ(Slurp(target), "old\r\n");
     ASSERT_EQ(CommitReplace({&r}, Durability::durable).error, 0);
@@ -219,10 +219,12 @@ std::string AttributesSeen(const fs::path& dir,
   for (const auto& [name, replace] : files) {
     std::string path = (dir / name).string();
     seen += name + ":";
-    for (const std::string& entry : UnkeptAttributes(path)) seen += " " + entry + ",";
+    const FileLook look = LookAtFile(path);
+    for (const std::string& entry : UnkeptAttributes(look.file, look.status))
+      seen += " " + entry + ",";
     if (replace) {
       Replacement r;
-      int error = BeginReplace(r, path, ".test-");
+      int error = BeginReplace(r, LookAtFile(path), ".test-");
       if (!error) error = WriteReplace(r, "new\r\n");
       if (!error) error = CommitReplace({&r}, Durability::renameOnly).error;
       struct stat st {};
@@ -329,7 +331,7 @@ TEST(Replace, ANewFileHasMode0666LessTheUmask) {
     fs::remove(dir / "N.DAT");
     mode_t old = ::umask(c.mask);
     Replacement r;
-    ASSERT_EQ(BeginReplace(r, (dir / "N.DAT").string(), ".test-"), 0);
+    ASSERT_EQ(BeginReplace(r, LookAtFile((dir / "N.DAT").string()), ".test-"), 0);
     ASSERT_EQ(CommitReplace({&r}, Durability::renameOnly).error, 0);
     ::umask(old);
     struct stat st {};
@@ -396,6 +398,35 @@ TEST(Replace, ATargetChangedAfterTheCheckIsRefusedUnderTheLock) {
   EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
+// A folder put in the place of the one the files were checked in, the same files in it, is
+// refused under the lock as moved: its lock was never taken, so another run could be writing
+// there. Nothing is made in either folder, and the folder moved away keeps its files.
+TEST(RunWrite, AFolderSwappedAfterTheCheckIsRefusedAsMoved) {
+  Scratch scratch("swapped");
+  fs::path dir = scratch.station / "sub", away = scratch.station / "away";
+  fs::create_directory(dir);
+  for (const char* name : {"A.DAT", "B.DAT"}) test_files::Put(dir / name, "old");
+  RunFiles files;
+  files.files = {ReplacedRunFile("A.DAT", (dir / "A.DAT").string()),
+                 ReplacedRunFile("B.DAT", (dir / "B.DAT").string())};
+  ASSERT_EQ(CheckRunFiles(files).cause, FileRefusal::none);
+  fs::rename(dir, away);
+  fs::create_directory(dir);
+  for (const char* name : {"A.DAT", "B.DAT"}) test_files::Put(dir / name, "old");
+  std::istringstream in;
+  std::ostringstream out;
+  Console console{in, out};
+  RunWrite write;
+  WriteStop stop = BeginRunWrite(write, files, ".test-", console, "");
+  EXPECT_EQ(stop.step, WriteStep::refused);
+  EXPECT_EQ(stop.refusal.cause, FileRefusal::moved);
+  EXPECT_EQ(stop.file, 0u);
+  EXPECT_EQ(stop.error, ESTALE);
+  EXPECT_EQ(Entries(dir), 2u);
+  EXPECT_EQ(Entries(away), 2u);
+  EXPECT_EQ(Slurp(dir / "A.DAT"), "old");
+}
+
 // A file changed while the run asks keeps what it carries then, though the check under the
 // lock skips what an unchanged file needs asked no more: an attribute given to A.DAT, whose
 // first look found none, and the mode and set-group-ID bit given to B.DAT, whose first look
@@ -423,7 +454,7 @@ TEST(RunWrite, AChangeAfterTheFirstLookIsKept) {
   RunWrite write;
   ASSERT_EQ(BeginRunWrite(write, files, ".test-", console, "").step, WriteStep::none);
   for (Replacement& r : write.files) WriteReplace(r, "new");
-  ASSERT_EQ(CommitRunWrite(write, files, {0, 1, 2}, Durability::renameOnly).step, WriteStep::none);
+  ASSERT_EQ(CommitRunWrite(write, {0, 1, 2}, Durability::renameOnly).step, WriteStep::none);
   char value[16] = {};
   EXPECT_EQ(::getxattr((dir / "A.DAT").c_str(), "user.station", value, sizeof value), 5);
   EXPECT_STREQ(value, "north");
@@ -462,7 +493,7 @@ TEST(RunWrite, AFolderThatGivesItsGroupLeavesEachFileItsOwn) {
   RunWrite write;
   ASSERT_EQ(BeginRunWrite(write, files, ".test-", console, "").step, WriteStep::none);
   for (Replacement& r : write.files) WriteReplace(r, "new");
-  ASSERT_EQ(CommitRunWrite(write, files, {0, 1}, Durability::renameOnly).step, WriteStep::none);
+  ASSERT_EQ(CommitRunWrite(write, {0, 1}, Durability::renameOnly).step, WriteStep::none);
   struct stat own {
   }, shared{};
   ASSERT_EQ(::stat((dir / "OWN.DAT").c_str(), &own), 0);
@@ -489,9 +520,9 @@ TEST(Replace, EveryFailingStepOfACommitOfTwoLeavesBothOldFiles) {
     bool committing = false, replacedNotDurable = false;
     {
       Replacement one, two;
-      err = BeginReplace(one, first, ".test-");
+      err = BeginReplace(one, LookAtFile(first), ".test-");
       if (!err) err = WriteReplace(one, "new 1\r\n");
-      if (!err) err = BeginReplace(two, second, ".test-");
+      if (!err) err = BeginReplace(two, LookAtFile(second), ".test-");
       if (!err)
         err = WriteReplace(two, std::string(100000, 'n'));  // flushed once before the commit
       if (!err) {
@@ -580,7 +611,7 @@ TEST(RunFiles, CheckRunFilesRefusesWithoutCreatingAFile) {
   EXPECT_EQ(LookAtFile((dir / "L1").string()).file, (dir / "end.DAT").string());
   EXPECT_EQ(Entries(dir), 6u);
   Replacement r;
-  EXPECT_EQ(BeginReplace(r, (dir / "D.DAT").string(), ".test-"), EISDIR);
+  EXPECT_EQ(BeginReplace(r, LookAtFile((dir / "D.DAT").string()), ".test-"), EISDIR);
   EXPECT_EQ(Entries(dir), 6u);
 }
 
@@ -590,7 +621,7 @@ TEST(Replace, AReplacementOutOfScopeRemovesItsTemporary) {
   test_files::Put(dir / "W.DAT", "old\r\n");
   {
     Replacement r;
-    ASSERT_EQ(BeginReplace(r, (dir / "W.DAT").string(), ".test-"), 0);
+    ASSERT_EQ(BeginReplace(r, LookAtFile((dir / "W.DAT").string()), ".test-"), 0);
     ASSERT_EQ(WriteReplace(r, "new\r\n"), 0);
     EXPECT_EQ(Entries(dir), 2u);
   }
@@ -606,7 +637,7 @@ TEST(Replace, ReplacingThroughASymbolicLinkKeepsTheLink) {
   fs::create_symlink("store/real.DAT", dir / "F8.DAT");  // dangling
   for (const char* content : {"first\r\n", "second\r\n"}) {
     Replacement r;
-    ASSERT_EQ(BeginReplace(r, (dir / "F8.DAT").string(), ".test-"), 0);
+    ASSERT_EQ(BeginReplace(r, LookAtFile((dir / "F8.DAT").string()), ".test-"), 0);
     ASSERT_EQ(WriteReplace(r, content), 0);
     ASSERT_EQ(CommitReplace({&r}, Durability::durable).error, 0);
     EXPECT_TRUE(fs::is_symlink(dir / "F8.DAT"));
@@ -699,7 +730,7 @@ TEST(Temporaries, AFreshNameNamesItsTargetAndItsMaker) {
   fs::path dir = scratch.station;
   std::string target = (dir / std::string(255, 'L')).string();
   Replacement r;
-  ASSERT_EQ(BeginReplace(r, target, nodefitTemporaries), 0);
+  ASSERT_EQ(BeginReplace(r, LookAtFile(target), nodefitTemporaries), 0);
   ASSERT_EQ(CommitReplace({&r}, Durability::renameOnly).error, 0);
   EXPECT_EQ(Entries(dir), 1u);
 }
@@ -713,13 +744,13 @@ TEST(Temporaries, TheSignalRegistryHoldsTheTemporariesThatExistNow) {
   fs::create_directory(far);
   for (int save = 0; save < 3; ++save) {
     Replacement one, two;
-    ASSERT_EQ(BeginReplace(one, (far / "F8.DAT").string(), ".test-"), 0);
-    ASSERT_EQ(BeginReplace(two, (dir / "W.DAT").string(), ".test-"), 0);
+    ASSERT_EQ(BeginReplace(one, LookAtFile((far / "F8.DAT").string()), ".test-"), 0);
+    ASSERT_EQ(BeginReplace(two, LookAtFile((dir / "W.DAT").string()), ".test-"), 0);
     ASSERT_EQ(CommitReplace({&one, &two}, Durability::renameOnly).error, 0);
   }
   Replacement one, two;
-  ASSERT_EQ(BeginReplace(one, (dir / "F10.DAT").string(), ".test-"), 0);
-  ASSERT_EQ(BeginReplace(two, (dir / "W.DAT").string(), ".test-"), 0);
+  ASSERT_EQ(BeginReplace(one, LookAtFile((dir / "F10.DAT").string()), ".test-"), 0);
+  ASSERT_EQ(BeginReplace(two, LookAtFile((dir / "W.DAT").string()), ".test-"), 0);
   EXPECT_EQ(Entries(dir), 4u);  // the folder, W.DAT and the two temporaries
   RemoveNotedTemporaries();     // as the handler does
   EXPECT_FALSE(fs::exists(one.temp));
@@ -727,6 +758,32 @@ TEST(Temporaries, TheSignalRegistryHoldsTheTemporariesThatExistNow) {
   EXPECT_EQ(Entries(dir), 2u);
   EXPECT_EQ(Entries(far), 1u);
 }
+
+namespace {
+// The folders recorded for files in each folder given (a file a folder, none there yet), as a
+// run's check records them, each folder once.
+FolderLocks FoldersOf(const std::vector<fs::path>& folders) {
+  RunFiles files;
+  for (size_t i = 0; i < folders.size(); ++i) {
+    std::string name = "W" + std::to_string(i) + ".DAT";
+    files.files.push_back(ReplacedRunFile(name, (folders[i] / name).string()));
+  }
+  EXPECT_EQ(CheckRunFiles(files).cause, FileRefusal::none);
+  return std::move(files.folders);
+}
+
+std::vector<std::string> PathsOf(const FolderLocks& locks) {
+  std::vector<std::string> paths;
+  for (const RunFolder& f : locks.folders) paths.push_back(f.path);
+  return paths;
+}
+
+size_t OpenCount(const FolderLocks& locks) {
+  size_t open = 0;
+  for (const RunFolder& f : locks.folders) open += f.fd >= 0;
+  return open;
+}
+}  // namespace
 
 // One folder reached by two paths is locked once; a lock held elsewhere makes a try take
 // nothing, and a wait for several folders takes them all, in one order whatever the order
@@ -741,35 +798,55 @@ TEST(FolderLock, LocksAreExclusiveTakenOnceAndAllOrNone) {
   files.files = {ReplacedRunFile("F8.DAT", (dir / "F8.DAT").string()),
                  ReplacedRunFile("W.DAT", (scratch.root / "alias/W.DAT").string())};
   ASSERT_EQ(CheckRunFiles(files).cause, FileRefusal::none);
-  EXPECT_EQ(files.folders, std::vector<std::string>{dir.string()});
+  EXPECT_EQ(PathsOf(files.folders), std::vector<std::string>{dir.string()});
   files.files[1].path = (other / "W.DAT").string();
   ASSERT_EQ(CheckRunFiles(files).cause, FileRefusal::none);
-  EXPECT_EQ(files.folders.size(), 2u);
-  FolderLocks a, b;
-  ASSERT_EQ(LockFolders(a, {dir.string(), (scratch.root / "alias").string()}, false), 0);
-  EXPECT_EQ(a.fds.size(), 1u);
-  EXPECT_EQ(LockFolders(b, {other.string(), dir.string()}, false), EWOULDBLOCK);
-  EXPECT_EQ(b.fds.size(), 2u);  // kept open for the wait, but none of them held
-  FolderLocks c;                // the other folder was not kept by the failed try
-  EXPECT_EQ(LockFolders(c, {other.string()}, false), 0);
+  EXPECT_EQ(PathsOf(files.folders).size(), 2u);
+  FolderLocks a = FoldersOf({dir, scratch.root / "alias"}), b = FoldersOf({other, dir});
+  ASSERT_EQ(LockFolders(a, false), 0);
+  EXPECT_EQ(OpenCount(a), 1u);
+  EXPECT_EQ(LockFolders(b, false), EWOULDBLOCK);
+  EXPECT_EQ(OpenCount(b), 2u);         // kept open for the wait, but none of them held
+  FolderLocks c = FoldersOf({other});  // the other folder was not kept by the failed try
+  EXPECT_EQ(LockFolders(c, false), 0);
   UnlockFolders(c);
   UnlockFolders(a);
-  EXPECT_EQ(LockFolders(b, {other.string(), dir.string()}, true), 0);
-  EXPECT_EQ(b.fds.size(), 2u);
+  EXPECT_EQ(LockFolders(b, true), 0);
+  EXPECT_EQ(OpenCount(b), 2u);
   auto lockOrder = [](const FolderLocks& locks) {
     std::vector<std::pair<dev_t, ino_t>> order;
-    for (int fd : locks.fds) {
+    for (const RunFolder& f : locks.folders) {
       struct stat st {};
-      ::fstat(fd, &st);
+      ::fstat(f.fd, &st);
       order.emplace_back(st.st_dev, st.st_ino);
     }
     return order;
   };
   auto taken = lockOrder(b);
   UnlockFolders(b);
-  ASSERT_EQ(LockFolders(b, {dir.string(), other.string()}, true), 0);
-  EXPECT_EQ(lockOrder(b), taken);
+  FolderLocks d = FoldersOf({dir, other});
+  ASSERT_EQ(LockFolders(d, true), 0);
+  EXPECT_EQ(lockOrder(d), taken);
   EXPECT_EQ(Entries(dir), 0u);  // the folder itself is locked: no lock file
+}
+
+// A folder recorded and then moved away, another put in its place before it is opened, is
+// refused (ESTALE) and nothing stays open: one folder is never opened, nor locked, twice.
+TEST(FolderLock, AFolderMovedBeforeItIsOpenedIsRefused) {
+  Scratch scratch("lock-moved");
+  fs::path dir = scratch.station, other = scratch.root / "other";
+  fs::create_directory(other);
+  FolderLocks locks = FoldersOf({dir, other});
+  UnlockFolders(locks);
+  ASSERT_EQ(locks.folders.size(), 2u);
+  fs::rename(other, scratch.root / "moved");
+  fs::create_directory_symlink(dir, other);  // the same path now leads to the first folder
+  EXPECT_EQ(OpenFolders(locks), ESTALE);
+  EXPECT_EQ(OpenCount(locks), 0u);
+  fs::remove(other);
+  fs::rename(scratch.root / "moved", other);
+  EXPECT_EQ(LockFolders(locks, false), 0);
+  EXPECT_EQ(OpenCount(locks), 2u);
 }
 
 // A file is told by its device and its inode together; and a file's other names are counted

@@ -171,8 +171,8 @@ CommitResult CommitBoth(const Pair& s, Durability durability, std::string temps[
   CommitResult result;
   {
     Replacement one, two;
-    BeginReplace(one, s.first, ".t-");
-    BeginReplace(two, s.second, ".t-");
+    BeginReplace(one, LookAtFile(s.first), ".t-");
+    BeginReplace(two, LookAtFile(s.second), ".t-");
     temps[0] = one.temp;
     temps[1] = two.temp;
     WriteReplace(one, "new 1\r\n");

@@ -20,7 +20,7 @@ std::optional<std::string> Updated(const std::string& before, const std::string&
   const std::string path = (s.station / "WATCH.DAT").string();
   test_files::Put(path, before);
   Replacement replace;
-  EXPECT_EQ(BeginReplace(replace, path, nodefitTemporaries), 0);
+  EXPECT_EQ(BeginReplace(replace, LookAtFile(path), nodefitTemporaries), 0);
   WatchStream stream = StreamWatchUpdate(path, replace, designator, values);
   EXPECT_EQ(stream.readError, 0);
   EXPECT_EQ(stream.writeError, 0);
@@ -77,7 +77,7 @@ TEST(WatchList, TheBlockCheckFindsALineThatIsNoValue) {
     EXPECT_EQ(block.readError, 0) << c.name;
     EXPECT_EQ(block.oddLine, c.oddLine) << c.name;
     Replacement update;
-    ASSERT_EQ(BeginReplace(update, (s.station / "NEW.DAT").string(), ".test-"), 0);
+    ASSERT_EQ(BeginReplace(update, LookAtFile((s.station / "NEW.DAT").string()), ".test-"), 0);
     WatchStream stream = StreamWatchUpdate(path, update, "F8", {12345, 240.1, 57.4583, 14.1801});
     EXPECT_EQ(stream.readError, 0) << c.name;
     EXPECT_EQ(stream.block.oddLine, c.oddLine) << c.name;
