@@ -65,7 +65,10 @@ int SendNow(Console& console, std::string_view text) noexcept {
     text = {};
   }
   int error = Send(console, held);
-  if (!error) error = Send(console, text);
+  if (!error) {
+    console.unshown.clear();
+    error = Send(console, text);
+  }
   held.clear();
   return console.screenError = error;
 }

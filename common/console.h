@@ -23,6 +23,9 @@ struct Console {
   int outFd = -1;         // the screen's descriptor, which ShowNow writes; -1: the stream alone
   std::string held = {};  // screen text not sent yet: it goes when the run must wait
   int screenError = 0;    // the system's error number once the screen could not be written
+  // Held text the operator must not lose (an age warning that no key wait sent): a stop met
+  // on a screen that fails before it is sent gives it on standard error first.
+  std::string unshown = {};
 };
 
 // A control character other than a tab or a carriage return: what a cursor or editing key
@@ -50,10 +53,11 @@ void ClearScreen(Console& console);
 // Screen text is held in the console (held) and sent, all of it in one write, at the moment
 // the run must wait or is done, as a careful program buffers a screen that is not
 // interactive: before a read of the keyboard that may block (nothing typed ahead is left in
-// the input's buffer), before the key wait, before the lock is tried, with a stop's report,
-// and at the end of the run; also once it holds screenHold bytes. On a terminal an answer is
-// typed after its prompt is seen, so each prompt is still sent before its read; answers
-// that wait already (a pipe, a file) let the prompts go together, fewer and larger writes.
+// the input's buffer), before the key wait on a terminal, before the lock is tried, with a
+// stop's report, and at the end of the run; also once it holds screenHold bytes. On a
+// terminal an answer is typed after its prompt is seen, so each prompt is still sent before
+// its read; answers that wait already (a pipe, a file) let the prompts go together, fewer and
+// larger writes.
 inline constexpr size_t screenHold = 8192;
 
 // Holds text for the screen, its lines fit to it (FitLines). Returns 0, or the system's
@@ -132,10 +136,11 @@ std::optional<std::string> ReadWord(Console& console);
 // what follows it at once may begin an answer (a digit, a sign, a point, a blank or
 // Enter). When the keyboard is not a terminal nothing is read. The signal actions after
 // the wait are those from before it. Where no clearing of the screen follows
-// (ScreenClears), the prompt's line is ended after the wait. The held text is sent first
-// (ShowNow): 0, or the system's error number of a screen that cannot take it, and then no
-// wait.
-int WaitForKey(Console& console);
+// (ScreenClears), the prompt's line is ended after the wait. On a terminal the held text is
+// sent first (ShowNow): 0, or the system's error number of a screen that cannot take it, and
+// then no wait; elsewhere it stays held for the next send, `unshown` (the warning's words)
+// kept in the console until then, and the result is 0.
+int WaitForKey(Console& console, std::string_view unshown = {});
 
 // Puts the keyboard's settings from before the wait back while the wait has it in raw mode;
 // nothing otherwise. Async-signal-safe: the ending-signal handler calls it.

@@ -167,9 +167,15 @@ static void WaitOnTerminal(Console& console, int fd) {
   waitFd = -1;
 }
 
-int WaitForKey(Console& console) {
-  if (int error = ShowNow(console)) return error;  // the warning is seen before the wait
-  if (console.inIsTerminal && console.inFd >= 0) WaitOnTerminal(console, console.inFd);
+int WaitForKey(Console& console, std::string_view unshown) {
+  // Only a terminal is waited on: the warning is seen before the wait. Elsewhere nothing is
+  // read, and the warning stays held for the screen's next write.
+  if (console.inIsTerminal && console.inFd >= 0) {
+    if (int error = ShowNow(console)) return error;
+    WaitOnTerminal(console, console.inFd);
+  } else if (!console.held.empty()) {
+    console.unshown = unshown;
+  }
   // The wait ends the prompt's line, as Enter ends a typed answer's, where no clearing of
   // the screen follows (a pipe, a dumb terminal): what comes next starts a line of its own.
   if (!ScreenClears(console)) console.held += '\n';

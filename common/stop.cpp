@@ -22,6 +22,9 @@ int ReportStop(Console& console, const ProgramStop& stop) {
 }
 
 int ReportFixedStop(Console& console, int status, std::string_view message) noexcept {
-  if (SendNow(console, message) != 0 && console.err) *console.err << message << std::flush;
+  if (SendNow(console, message) != 0 && console.err) {
+    *console.err << console.unshown << message << std::flush;
+    console.unshown.clear();  // given once, however many parts the report comes in
+  }
   return status;
 }

@@ -82,7 +82,7 @@ ReferenceElements LoadElements(const std::string& argument, const std::string& f
     static constexpr char warning[] = "WARNING...the ephemeris elements are over 2 weeks old.\n";
     // A warning the screen cannot show is never lost.
     ShowOrStop(console, std::string("\n") + warning + "Press any key to continue...", warning);
-    if (int error = WaitForKey(console)) ScreenStop(error, warning);
+    if (int error = WaitForKey(console, warning)) ScreenStop(error, warning);
   }
   return e;
 }

@@ -66,7 +66,8 @@ inline constexpr int staleLimitDays = 14;
 // Holds text for the screen until the run must wait (HoldForScreen), or stops the run
 // (status 1) with the reason of a screen that failed. `unshown` is text the operator must
 // not lose, carried to standard error with the reason: the age warning, which the key wait
-// sends (WaitForKey) and stops with in the same way.
+// sends on a terminal (WaitForKey) and stops with in the same way, and elsewhere leaves
+// held, its words kept for the stop (Console::unshown).
 void ShowOrStop(Console& console, std::string_view text, std::string_view unshown = {});
 // The same stop for a screen that failed with the system's error.
 [[noreturn]] void ScreenStop(int error, std::string_view unshown = {});

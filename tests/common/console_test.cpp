@@ -1,5 +1,7 @@
 #include "common/console.h"
 
+#include "common/process.h"
+
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -266,4 +268,31 @@ TEST(Console, HeldTextIsSentBeforeAReadThatMayWait) {
   EXPECT_EQ(failed.readError, 0);
   EXPECT_TRUE(untouched.seen.empty());                  // the keyboard was not read
   EXPECT_EQ(HoldForScreen(failed, "again: "), ENOSPC);  // and the screen stays failed
+}
+
+// The key wait waits only on a terminal, and only then sends what the screen holds first.
+// On a pipe or a file nothing is read and the warning stays held for the screen's next
+// write, its words kept: a screen that fails before it is sent gives them on standard error
+// ahead of the stop, once.
+TEST(Console, TheKeyWaitSendsTheWarningOnlyWhenItWaits) {
+  Typed typed("45\n");
+  std::ostringstream errors;
+  typed.console.err = &errors;
+  EXPECT_EQ(HoldForScreen(typed.console, "WARNING\nPress any key..."), 0);
+  EXPECT_EQ(WaitForKey(typed.console, "WARNING\n"), 0);
+  EXPECT_EQ(typed.out.str(), "");
+  EXPECT_EQ(typed.console.held, "WARNING\nPress any key...\n");
+  EXPECT_EQ(typed.console.unshown, "WARNING\n");
+  EXPECT_EQ(ShowNow(typed.console, "next"), 0);  // sent: no longer kept
+  EXPECT_EQ(typed.out.str(), "WARNING\nPress any key...\nnext");
+  EXPECT_EQ(typed.console.unshown, "");
+
+  Typed failing("");
+  failing.console.err = &errors;
+  failing.out.setstate(std::ios::badbit);  // a screen that takes nothing
+  EXPECT_EQ(HoldForScreen(failing.console, "WARNING\nPress any key..."), 0);
+  EXPECT_EQ(WaitForKey(failing.console, "WARNING\n"), 0);
+  EXPECT_EQ(ReportFixedStop(failing.console, 1, "Cannot write the screen.\n"), 1);
+  EXPECT_EQ(ReportFixedStop(failing.console, 1, "More.\n"), 1);
+  EXPECT_EQ(errors.str(), "WARNING\nCannot write the screen.\nMore.\n");
 }
