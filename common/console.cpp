@@ -9,6 +9,7 @@
 #include <istream>
 #include <ostream>
 #include <poll.h>
+#include <streambuf>
 #include <system_error>
 #include <unistd.h>
 
@@ -97,6 +98,15 @@ static int ReadFailure(const std::ios_base::failure& failure) {
   return errno > 0 ? errno : EIO;
 }
 
+// Whether the input's buffer holds typed text already: the pointers read as they stand, for
+// in_avail asks the system (FIONREAD) when the buffer is empty. A pointer to the protected
+// member, taken through a class derived from std::streambuf, reads them of any streambuf.
+struct Peek : std::streambuf {
+  static bool Holds(std::streambuf& buffer) {
+    return (buffer.*&Peek::gptr)() < (buffer.*&Peek::egptr)();
+  }
+};
+
 // The next typed character, or EOF; the end of the input is kept in the stream's state,
 // and so is a failure to read it, with its error number in the console, and once either is
 // kept nothing more is read but what the key wait left.
@@ -109,7 +119,7 @@ static int NextTyped(Console& console) {
   if (!console.in.good() || console.screenError) return EOF;  // ended, or failed, already
   std::streambuf* typed = console.in.rdbuf();
   // The read may wait for the keyboard: what the screen holds, its prompt, is seen first.
-  if (!console.held.empty() && typed && typed->in_avail() <= 0 && SendNow(console, {})) return EOF;
+  if (!console.held.empty() && typed && !Peek::Holds(*typed) && SendNow(console, {})) return EOF;
   int c = std::char_traits<char>::eof();
   for (;;) {
     try {

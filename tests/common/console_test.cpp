@@ -296,3 +296,39 @@ TEST(Console, TheKeyWaitSendsTheWarningOnlyWhenItWaits) {
   EXPECT_EQ(ReportFixedStop(failing.console, 1, "More.\n"), 1);
   EXPECT_EQ(errors.str(), "WARNING\nCannot write the screen.\nMore.\n");
 }
+
+// Whether typed text waits is told by the input's buffer alone, never by asking the system
+// (in_avail's showmanyc, FIONREAD): text waiting in a pipe but not read yet does not hold
+// the prompt back, and the system is not asked.
+TEST(Console, TheBufferAloneTellsWhetherTypedTextWaits) {
+  struct Keyboard : std::streambuf {
+    std::string piece = "12\n34\n";
+    bool given = false;
+    int asked = 0;
+    const std::ostringstream* screen = nullptr;
+    std::vector<std::string> seen;  // what the screen had at each read
+    std::streamsize showmanyc() override {
+      ++asked;
+      return 100;  // as a pipe with answers waiting says
+    }
+    int_type underflow() override {
+      seen.push_back(screen->str());
+      if (given) return traits_type::eof();
+      given = true;
+      setg(piece.data(), piece.data(), piece.data() + piece.size());
+      return traits_type::to_int_type(piece[0]);
+    }
+  };
+  Keyboard keyboard;
+  std::istream in(&keyboard);
+  std::ostringstream out;
+  keyboard.screen = &out;
+  Console console{in, out};
+  EXPECT_EQ(HoldForScreen(console, "first: "), 0);
+  EXPECT_EQ(ReadWord(console), "12");
+  EXPECT_EQ(HoldForScreen(console, "second: "), 0);
+  EXPECT_EQ(ReadWord(console), "34");
+  EXPECT_EQ(keyboard.seen, std::vector<std::string>{"first: "});
+  EXPECT_EQ(out.str(), "first: ");  // the second prompt held: its answer was in the buffer
+  EXPECT_EQ(keyboard.asked, 0);
+}
