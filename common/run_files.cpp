@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <strings.h>
+#include <sys/auxv.h>
 #include <unistd.h>
 
 namespace {
@@ -47,6 +48,21 @@ const FolderFacts& FactsOf(std::vector<FolderFacts>& known, const std::string& f
   return known.back();
 }
 
+// Why this user may not write the file there, or 0. A file the runner owns (its real and
+// effective user, which the system gave the program at its start: no call) is decided by
+// its mode as the kernel decides: by the owner's write bit, which no access list changes,
+// or for the superuser yes; on a read-only file system, which its folder's check found,
+// neither may. Any other file is asked of the system.
+int WriteError(const FileLook& look, const FolderFacts& folder) {
+  errno = 0;
+  auto user = static_cast<uid_t>(::getauxval(AT_EUID));
+  bool known = errno == 0 && static_cast<uid_t>(::getauxval(AT_UID)) == user && errno == 0;
+  if (!known || look.status.st_uid != user)
+    return SysAccess(look.file.c_str(), W_OK) != 0 ? errno : 0;
+  if (folder.writeError == EROFS) return EROFS;
+  return user == 0 || (look.status.st_mode & S_IWUSR) ? 0 : EACCES;
+}
+
 // What refuses one replaced file by itself, in its folder.
 Refusal RefuseReplaced(const RunFile& f, size_t index, const FolderFacts& folder) {
   const FileLook& look = f.look;
@@ -55,8 +71,8 @@ Refusal RefuseReplaced(const RunFile& f, size_t index, const FolderFacts& folder
   // no permission mends.
   if (look.appendOnly) return Refused(FileRefusal::appendOnly, index, EPERM);
   // A file unchanged since it was found writable is so still.
-  if (look.there && !look.unchanged && SysAccess(look.file.c_str(), W_OK) != 0)
-    return Refused(FileRefusal::unwritable, index, errno);
+  if (int error = look.there && !look.unchanged ? WriteError(look, folder) : 0)
+    return Refused(FileRefusal::unwritable, index, error);
   if (int error = folder.error ? folder.error : folder.writeError)
     return Refused(FileRefusal::folderUnwritable, index, error);
   // In a shared folder only the file's owner (or the folder's, or root) may rename over it.

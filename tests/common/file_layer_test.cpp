@@ -615,6 +615,44 @@ TEST(RunFiles, CheckRunFilesRefusesWithoutCreatingAFile) {
   EXPECT_EQ(Entries(dir), 6u);
 }
 
+// Whether the runner may write a file it owns is told by the file's mode, as the kernel
+// tells it (the owner's write bit; the superuser may write any), without asking the system;
+// a file of another owner is asked (access). The refusal keeps its error, EACCES.
+TEST(RunFiles, TheRunnersOwnFileIsToldWritableByItsMode) {
+  Scratch scratch("own-file");
+  fs::path dir = scratch.station;
+  const bool root = ::geteuid() == 0;
+  struct Case {
+    const char* name;
+    mode_t mode;
+    bool other;  // given to another owner (as root only)
+    FileRefusal cause;
+    bool asked;  // access() asked of the file
+  } cases[] = {
+      {"own.DAT", 0644, false, FileRefusal::none, false},
+      {"own-protected.DAT", 0444, false, root ? FileRefusal::none : FileRefusal::unwritable, false},
+      {"other.DAT", 0644, true, FileRefusal::none, true},
+      {"other-protected.DAT", 0444, true, FileRefusal::none, true},  // root may write it
+  };
+  for (const Case& c : cases) {
+    if (c.other && !root) continue;
+    SCOPED_TRACE(c.name);
+    const std::string path = (dir / c.name).string();
+    test_files::Put(dir / c.name, "old");
+    if (c.other) ASSERT_EQ(::chown(path.c_str(), 4242, 4242), 0);
+    ASSERT_EQ(::chmod(path.c_str(), c.mode), 0);
+    RunFiles files;
+    files.files = {ReplacedRunFile(c.name, path)};
+    TraceFileCalls(true);
+    Refusal r = CheckRunFiles(files);
+    std::vector<std::string> calls = FileCallTrace();
+    TraceFileCalls(false);
+    EXPECT_EQ(r.cause, c.cause);
+    EXPECT_EQ(r.error, c.cause == FileRefusal::none ? 0 : EACCES);
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "access " + path), c.asked ? 1 : 0);
+  }
+}
+
 TEST(Replace, AReplacementOutOfScopeRemovesItsTemporary) {
   Scratch scratch("textfile-scope");
   fs::path dir = scratch.station;

@@ -703,12 +703,13 @@ TEST(ReplaceOrder, TheUsualRunsMakeTheirFileCallsOnce) {
   ASSERT_EQ(second.status, 0) << second.screen;
   // The element file read (open, fstat, read, close), that fstat its identity in the
   // model; the model: standard input and each report looked at, the folder looked at,
-  // asked for writing and opened for its lock, both reports asked for writing, the rows
-  // file's hard link tried and its look renewed, the attributes of both listed; under the
-  // lock: the lock, the folder listed for a killed run's leftovers, both reports and their
-  // folder looked at again, two temporaries written, given their mode and closed, the
-  // second name kept and dropped around the two renames, the lock's folder closed.
-  EXPECT_EQ(CallCounts(veltaTrace), (std::map<std::string, int>{{"access", 3},
+  // asked for writing and opened for its lock (the reports, the runner's own, told
+  // writable by their mode, not asked), the rows file's hard link tried and its look
+  // renewed, the attributes of both listed; under the lock: the lock, the folder listed for
+  // a killed run's leftovers, both reports and their folder looked at again, two
+  // temporaries written, given their mode and closed, the second name kept and dropped
+  // around the two renames, the lock's folder closed.
+  EXPECT_EQ(CallCounts(veltaTrace), (std::map<std::string, int>{{"access", 1},
                                                                 {"close", 4},
                                                                 {"fchmod", 2},
                                                                 {"flock", 1},
@@ -736,7 +737,7 @@ TEST(ReplaceOrder, TheUsualRunsMakeTheirFileCallsOnce) {
   // with two spare descriptors tried beside the list still open, then the block read from
   // that list; the earlier element file read; under the lock as VELTA's, with the list read
   // once while it streams, each temporary synced, and the folder synced after the renames.
-  EXPECT_EQ(CallCounts(nodefitTrace), (std::map<std::string, int>{{"access", 3},
+  EXPECT_EQ(CallCounts(nodefitTrace), (std::map<std::string, int>{{"access", 1},
                                                                   {"close", 8},
                                                                   {"fchmod", 2},
                                                                   {"flock", 1},

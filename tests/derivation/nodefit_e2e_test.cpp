@@ -23,6 +23,7 @@
 #include <set>
 #include <sstream>
 #include <sys/mount.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 using test_files::Put;
@@ -297,6 +298,7 @@ TEST(NodefitExecutable, AnUnwritableFolderOrFileEndsWithCode13AndChangesNothing)
     fs::perms folder, watch, elements;
     int status;
     std::string report;
+    bool own = false;  // the files are the runner's: their mode alone tells
   } cases[] = {
       {"unwritable folder", fs::perms(0555), fs::perms(0644), fs::perms(0644), EACCES,
        elementWhy + "Runtime error 013 at F8.DAT.\n"},
@@ -304,6 +306,10 @@ TEST(NodefitExecutable, AnUnwritableFolderOrFileEndsWithCode13AndChangesNothing)
        elementWhy + "Runtime error 013 at F8.DAT.\n"},
       {"write-protected watch list", fs::perms(0777), fs::perms(0444), fs::perms(0666), EACCES,
        watchWhy + "Runtime error 013 at WATCH.DAT.\n"},
+      {"the runner's write-protected element file", fs::perms(0777), fs::perms(0644),
+       fs::perms(0444), EACCES, elementWhy + "Runtime error 013 at F8.DAT.\n", true},
+      {"the runner's write-protected watch list", fs::perms(0777), fs::perms(0444), fs::perms(0666),
+       EACCES, watchWhy + "Runtime error 013 at WATCH.DAT.\n", true},
       {"unreadable watch list", fs::perms(0777), fs::perms(0000), fs::perms(0666), EACCES,
        watchWhy + "Runtime error 013 at WATCH.DAT.\n"},
       // Writable and searchable, but it can be neither listed nor opened for its lock.
@@ -319,6 +325,10 @@ TEST(NodefitExecutable, AnUnwritableFolderOrFileEndsWithCode13AndChangesNothing)
     // Taken while the test may read them all: an ordinary user running the tests can no
     // more list the folder or read the list than the program can.
     auto before = Snapshot(s.station);
+    if (c.own && ::geteuid() == 0) {
+      ASSERT_EQ(::chown((s.station / "WATCH.DAT").c_str(), 65534, 65534), 0);
+      ASSERT_EQ(::chown((s.station / "F8.DAT").c_str(), 65534, 65534), 0);
+    }
     fs::permissions(s.station / "WATCH.DAT", c.watch);
     fs::permissions(s.station / "F8.DAT", c.elements);
     fs::permissions(s.station, c.folder);
