@@ -18,6 +18,7 @@ int faultError = 0, nextError = 0;
 int benignDepth = 0;       // how many BenignFileSteps are alive
 bool faultBenign = false;  // the fault given fell on a benign step
 bool tracing = false;
+long givenType = 0;  // the file system type SysFstatfs gives, 0 for the system's
 std::vector<std::string> trace;
 std::map<int, std::string> tracedFds;  // the paths descriptors and folders were opened with
 
@@ -68,6 +69,8 @@ void ArmFileFault(long failAt, int error, int thenError) {
 
 bool FileFaultSprung() { return faultAt == 0; }
 
+void GiveFileSystemType(long type) { givenType = type; }
+
 BenignFileSteps::BenignFileSteps() { ++benignDepth; }
 BenignFileSteps::~BenignFileSteps() { --benignDepth; }
 bool FileFaultBenign() { return faultBenign; }
@@ -111,6 +114,11 @@ int SysClose(int fd) {
 }
 
 int SysFstat(int fd, struct stat* status) { return Fails("fstat", fd) ? -1 : ::fstat(fd, status); }
+int SysFstatfs(int fd, struct statfs* facts) {
+  if (Fails("fstatfs", fd) || ::fstatfs(fd, facts) != 0) return -1;
+  if (givenType) facts->f_type = givenType;
+  return 0;
+}
 int SysStat(const char* path, struct stat* status) {
   return Fails("stat", path) ? -1 : ::stat(path, status);
 }

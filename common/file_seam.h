@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <string>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <sys/types.h>
 #include <vector>
 
@@ -24,6 +25,11 @@ bool FileFaultSprung();
 // file the n-th operation touches. Turning it on clears the notes.
 void TraceFileCalls(bool on);
 const std::vector<std::string>& FileCallTrace();
+
+// Test hook: SysFstatfs gives this file system type (f_type) in place of the system's, its
+// call made all the same, so that a test can tell a known file system from another on any
+// machine. 0 gives the system's again.
+void GiveFileSystemType(long type);
 
 // Marks the file operations made while it lives as clean-up, whose failure costs a run
 // nothing it promises: a second name or a temporary left for the next run to remove, a
@@ -46,6 +52,8 @@ ssize_t SysRead(int fd, void* buffer, size_t size);
 ssize_t SysWrite(int fd, const void* data, size_t size);
 int SysClose(int fd);
 int SysFstat(int fd, struct stat* status);
+// The file system an open descriptor lives on (fstatfs): its type, f_type, and the rest.
+int SysFstatfs(int fd, struct statfs* facts);
 int SysStat(const char* path, struct stat* status);
 int SysLstat(const char* path, struct stat* status);
 // lstat's status, of its times the change time alone, and whether the file is append-only or

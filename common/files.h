@@ -379,9 +379,11 @@ struct Refusal {
 // whose folder is none of them is refused as moved. Before the lock, where a file to
 // put back is there, a hard link is made beside it and removed at once, under a name of the
 // run's temporaries (so that a killed run's is removed by the next): where none can be made,
-// noSecondName says so; the file's look then takes the change time the link gave it. Under
-// the lock a file unchanged since the first look (FileLook::unchanged) is not asked again
-// whether it may be written.
+// noSecondName says so; the file's look then takes the change time the link gave it. The
+// runner's own file in a folder on a file system known to make hard links (fstatfs) needs no
+// try. Whether the runner may write its own file is told by the file's mode, any other file's
+// asked of the system. Under the lock a file unchanged since the first look
+// (FileLook::unchanged) is not asked again whether it may be written.
 Refusal CheckRunFiles(RunFiles& files, const FolderLocks* locked = nullptr);
 
 // What the replacements would not keep of the old files (files.h), a line each

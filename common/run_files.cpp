@@ -48,19 +48,24 @@ const FolderFacts& FactsOf(std::vector<FolderFacts>& known, const std::string& f
   return known.back();
 }
 
-// Why this user may not write the file there, or 0. A file the runner owns (its real and
-// effective user, which the system gave the program at its start: no call) is decided by
+// Whether the runner owns the file: its effective user, which is also the real one that
+// access() asks for, as the system gave them to the program at its start, which never
+// changes them: no call.
+bool RunnerOwns(const FileLook& look) {
+  errno = 0;
+  auto user = static_cast<uid_t>(::getauxval(AT_EUID));
+  auto real = static_cast<uid_t>(::getauxval(AT_UID));
+  return errno == 0 && user == real && look.status.st_uid == user;
+}
+
+// Why this user may not write the file there, or 0. A file the runner owns is decided by
 // its mode as the kernel decides: by the owner's write bit, which no access list changes,
 // or for the superuser yes; on a read-only file system, which its folder's check found,
 // neither may. Any other file is asked of the system.
 int WriteError(const FileLook& look, const FolderFacts& folder) {
-  errno = 0;
-  auto user = static_cast<uid_t>(::getauxval(AT_EUID));
-  bool known = errno == 0 && static_cast<uid_t>(::getauxval(AT_UID)) == user && errno == 0;
-  if (!known || look.status.st_uid != user)
-    return SysAccess(look.file.c_str(), W_OK) != 0 ? errno : 0;
+  if (!RunnerOwns(look)) return SysAccess(look.file.c_str(), W_OK) != 0 ? errno : 0;
   if (folder.writeError == EROFS) return EROFS;
-  return user == 0 || (look.status.st_mode & S_IWUSR) ? 0 : EACCES;
+  return look.status.st_uid == 0 || (look.status.st_mode & S_IWUSR) ? 0 : EACCES;
 }
 
 // What refuses one replaced file by itself, in its folder.
@@ -134,13 +139,45 @@ void RenewChangeTime(FileLook& look) {
     look.status.st_ctim = now.st_ctim;
 }
 
+// The file systems that make a hard link of any regular file: ext2, ext3 and ext4, xfs,
+// btrfs, tmpfs, f2fs and zfs (their statfs types). Others may not (vfat, exfat), or tell
+// only by trying (fuse, nfs, cifs).
+bool MakesHardLinks(const struct statfs& facts) {
+  switch (static_cast<unsigned long>(facts.f_type)) {
+    case 0xEF53:      // ext2, ext3, ext4
+    case 0x58465342:  // xfs
+    case 0x9123683E:  // btrfs
+    case 0x01021994:  // tmpfs
+    case 0xF2F52010:  // f2fs
+    case 0x2FC12FC1:  // zfs
+      return true;
+    default:
+      return false;
+  }
+}
+
+// The link is known to be makeable without a try: the runner owns the file, so that no rule
+// against linking another user's file (protected_hardlinks) refuses it, and its folder, open
+// for its lock already, is on a file system that makes hard links.
+bool LinkKnown(const RunFiles& files, const FileLook& look) {
+  if (!RunnerOwns(look)) return false;
+  for (const RunFolder& r : files.folders.folders) {
+    if (r.fd < 0 || !SameInode(r.id, look.folderStatus)) continue;
+    struct statfs facts {};
+    return SysFstatfs(r.fd, &facts) == 0 && MakesHardLinks(facts);
+  }
+  return false;
+}
+
 // A hard link made beside each old file to put back, and removed at once: the very step
-// the commit will take, known before any answer. A concurrent run's check does not count it
-// among the file's other names: it has a temporary's name.
+// the commit will take, known before any answer, where it is not known already (LinkKnown).
+// A concurrent run's check does not count it among the file's other names: it has a
+// temporary's name.
 void TryHardLinks(RunFiles& files) {
   BenignFileSteps benign;  // a link that fails for any other cause is the commit's to meet
   for (RunFile& f : files.files) {
     if (!f.replaced || !f.putBack || !f.look.there || !S_ISREG(f.look.status.st_mode)) continue;
+    if (LinkKnown(files, f.look)) continue;
     std::string probe = SecondNameOf(
         InFolder(FolderOf(f.look.file), TemporaryName(files.kind, BaseName(f.look.file))));
     {

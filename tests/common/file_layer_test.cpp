@@ -639,7 +639,9 @@ TEST(RunFiles, TheRunnersOwnFileIsToldWritableByItsMode) {
     SCOPED_TRACE(c.name);
     const std::string path = (dir / c.name).string();
     test_files::Put(dir / c.name, "old");
-    if (c.other) ASSERT_EQ(::chown(path.c_str(), 4242, 4242), 0);
+    if (c.other) {
+      ASSERT_EQ(::chown(path.c_str(), 4242, 4242), 0);
+    }
     ASSERT_EQ(::chmod(path.c_str(), c.mode), 0);
     RunFiles files;
     files.files = {ReplacedRunFile(c.name, path)};
@@ -650,6 +652,65 @@ TEST(RunFiles, TheRunnersOwnFileIsToldWritableByItsMode) {
     EXPECT_EQ(r.cause, c.cause);
     EXPECT_EQ(r.error, c.cause == FileRefusal::none ? 0 : EACCES);
     EXPECT_EQ(std::count(calls.begin(), calls.end(), "access " + path), c.asked ? 1 : 0);
+  }
+}
+
+// The hard link beside the file to put back is tried only where it is not known to be
+// makeable: on a file system known to make hard links (ext4 here) the runner's own file
+// needs no try; one not known (vfat), a file system that cannot be asked, or a file of
+// another owner (as root only) is tried as before, and the try leaves no name.
+TEST(RunFiles, TheHardLinkIsTriedOnlyWhereItIsNotKnownToBeMakeable) {
+  Scratch scratch("link-try");
+  fs::path dir = scratch.station;
+  struct Case {
+    const char* name;
+    long type;      // the file system's type as fstatfs gives it
+    bool askFails;  // fstatfs fails
+    bool other;     // the file is another user's
+    bool tried;
+  } cases[] = {
+      {"a known file system", 0xEF53, false, false, false},
+      {"one not known", 0x4d44, false, false, true},
+      {"one that cannot be asked", 0xEF53, true, false, true},
+      {"another user's file", 0xEF53, false, true, true},
+  };
+  for (const Case& c : cases) {
+    if (c.other && ::geteuid() != 0) continue;
+    SCOPED_TRACE(c.name);
+    const std::string path = (dir / "F8.DAT").string();
+    test_files::Put(dir / "F8.DAT", "old");
+    if (c.other) {
+      ASSERT_EQ(::chown(path.c_str(), 4242, 4242), 0);
+    }
+    RunFiles files;
+    files.files = {ReplacedRunFile("F8.DAT", path)};
+    files.files[0].putBack = true;
+    files.kind = ".test-";
+    GiveFileSystemType(c.type);
+    TraceFileCalls(true);
+    // The fstatfs is the call after the folder is opened for its lock.
+    if (c.askFails) ArmFileFault(5, EIO);
+    Refusal r = CheckRunFiles(files);
+    ArmFileFault(0, 0);
+    std::vector<std::string> calls = FileCallTrace();
+    TraceFileCalls(false);
+    GiveFileSystemType(0);
+    EXPECT_EQ(r.cause, FileRefusal::none);
+    auto called = [&](const std::string& call) {
+      return std::count_if(calls.begin(), calls.end(),
+                           [&](const std::string& made) { return made.starts_with(call + " "); });
+    };
+    EXPECT_EQ(called("fstatfs"), c.other ? 0 : 1);
+    if (c.askFails) {
+      ASSERT_GE(calls.size(), 5u);
+      EXPECT_TRUE(calls[4].starts_with("fstatfs ")) << calls[4];
+    }
+    EXPECT_EQ(called("link"), c.tried ? 1 : 0);
+    EXPECT_EQ(called("unlink"), c.tried ? 1 : 0);
+    EXPECT_FALSE(files.files[0].noSecondName);
+    EXPECT_EQ(Entries(dir), 1u);
+    UnlockFolders(files.folders);
+    fs::remove(dir / "F8.DAT");
   }
 }
 

@@ -51,6 +51,7 @@ std::string failCall;  // a call to fail once, "fsync", "rename" or "link"
 int failError = EIO;   // with this error
 int failSkip = 0;      // how many such calls go through before the one that fails
 int linkRefusal = 0;   // every link fails with this, as without hard links
+constexpr long vfatType = 0x4d44, ext4Type = 0xEF53;  // file system types, as statfs gives them
 
 // The ending signals held back, the real-time ones at both ends of their range included,
 // and a fault signal, which no mask can hold, caught by the rule instead.
@@ -561,12 +562,14 @@ TEST(ReplaceOrder, WithoutHardLinksEachProgramSaysTheSecondFileWasNotReplaced) {
   test_files::Put(nodefit.station / "F8.DAT", "old elements\r\n");
   recording = true;
   linkRefusal = EPERM;
+  GiveFileSystemType(vfatType);
   failCall = "rename";
   failSkip = 1;
   InProcessOutcome v = RunVeltaInProcess(velta, {"F8"}, "45\n-75\n", {2025, 3, 16, 12, 0, 0});
   failCall = "rename";
   failSkip = 1;
   InProcessOutcome n = RunNodefitInProcess(nodefit, test_files::Fixture("worked.typed"));
+  GiveFileSystemType(0);
   linkRefusal = 0;
   recording = false;
 
@@ -590,6 +593,7 @@ TEST(ReplaceOrder, WithoutHardLinksEachProgramSaysTheSecondFileWasNotReplaced) {
 // Where no hard link can be made beside the file renamed first, each program says so before
 // the first answer that the files depend on (VELTA's station, NODEFIT's crossings) and goes
 // on; a link that fails for another cause, or one made, says nothing. The try leaves no name.
+// The folder's file system is one not known to make hard links (vfat), so the link is tried.
 TEST(ReplaceOrder, WhereNoHardLinksCanBeMadeEachProgramSaysSoBeforeTheFirstAnswer) {
   const std::string veltaNotice =
       " No hard links can be made where F8VELTA.TMP lives: should VELTA.OUT then fail\n"
@@ -612,8 +616,10 @@ TEST(ReplaceOrder, WhereNoHardLinksCanBeMadeEachProgramSaysSoBeforeTheFirstAnswe
     test_files::Put(nodefit.station / "F8.DAT", "old elements\r\n");
     recording = true;
     linkRefusal = c.refusal;
+    GiveFileSystemType(vfatType);  // one not known to make links: the link is tried
     InProcessOutcome v = RunVeltaInProcess(velta, {"F8"}, "45\n-75\n", {2025, 3, 16, 12, 0, 0});
     InProcessOutcome n = RunNodefitInProcess(nodefit, test_files::Fixture("worked.typed"));
+    GiveFileSystemType(0);
     linkRefusal = 0;
     recording = false;
 
@@ -693,6 +699,7 @@ std::map<std::string, int> CallCounts(const std::vector<std::string>& trace) {
 // list opened at the start is the one the designator's block check reads, and its one read
 // under the lock both checks the block and streams the update.
 TEST(ReplaceOrder, TheUsualRunsMakeTheirFileCallsOnce) {
+  GiveFileSystemType(ext4Type);  // the folders on a file system known to make hard links
   Scratch v("count-velta");
   test_files::Put(v.station / "F8.DAT", test_files::WorkedElementFile());
   ASSERT_EQ(RunVeltaInProcess(v, {"F8"}, "45\n-75\n", {2025, 3, 16, 12, 0, 0}).status, 0);
@@ -704,25 +711,26 @@ TEST(ReplaceOrder, TheUsualRunsMakeTheirFileCallsOnce) {
   // The element file read (open, fstat, read, close), that fstat its identity in the
   // model; the model: standard input and each report looked at, the folder looked at,
   // asked for writing and opened for its lock (the reports, the runner's own, told
-  // writable by their mode, not asked), the rows file's hard link tried and its look
-  // renewed, the attributes of both listed; under the lock: the lock, the folder listed for
-  // a killed run's leftovers, both reports and their folder looked at again, two
-  // temporaries written, given their mode and closed, the second name kept and dropped
-  // around the two renames, the lock's folder closed.
+  // writable by their mode, not asked), the folder's file system asked, one that makes
+  // hard links, so the rows file's link is not tried; the attributes of both listed; under
+  // the lock: the lock, the folder listed for a killed run's leftovers, both reports and
+  // their folder looked at again, two temporaries written, given their mode and closed, the
+  // second name kept and dropped around the two renames, the lock's folder closed.
   EXPECT_EQ(CallCounts(veltaTrace), (std::map<std::string, int>{{"access", 1},
                                                                 {"close", 4},
                                                                 {"fchmod", 2},
                                                                 {"flock", 1},
                                                                 {"fstat", 2},
+                                                                {"fstatfs", 1},
                                                                 {"getdents", 2},
-                                                                {"link", 2},
+                                                                {"link", 1},
                                                                 {"listxattr", 2},
-                                                                {"lstat", 5},
+                                                                {"lstat", 4},
                                                                 {"open", 4},
                                                                 {"read", 1},
                                                                 {"rename", 2},
                                                                 {"stat", 2},
-                                                                {"unlink", 2},
+                                                                {"unlink", 1},
                                                                 {"write", 2}}));
 
   Scratch n("count-nodefit");
@@ -742,15 +750,17 @@ TEST(ReplaceOrder, TheUsualRunsMakeTheirFileCallsOnce) {
                                                                   {"fchmod", 2},
                                                                   {"flock", 1},
                                                                   {"fstat", 2},
+                                                                  {"fstatfs", 1},
                                                                   {"fsync", 3},
                                                                   {"getdents", 2},
-                                                                  {"link", 2},
+                                                                  {"link", 1},
                                                                   {"listxattr", 2},
-                                                                  {"lstat", 5},
+                                                                  {"lstat", 4},
                                                                   {"open", 8},
                                                                   {"read", 4},
                                                                   {"rename", 2},
                                                                   {"stat", 3},
-                                                                  {"unlink", 2},
+                                                                  {"unlink", 1},
                                                                   {"write", 2}}));
+  GiveFileSystemType(0);
 }

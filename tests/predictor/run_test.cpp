@@ -351,8 +351,10 @@ TEST(VeltaRun, ADesignatorTooLongToNameTheRowsFileStopsAndKeepsTheOldHeader) {
 // failure reported (status 1) leaves the old report files exactly as they were and no
 // temporary, its message naming the file whose operation failed and the reason; a run that
 // ends well has both new files, and only a step the file layer marks as clean-up may fail
-// that quietly, leaving at most temporaries the next run removes.
+// that quietly, leaving at most temporaries the next run removes. The folder's file system
+// is one not known to make hard links, so that the link's try is among the steps.
 TEST(VeltaRun, AFailureAtAnyFileStepLeavesBothOldFilesAndNamesTheFile) {
+  GiveFileSystemType(0x4d44);  // vfat
   Scratch reference("reference");
   WriteElements(reference, "F8.DAT", Sample());
   test_files::Put(reference.station / "VELTA.OUT", "old header\r\n");
@@ -425,6 +427,7 @@ TEST(VeltaRun, AFailureAtAnyFileStepLeavesBothOldFilesAndNamesTheFile) {
   // The element file is looked at so that no report is written over it; no watch list is
   // looked at: a report never goes to a .DAT file.
   EXPECT_EQ(named, (std::set<std::string>{"F8.DAT", "F8VELTA.TMP", "VELTA.OUT"}));
+  GiveFileSystemType(0);
 }
 
 // A word of 4096 characters is still a number; one longer is not, and is asked again.
